@@ -1,0 +1,100 @@
+// quandrel-tools: perft, static evaluation and the search benchmark, for developers and testers.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/movegen.h"
+#include "board/perft.h"
+#include "eval/eval.h"
+#include "protocol/fen.h"
+#include "protocol/input.h"
+#include "protocol/notation.h"
+#include "search/bench.h"
+
+using namespace quandrel;
+
+namespace {
+
+int usage(const char* message) {
+  std::fprintf(stderr, "quandrel-tools: %s\n", message);
+  return 2;
+}
+
+bool parseNumber(const char* text, int& out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end || v < 0 || v > 63) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// The FEN is the rest of the command line, joined with spaces.
+std::string joinArgs(int argc, char** argv, int from) {
+  std::string fen;
+  for (int i = from; i < argc; i++) {
+    if (!fen.empty()) fen += ' ';
+    fen += argv[i];
+  }
+  return fen;
+}
+
+bool setPosition(int argc, char** argv, int from) {
+  if (from >= argc) return _parse_fen(sfen);
+  return _parse_fen(joinArgs(argc, argv, from).c_str());
+}
+
+int runPerft(int argc, char** argv) {
+  int depth = 0;
+  if (argc < 3) return usage("perft: missing depth");
+  if (!parseNumber(argv[2], depth) || depth < 1) return usage("perft: depth must be a number from 1 to 63");
+  if (!setPosition(argc, argv, 3)) return usage("perft: the FEN does not describe a usable position");
+  int side = onmove;
+  generateMoves(checkersOf(side), side, 0);
+  int n = movenum[0];
+  Move root[256];
+  std::memcpy(root, movelist[0], sizeof(Move) * n);
+  std::uint64_t total = 0;
+  for (int i = 0; i < n; i++) {
+    makeMove(root[i], side);
+    std::uint64_t c = depth == 1 ? 1 : perft(depth - 1, side ^ 1, 1);
+    unmakeMove(root[i], side);
+    displaym(root[i]);
+    std::printf(": %llu\n", static_cast<unsigned long long>(c));
+    total += c;
+  }
+  std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+  return 0;
+}
+
+int runEval(int argc, char** argv) {
+  if (argc < 3) return usage("eval: missing FEN");
+  if (!setPosition(argc, argv, 2)) return usage("eval: the FEN does not describe a usable position");
+  int a = 0, b = 0;
+  int w = evalc(WHITE, a);
+  int bl = evalc(BLACK, b);
+  std::printf("White: %d\nBlack: %d\nEval: %d\n", w, bl, eval(onmove));
+  return 0;
+}
+
+int runBenchCommand(int argc, char** argv) {
+  int depth = kBenchDepth;
+  if (argc > 2 && (!parseNumber(argv[2], depth) || depth < 1)) return usage("bench: depth must be a number from 1 to 63");
+  BenchResult r = runBench(depth, stdout);
+  std::printf("\nTime: %lld ms\n", static_cast<long long>(r.ms));
+  std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(r.nodes));
+  std::printf("Nodes/second: %llu\n", static_cast<unsigned long long>(r.nodes * 1000 / (r.ms > 0 ? r.ms : 1)));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  initEngine();
+  if (argc < 2) return usage("usage: quandrel-tools perft DEPTH [FEN] | eval FEN | bench [DEPTH]");
+  if (!std::strcmp(argv[1], "perft")) return runPerft(argc, argv);
+  if (!std::strcmp(argv[1], "eval")) return runEval(argc, argv);
+  if (!std::strcmp(argv[1], "bench")) return runBenchCommand(argc, argv);
+  return usage("unknown command; use perft, eval or bench");
+}

@@ -1,0 +1,196 @@
+#include "board/bitboard.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "eval/eval.h"
+#include "protocol/input.h"
+#include "search/hash.h"
+
+namespace quandrel {
+
+Bitboard BIT[64];
+std::int8_t LSB[65536];
+std::uint8_t BITC[65536];
+HashKey hashxor[4096];
+Bitboard bmask45[64];
+Bitboard bmask135[64];
+Bitboard rays[8][64][128];
+Bitboard nmoves[64];
+Bitboard kmoves[64];
+Bitboard pmoves[2][64];
+Bitboard pcaps[2][192];
+int crevoke[64];
+const int _knight[8] = {-17, -10, 6, 15, 17, 10, -6, -15};
+const int _king[8] = {-9, -1, 7, 8, 9, 1, -7, -8};
+
+namespace {
+std::uint32_t r_x = 30903, r_y = 30903, r_z = 30903, r_w = 30903, r_carry = 0;
+
+// Walks the two directions d1 and d2 from s; a step that changes the file by more
+// than one has wrapped around the board edge and ends that direction.
+Bitboard scanLine(int s, Bitboard occ, int kind, int d1, int d2) {
+  Bitboard freeSq = 0, blockers = 0, xray = 0;
+  for (int d : {d1, d2}) {
+    bool passed = false;
+    for (int t = s + d;; t += d) {
+      if (t < 0 || t > 63) break;
+      int df = (t & 7) - ((t - d) & 7);
+      if (df > 1 || df < -1) break;
+      bool occupied = (occ >> t) & 1;
+      if (occupied && !passed) {
+        blockers |= 1ULL << t;
+        passed = true;
+      } else if (occupied) {
+        xray |= 1ULL << t;
+        break;
+      } else if (!passed) {
+        freeSq |= 1ULL << t;
+      }
+    }
+  }
+  return kind <= 1 ? freeSq : kind == 2 ? blockers : xray;
+}
+
+void initRays(int section, Bitboard (*scan)(int, Bitboard, int)) {
+  for (int s = 0; s < 64; s++) {
+    Bitboard line = scan(s, 0, 0) | BIT[s];
+    int n = bitcnt(line);
+    for (int i = 0; i < (1 << n); i++) {
+      Bitboard occ = _occ_free_board(n, i, line);
+      int k = rayIndex(section, occ, s);
+      rays[section][s][k] = scan(s, occ, 1) | scan(s, occ, 2);
+      rays[section + 4][s][k] = scan(s, occ, 3);
+    }
+  }
+}
+
+void _init_shorts(Bitboard* table, const int* offsets) {
+  for (int s = 0; s < 64; s++) {
+    for (int i = 0; i < 8; i++) {
+      int t = s + offsets[i];
+      int df = (t & 7) - (s & 7);
+      if (t >= 0 && t <= 63 && df * df <= 4) table[s] |= BIT[t];
+    }
+  }
+}
+
+void _init_pawns(int c) {
+  for (int s = 0; s < 64; s++) {
+    int step = c == WHITE ? s + 8 : s - 8;
+    if (step >= 0 && step <= 63) {
+      pmoves[c][s] |= BIT[step];
+      if ((s & 7) != 0) {
+        int t = c == WHITE ? s + 7 : s - 9;
+        pcaps[c][s] |= BIT[t];
+        pcaps[c][(c == WHITE ? 128 : 64) + s] |= BIT[t];
+      }
+      if ((s & 7) != 7) {
+        int t = c == WHITE ? s + 9 : s - 7;
+        pcaps[c][s] |= BIT[t];
+        pcaps[c][(c == WHITE ? 64 : 128) + s] |= BIT[t];
+      }
+    }
+    initPawnMasks(c, s);
+  }
+}
+}  // namespace
+
+int _slow_lsb(Bitboard b) {
+  if (!b) return -1;
+  int n = 0;
+  while (!(b & 1)) {
+    b >>= 1;
+    n++;
+  }
+  return n;
+}
+
+int _bitcnt(Bitboard b) {
+  int n = 0;
+  while (b) {
+    b &= b - 1;
+    n++;
+  }
+  return n;
+}
+
+Bitboard _rook0(int s, Bitboard occ, int kind) { return scanLine(s, occ, kind, 1, -1); }
+Bitboard _rook90(int s, Bitboard occ, int kind) { return scanLine(s, occ, kind, -8, 8); }
+Bitboard _bishop45(int s, Bitboard occ, int kind) { return scanLine(s, occ, kind, 9, -9); }
+Bitboard _bishop135(int s, Bitboard occ, int kind) { return scanLine(s, occ, kind, -7, 7); }
+
+Bitboard _occ_free_board(int n, int i, Bitboard line) {
+  Bitboard result = line;
+  for (int k = 0; k < n && line; k++) {
+    int sq = popLsb(line);
+    if (!((i >> k) & 1)) result ^= 1ULL << sq;
+  }
+  return result;
+}
+
+int _getpiece(char ch, int& color) {
+  static const char letters[] = "PNK.BRQ";
+  for (int code = 1; code <= 7; code++) {
+    if (ch == letters[code - 1]) {
+      color = 0;
+      return code;
+    }
+    if (ch - 32 == letters[code - 1]) {
+      color = 1;
+      return code;
+    }
+  }
+  return 0;
+}
+
+std::uint32_t _rand_32() {
+  r_x = 69069 * r_x + 1;
+  r_y ^= r_y << 13;
+  r_y ^= r_y >> 17;
+  r_y ^= r_y << 5;
+  std::uint32_t t = 2 * r_z + r_w + r_carry;
+  r_carry = ((r_z >> 3) + (r_w >> 2) + (r_carry >> 2)) >> 30;
+  r_w = r_z;
+  r_z = t;
+  return r_x + r_y + r_z;
+}
+
+std::uint64_t _rand_64() {
+  std::uint64_t hi = _rand_32();
+  return (hi << 32) | _rand_32();
+}
+
+void initEngine() {
+  for (int v = 0; v < 65536; v++) LSB[v] = static_cast<std::int8_t>(_slow_lsb(v));
+  for (int v = 0; v < 65536; v++) BITC[v] = static_cast<std::uint8_t>(_bitcnt(v));
+  for (auto& k : hashxor) k = _rand_64();
+  clearHashTables();
+  for (int s = 0; s < 64; s++) BIT[s] = 1ULL << s;
+  std::memset(pmoves, 0, sizeof pmoves);
+  std::memset(pcaps, 0, sizeof pcaps);
+  clearPawnMasks();
+  for (int s = 0; s < 64; s++) {
+    bmask45[s] = _bishop45(s, 0, 0) | BIT[s];
+    bmask135[s] = _bishop135(s, 0, 0) | BIT[s];
+  }
+  for (int& c : crevoke) c = 1023;
+  crevoke[7] ^= 64;
+  crevoke[63] ^= 128;
+  crevoke[0] ^= 256;
+  crevoke[56] ^= 512;
+  std::memset(nmoves, 0, sizeof nmoves);
+  std::memset(kmoves, 0, sizeof kmoves);
+  initRays(0, _rook0);
+  initRays(1, _rook90);
+  initRays(2, _bishop45);
+  initRays(3, _bishop135);
+  _init_shorts(nmoves, _knight);
+  _init_shorts(kmoves, _king);
+  _init_pawns(WHITE);
+  _init_pawns(BLACK);
+  initCentrality();
+  irbuf[0] = 0;
+}
+
+}  // namespace quandrel

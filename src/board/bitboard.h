@@ -1,0 +1,98 @@
+// Bit utilities and the precomputed attack tables, filled once by initEngine.
+#pragma once
+
+#include "board/types.h"
+
+namespace quandrel {
+
+extern Bitboard BIT[64];
+extern std::int8_t LSB[65536];
+extern std::uint8_t BITC[65536];
+extern HashKey hashxor[4096];
+extern Bitboard bmask45[64];
+extern Bitboard bmask135[64];
+extern Bitboard rays[8][64][128];
+extern Bitboard nmoves[64];
+extern Bitboard kmoves[64];
+extern Bitboard pmoves[2][64];
+extern Bitboard pcaps[2][192];
+extern int crevoke[64];
+extern const int _knight[8];
+extern const int _king[8];
+
+extern Bitboard colorb[2];  // the position's colour boards (position.h)
+
+// Lowest set bit, -1 for an empty set.
+inline int getLowestBit(Bitboard b) { return b ? __builtin_ctzll(b) : -1; }
+inline int bitcnt(Bitboard b) { return __builtin_popcountll(b); }
+int _slow_lsb(Bitboard b);
+int _bitcnt(Bitboard b);
+
+inline int popLsb(Bitboard& b) {
+  int s = __builtin_ctzll(b);
+  b &= b - 1;
+  return s;
+}
+
+inline int keyDiag(Bitboard x) {
+  x |= x >> 32;
+  x |= x >> 16;
+  x |= x >> 8;
+  return static_cast<int>(x & 0x7E);
+}
+inline int key000(Bitboard occ, int s) { return static_cast<int>((occ >> (s & 56)) & 0x7E); }
+inline int key090(Bitboard occ, int s) {
+  Bitboard x = occ >> (s & 7);
+  std::uint32_t t = static_cast<std::uint32_t>(((x >> 31) & 0x02020202) | (x & 0x01010101));
+  std::uint32_t u = (t >> 14) | (t & 0x303);
+  return static_cast<int>(((u >> 4) & 0x70) | (u & 0x0E));
+}
+inline int key045(Bitboard occ, int s) { return keyDiag(occ & bmask45[s]); }
+inline int key135(Bitboard occ, int s) { return keyDiag(occ & bmask135[s]); }
+
+inline int rayIndex(int section, Bitboard occ, int s) {
+  switch (section & 3) {
+    case 0: return key000(occ, s);
+    case 1: return key090(occ, s);
+    case 2: return key045(occ, s);
+    default: return key135(occ, s);
+  }
+}
+inline Bitboard rayAttacks(int section, int s, Bitboard occ) { return rays[section][s][rayIndex(section, occ, s)]; }
+inline Bitboard rayXray(int section, int s, Bitboard occ) { return rays[section + 4][s][rayIndex(section, occ, s)]; }
+
+inline Bitboard rankAtt(int s, Bitboard occ) { return rays[RankAttacks][s][key000(occ, s)]; }
+inline Bitboard fileAtt(int s, Bitboard occ) { return rays[FileAttacks][s][key090(occ, s)]; }
+inline Bitboard diag45Att(int s, Bitboard occ) { return rays[DiagonalAttacks][s][key045(occ, s)]; }
+inline Bitboard diag135Att(int s, Bitboard occ) { return rays[AntiDiagonalAttacks][s][key135(occ, s)]; }
+inline Bitboard rookAttacks(int s, Bitboard occ) { return rankAtt(s, occ) | fileAtt(s, occ); }
+inline Bitboard bishopAttacks(int s, Bitboard occ) { return diag45Att(s, occ) | diag135Att(s, occ); }
+inline Bitboard queenAttacks(int s, Bitboard occ) { return rookAttacks(s, occ) | bishopAttacks(s, occ); }
+
+// Lookups against the current board occupancy.
+inline Bitboard BOARD() { return colorb[0] | colorb[1]; }
+inline Bitboard RATT1(int s) { return rankAtt(s, BOARD()); }
+inline Bitboard RATT2(int s) { return fileAtt(s, BOARD()); }
+inline Bitboard BATT3(int s) { return diag45Att(s, BOARD()); }
+inline Bitboard BATT4(int s) { return diag135Att(s, BOARD()); }
+inline Bitboard RXRAY1(int s) { return rayXray(RankAttacks, s, BOARD()); }
+inline Bitboard RXRAY2(int s) { return rayXray(FileAttacks, s, BOARD()); }
+inline Bitboard BXRAY3(int s) { return rayXray(DiagonalAttacks, s, BOARD()); }
+inline Bitboard BXRAY4(int s) { return rayXray(AntiDiagonalAttacks, s, BOARD()); }
+
+// Ray scans used to fill the tables.
+Bitboard _rook0(int s, Bitboard occ, int kind);
+Bitboard _rook90(int s, Bitboard occ, int kind);
+Bitboard _bishop45(int s, Bitboard occ, int kind);
+Bitboard _bishop135(int s, Bitboard occ, int kind);
+Bitboard _occ_free_board(int n, int i, Bitboard line);
+int _getpiece(char ch, int& color);
+
+// The key generator.
+std::uint32_t _rand_32();
+std::uint64_t _rand_64();
+
+// Builds every table, draws the keys, clears the hash tables and the saved input line.
+void initEngine();
+
+}  // namespace quandrel

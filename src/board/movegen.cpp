@@ -1,0 +1,310 @@
+#include "board/movegen.h"
+
+#include "search/search.h"
+
+namespace quandrel {
+
+Move movelist[64][256];
+int movenum[64];
+
+namespace {
+
+inline void add(int ply, Move m) { movelist[ply][movenum[ply]++] = m; }
+
+inline int capCode(int t) { return identPiece(t); }
+
+inline void registerCaps(int ply, Move base, Bitboard targets) {
+  while (targets) {
+    int t = popLsb(targets);
+    add(ply, base | (t << 6) | (capCode(t) << 19));
+  }
+}
+
+inline void registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets) {
+  registerCaps(ply, base, captures);
+  while (quiets) add(ply, base | (popLsb(quiets) << 6));
+}
+
+inline void registerProms(int ply, int from, int side, Bitboard captures, Bitboard quiets) {
+  Move base = from | (PAWN << 15) | (side << 18);
+  while (captures) {
+    int t = popLsb(captures);
+    Move m = base | (t << 6) | (capCode(t) << 19);
+    add(ply, m | (QUEEN << 12));
+    add(ply, m | (KNIGHT << 12));
+    add(ply, m | (ROOK << 12));
+    add(ply, m | (BISHOP << 12));
+  }
+  while (quiets) {
+    Move m = base | (popLsb(quiets) << 6);
+    add(ply, m | (QUEEN << 12));
+    add(ply, m | (KNIGHT << 12));
+    add(ply, m | (ROOK << 12));
+    add(ply, m | (BISHOP << 12));
+  }
+}
+
+inline void registerKing(int ply, Move base, Bitboard captures, Bitboard quiets, int side) {
+  while (captures) {
+    int t = popLsb(captures);
+    if (!attacked(t, side)) add(ply, base | (t << 6) | (capCode(t) << 19));
+  }
+  while (quiets) {
+    int t = popLsb(quiets);
+    if (!attacked(t, side)) add(ply, base | (t << 6));
+  }
+}
+
+inline bool onPromotionRank(int s, int side) { return (s >> 3) == (side == WHITE ? 6 : 1); }
+inline bool onStartRank(int s, int side) { return (s >> 3) == (side == WHITE ? 1 : 6); }
+
+// An en-passant capture by the pawn on s is legal unless taking the captured pawn off
+// the rank leaves the own king between the nearest pieces with an enemy rook or queen.
+inline bool enPassantAllowed(int s, int e, int k, Bitboard occ, Bitboard enemy) {
+  Bitboard occ2 = occ & ~BIT[e ^ 8];
+  Bitboard nearSq = rankAtt(s, occ2) & occ2;
+  return !((nearSq & BIT[k]) && (nearSq & enemy & (pieceb[ROOK] | pieceb[QUEEN])));
+}
+
+// The en-passant square usable by a pawn pinned along a diagonal.
+inline Bitboard pinnedEnPassant(int side) {
+  int e = ENPASS();
+  if (e && (e >> 3) == (side == WHITE ? 5 : 2)) return BIT[e];
+  return 0;
+}
+
+// Attacks of a pinned slider along its pin line; empty when it cannot move along it.
+inline Bitboard pinLineAttacks(int s, int k, Bitboard occ) {
+  int c = getDir(s, k) | identPiece(s);
+  if ((c & 10) == 10) return rankAtt(s, occ);
+  if ((c & 18) == 18) return fileAtt(s, occ);
+  if ((c & 33) == 33) return diag45Att(s, occ);
+  if ((c & 65) == 65) return diag135Att(s, occ);
+  return 0;
+}
+
+inline void addCastling(int ply, int s, int side, Bitboard occ) {
+  if (side == WHITE) {
+    if ((flags & 64) && s == 7 && (rankAtt(7, occ) & BIT[5]) && !(occ & BIT[5]) && !attacked(5, WHITE) &&
+        !attacked(6, WHITE))
+      add(ply, 4 | (6 << 6) | (KING << 15));
+    if ((flags & 256) && s == 0 && (rankAtt(0, occ) & BIT[3]) && !(occ & BIT[3]) && !attacked(3, WHITE) &&
+        !attacked(2, WHITE))
+      add(ply, 4 | (2 << 6) | (KING << 15));
+  } else {
+    if ((flags & 128) && s == 63 && (rankAtt(63, occ) & BIT[61]) && !(occ & BIT[61]) && !attacked(61, BLACK) &&
+        !attacked(62, BLACK))
+      add(ply, 60 | (62 << 6) | (KING << 15) | (1 << 18));
+    if ((flags & 512) && s == 56 && (rankAtt(56, occ) & BIT[59]) && !(occ & BIT[59]) && !attacked(59, BLACK) &&
+        !attacked(58, BLACK))
+      add(ply, 60 | (58 << 6) | (KING << 15) | (1 << 18));
+  }
+}
+
+}  // namespace
+
+void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) {
+  Bitboard own = colorb[side], enemy = colorb[side ^ 1];
+  Bitboard occ = own | enemy, empty = ~occ;
+  int k = kingpos[side];
+  int n = bitcnt(checkers);
+  colorb[side] ^= BIT[k];
+  registerKing(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & empty, side);
+  colorb[side] ^= BIT[k];
+  if (n > 1) return;
+
+  int c = getLowestBit(checkers);
+  Bitboard capturers = notPinned & ((pieceb[PAWN] & own & pcaps[side ^ 1][c]) | reach(c, side ^ 1));
+  while (capturers) {
+    int s = popLsb(capturers);
+    int p = identPiece(s);
+    if (p == PAWN && onPromotionRank(s, side)) {
+      registerProms(ply, s, side, BIT[c], 0);
+    } else {
+      add(ply, s | (p << 15) | (side << 18) | (c << 6) | (capCode(c) << 19));
+    }
+  }
+  int e = ENPASS();
+  if (e && (checkers & pieceb[PAWN])) {
+    Bitboard pawns = notPinned & pieceb[PAWN] & own & pcaps[side ^ 1][e];
+    while (pawns) {
+      int s = popLsb(pawns);
+      registerMoves(ply, s | (PAWN << 15) | (side << 18), BIT[e], 0);
+    }
+  }
+  if (checkers & (kmoves[k] | nmoves[k])) return;
+
+  int d = getDir(k, c);
+  int section = d == DIR_RANK ? RankAttacks : d == DIR_FILE ? FileAttacks : d == DIR_DIAG45 ? DiagonalAttacks
+                                                                                            : AntiDiagonalAttacks;
+  Bitboard between = rayAttacks(section, k, occ) & rayAttacks(section, c, occ) & empty;
+  Bitboard myPawns = pieceb[PAWN] & own & notPinned;
+  while (between) {
+    int b = popLsb(between);
+    Bitboard blockers = notPinned & reach(b, side ^ 1);
+    while (blockers) {
+      int s = popLsb(blockers);
+      add(ply, s | (identPiece(s) << 15) | (side << 18) | (b << 6));
+    }
+    int p = side == WHITE ? b - 8 : b + 8;
+    if (p >= 0 && p <= 63 && (myPawns & BIT[p])) {
+      if (onPromotionRank(p, side)) {
+        registerProms(ply, p, side, 0, BIT[b]);
+      } else {
+        add(ply, p | (PAWN << 15) | (side << 18) | (b << 6));
+      }
+    }
+    if (side == WHITE) {
+      if ((b >> 3) == 3 && !(occ & BIT[b - 8]) && (myPawns & BIT[b - 16]))
+        add(ply, (b - 16) | (PAWN << 15) | (b << 6));
+    } else {
+      if ((b >> 3) == 4 && !(occ & BIT[b + 8]) && (myPawns & BIT[b + 16]))
+        add(ply, (b + 16) | (PAWN << 15) | (1 << 18) | (b << 6));
+    }
+  }
+}
+
+void generateMoves(Bitboard checkers, int side, int ply) {
+  int k = kingpos[side];
+  Bitboard pinned = pinnedPieces(k, side ^ 1);
+  movenum[ply] = 0;
+  if (checkers) {
+    generateCheckEsc(checkers, ~pinned, side, ply);
+    return;
+  }
+  Bitboard own = colorb[side], enemy = colorb[side ^ 1];
+  Bitboard occ = own | enemy, empty = ~occ;
+  int e = ENPASS();
+
+  registerKing(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & empty, side);
+
+  Bitboard pawns = pieceb[PAWN] & own;
+  for (Bitboard b = pawns & ~pinned; b;) {
+    int s = popLsb(b);
+    Bitboard captures = pcaps[side][s] & enemy;
+    Bitboard push = pmoves[side][s] & empty;
+    if (onPromotionRank(s, side)) {
+      registerProms(ply, s, side, captures, push);
+      continue;
+    }
+    if (push && onStartRank(s, side)) push |= pmoves[side][side == WHITE ? s + 8 : s - 8] & empty;
+    if (e && (pcaps[side][s] & BIT[e]) && enPassantAllowed(s, e, k, occ, enemy)) captures |= BIT[e];
+    registerMoves(ply, s | (PAWN << 15) | (side << 18), captures, push);
+  }
+  for (Bitboard b = pawns & pinned; b;) {
+    int s = popLsb(b);
+    int d = getDir(s, k);
+    Bitboard captures = 0, push = 0;
+    if (d == DIR_RANK) continue;
+    if (d == DIR_FILE) {
+      push = pmoves[side][s] & empty;
+      if (push && onStartRank(s, side)) push |= pmoves[side][side == WHITE ? s + 8 : s - 8] & empty;
+    } else {
+      captures = (enemy | pinnedEnPassant(side)) & pcaps[side][(d == DIR_DIAG45 ? 64 : 128) + s];
+    }
+    if (onPromotionRank(s, side)) {
+      registerProms(ply, s, side, captures, push);
+    } else {
+      registerMoves(ply, s | (PAWN << 15) | (side << 18), captures, push);
+    }
+  }
+  for (Bitboard b = pieceb[KNIGHT] & own & ~pinned; b;) {
+    int s = popLsb(b);
+    registerMoves(ply, s | (KNIGHT << 15) | (side << 18), nmoves[s] & enemy, nmoves[s] & empty);
+  }
+  for (Bitboard b = pieceb[ROOK] & own & ~pinned; b;) {
+    int s = popLsb(b);
+    Bitboard a = rookAttacks(s, occ);
+    registerMoves(ply, s | (ROOK << 15) | (side << 18), a & enemy, a & empty);
+    if (CASTLE()) addCastling(ply, s, side, occ);
+  }
+  for (Bitboard b = pieceb[BISHOP] & own & ~pinned; b;) {
+    int s = popLsb(b);
+    Bitboard a = bishopAttacks(s, occ);
+    registerMoves(ply, s | (BISHOP << 15) | (side << 18), a & enemy, a & empty);
+  }
+  for (Bitboard b = pieceb[QUEEN] & own & ~pinned; b;) {
+    int s = popLsb(b);
+    Bitboard a = queenAttacks(s, occ);
+    registerMoves(ply, s | (QUEEN << 15) | (side << 18), a & enemy, a & empty);
+  }
+  for (Bitboard b = (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]) & pinned; b;) {
+    int s = popLsb(b);
+    Bitboard a = pinLineAttacks(s, k, occ);
+    registerMoves(ply, s | (identPiece(s) << 15) | (side << 18), a & enemy, a & empty);
+  }
+}
+
+void generateCaps(Bitboard checkers, int side, int ply) {
+  int k = kingpos[side];
+  Bitboard pinned = pinnedPieces(k, side ^ 1);
+  movenum[ply] = 0;
+  if (checkers) {
+    generateCheckEsc(checkers, ~pinned, side, ply);
+    return;
+  }
+  Bitboard own = colorb[side], enemy = colorb[side ^ 1];
+  Bitboard occ = own | enemy, empty = ~occ;
+  int e = ENPASS();
+
+  registerKing(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, 0, side);
+
+  Bitboard pawns = pieceb[PAWN] & own;
+  for (Bitboard b = pawns & ~pinned; b;) {
+    int s = popLsb(b);
+    Bitboard captures = pcaps[side][s] & enemy;
+    if (onPromotionRank(s, side)) {
+      registerMoves(ply, s | (PAWN << 15) | (QUEEN << 12) | (side << 18), captures, pmoves[side][s] & empty);
+      continue;
+    }
+    if (e && (pcaps[side][s] & BIT[e]) && enPassantAllowed(s, e, k, occ, enemy)) captures |= BIT[e];
+    registerCaps(ply, s | (PAWN << 15) | (side << 18), captures);
+  }
+  for (Bitboard b = pawns & pinned; b;) {
+    int s = popLsb(b);
+    int d = getDir(s, k);
+    Bitboard captures = 0, push = 0;
+    if (d == DIR_RANK) continue;
+    if (d == DIR_FILE) {
+      push = pmoves[side][s] & empty;
+    } else {
+      captures = (enemy | pinnedEnPassant(side)) & pcaps[side][(d == DIR_DIAG45 ? 64 : 128) + s];
+    }
+    if (onPromotionRank(s, side)) {
+      registerMoves(ply, s | (PAWN << 15) | (QUEEN << 12) | (side << 18), captures, push);
+    } else {
+      registerCaps(ply, s | (PAWN << 15) | (side << 18), captures);
+    }
+  }
+  for (Bitboard b = pieceb[KNIGHT] & own & ~pinned; b;) {
+    int s = popLsb(b);
+    registerCaps(ply, s | (KNIGHT << 15) | (side << 18), nmoves[s] & enemy);
+  }
+  for (Bitboard b = pieceb[BISHOP] & own & ~pinned; b;) {
+    int s = popLsb(b);
+    registerCaps(ply, s | (BISHOP << 15) | (side << 18), bishopAttacks(s, occ) & enemy);
+  }
+  for (Bitboard b = pieceb[ROOK] & own & ~pinned; b;) {
+    int s = popLsb(b);
+    registerCaps(ply, s | (ROOK << 15) | (side << 18), rookAttacks(s, occ) & enemy);
+  }
+  for (Bitboard b = pieceb[QUEEN] & own & ~pinned; b;) {
+    int s = popLsb(b);
+    registerCaps(ply, s | (QUEEN << 15) | (side << 18), queenAttacks(s, occ) & enemy);
+  }
+  for (Bitboard b = (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]) & pinned; b;) {
+    int s = popLsb(b);
+    registerCaps(ply, s | (identPiece(s) << 15) | (side << 18), pinLineAttacks(s, k, occ) & enemy);
+  }
+}
+
+Move legalPvMove(int side, int i) {
+  generateMoves(checkersOf(side), side, 0);
+  Move m = pvTable[0][i];
+  if (!m) return 0;
+  for (int j = 0; j < movenum[0]; j++)
+    if (movelist[0][j] == m) return m;
+  return 0;
+}
+
+}  // namespace quandrel

@@ -1,0 +1,27 @@
+// Build settings: everything that differs between the x86-64, i386 and Windows
+// programs is decided here, at compile time, from the target the compiler builds for.
+#pragma once
+
+#include <cstdint>
+
+namespace quandrel {
+
+#if defined(_WIN32)
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
+// Input is read on a separate reader thread in the Windows build (and in a native test
+// variant of the engine built with QUANDREL_READER_THREAD).
+#if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
+inline constexpr bool kReaderThread = true;
+#else
+inline constexpr bool kReaderThread = false;
+#endif
+
+// Node counters are unsigned machine words: 64 bits on x86-64 and Win64,
+// 32 bits on i386 (they wrap at 2^32 there).
+using NodeCount = std::uintptr_t;
+
+}  // namespace quandrel

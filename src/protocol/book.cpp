@@ -1,0 +1,138 @@
+#include "protocol/book.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/movegen.h"
+#include "protocol/control.h"
+#include "protocol/fen.h"
+#include "protocol/notation.h"
+#include "protocol/textutil.h"
+
+namespace quandrel {
+
+Move bkmove[kBookGames][kBookPlies];
+int bkflag[kBookGames];
+int bkcount[2];
+
+namespace {
+// The engine's name as a tag value begins with it; the Windows build compares all eight letters.
+constexpr const char* kNameTag = kWindows ? "\"Quandrel" : "\"Quandre";
+
+// Plays one book move word for the given colour; returns the move or 0.
+Move playWord(char* word, int side) {
+  int parsed = 0;
+  handleMoveLine(word, side, &parsed);
+  return parsed > 0 ? parsed : 0;
+}
+
+void readTags(const char* line, int g) {
+  const char* p = line;
+  Word tag, value;
+  if (!nextWord(p, tag) || !nextWord(p, value)) return;
+  if (std::strncmp(value.text, kNameTag, std::strlen(kNameTag)) != 0) return;
+  bool black = std::strncmp(tag.text, "[Black", 6) == 0;
+  if constexpr (kWindows) black = !black;
+  bkflag[g] = black ? 1 : 0;
+}
+
+void readMovetext(const char* line, int g) {
+  _parse_fen(sfen);
+  for (int i = 0; i < kBookPlies; i++) bkmove[g][i] = 0;
+  const char* p = line;
+  for (int ply = 0; ply < kBookPlies; ply += 2) {
+    Word w1, w2;
+    if (!nextWord(p, w1)) break;
+    if (w1.text[0] < '1' || w1.text[0] > '9') break;
+    char* dot = std::strchr(w1.text, '.');
+    if (!dot || !dot[1] || dot[1] == '.') break;
+    char* white = dot + 1;
+    if (char* end = std::strchr(white, '.')) *end = 0;
+    Move m = playWord(white, WHITE);
+    bkmove[g][ply] = m;
+    if (!m) break;
+    bool more = nextWord(p, w2);
+    if (!more || w2.text[0] == '*') break;
+    m = playWord(w2.text, BLACK);
+    bkmove[g][ply + 1] = m;
+    if (!m) break;
+  }
+  if (bkmove[g][0] && bkflag[g] != 2) bkcount[bkflag[g]]++;
+  else bkflag[g] = 2;
+}
+
+// Reads the next line of at most 254 characters (the Linux builds) or the whole line
+// (the Windows build) into line; false at the end of the file.
+bool readBookLine(std::FILE* f, std::string& line) {
+  line.clear();
+  if constexpr (kWindows) {
+    int ch;
+    while ((ch = std::fgetc(f)) != EOF && ch != '\n')
+      if (ch != '\r') line.push_back(static_cast<char>(ch));
+    return ch != EOF || !line.empty();
+  } else {
+    char buf[256];
+    if (!std::fgets(buf, 255, f)) return false;
+    line.assign(buf);
+    return true;
+  }
+}
+}  // namespace
+
+void _readbook(const char* filename) {
+  bkcount[0] = bkcount[1] = 0;
+  for (int& f : bkflag) f = 2;
+  std::FILE* f = std::fopen(filename, "r");
+  if (!f && kWindows) std::printf("NO BOOK\n");
+  if (f) {
+    std::string line;
+    int g = 0;
+    while (g < kBookGames && readBookLine(f, line)) {
+      if (line.empty()) continue;
+      if (line[0] == '[') readTags(line.c_str(), g);
+      else if (line[0] == '1') readMovetext(line.c_str(), g++);
+    }
+    std::fclose(f);
+  }
+  _parse_fen(sfen);
+  book = bkcount[0] > 0 || bkcount[1] > 0;
+  engineSide = 1;
+  maxDepth = 32;
+}
+
+void bookEliminate(Move m) {
+  int n = count & 1023;
+  for (int g = 0; g < kBookGames; g++) {
+    if (bkflag[g] > 1) continue;
+    if (n < 1 || n >= kBookPlies || bkmove[g][n - 1] != m || bkmove[g][n] == 0) {
+      bkcount[bkflag[g]]--;
+      bkflag[g] = 2;
+    }
+  }
+}
+
+Move bookChoice(unsigned seed) {
+  int side = onmove, n = count & 1023;
+  if (bkcount[side] <= 0 || n >= kBookPlies) {
+    book = 0;
+    return 0;
+  }
+  std::srand(seed);
+  int r = std::rand() % bkcount[side];
+  for (int g = 0; g < kBookGames; g++) {
+    if (bkflag[g] != side) continue;
+    if (r-- == 0) {
+      Move m = bkmove[g][n];
+      generateMoves(checkersOf(side), side, 0);
+      for (int j = 0; j < movenum[0]; j++)
+        if (movelist[0][j] == m) return m;
+      break;
+    }
+  }
+  book = 0;
+  return 0;
+}
+
+}  // namespace quandrel

@@ -1,0 +1,24 @@
+// The opening book: games the engine itself played, read from a PGN file at every new game.
+#pragma once
+
+#include "board/types.h"
+
+namespace quandrel {
+
+inline constexpr int kBookGames = 1024;
+inline constexpr int kBookPlies = 32;
+inline constexpr const char* kBookFile = "quabook.pgn";
+
+extern Move bkmove[kBookGames][kBookPlies];
+extern int bkflag[kBookGames];
+extern int bkcount[2];
+
+// Reads the book and starts a new game (start position, engine plays black, depth 32).
+void _readbook(const char* filename);
+// Drops the games that no longer follow the game after the move m.
+void bookEliminate(Move m);
+// The book move for the side to move drawn with the given seed, or 0 (and the book is
+// closed for this game) when no game for that side is left.
+Move bookChoice(unsigned seed);
+
+}  // namespace quandrel

@@ -1,0 +1,18 @@
+#include "protocol/control.h"
+
+namespace quandrel {
+
+int engineSide = -1;
+int maxDepth = 32;
+int depthSetByCommand = 0;
+int timeLeft = 30000;
+int mps = 0;
+int timeIncrement = 0;
+int ponderEnabled = 0;
+int pondering = 0;
+Move ponderMove = 0;
+int analyzeMode = 0;
+int book = 0;
+int showThinking = 1;
+
+}  // namespace quandrel

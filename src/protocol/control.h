@@ -1,0 +1,36 @@
+// Game-control settings shared by the main loop, the command interpreter and the search driver.
+#pragma once
+
+#include "board/types.h"
+
+namespace quandrel {
+
+extern int engineSide;  // -1: force mode
+extern int maxDepth;
+extern int depthSetByCommand;
+extern int timeLeft;  // centiseconds
+extern int mps;
+extern int timeIncrement;  // seconds
+extern int ponderEnabled;
+extern int pondering;
+extern Move ponderMove;
+extern int analyzeMode;
+extern int book;
+extern int showThinking;
+
+// Result codes of game steps.
+enum : int {
+  RESULT_TAKEBACK = -4,
+  RESULT_NEW = -3,
+  RESULT_QUIT = -2,
+  RESULT_NONE = -1,
+  RESULT_DONE = 0,
+  RESULT_REPETITION = 1,
+  RESULT_FIFTY = 2,
+  RESULT_MATERIAL = 3,
+  RESULT_STALEMATE = 4,
+  RESULT_WHITE_MATED = 5,
+  RESULT_BLACK_MATED = 6
+};
+
+}  // namespace quandrel

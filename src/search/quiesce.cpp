@@ -1,0 +1,98 @@
+#include "board/movegen.h"
+#include "eval/eval.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+namespace quandrel {
+
+int staticExchange(Move move) {
+  int from = FROM(move), to = TO(move), c = ONMV(move);
+  int gain[32];
+  gain[0] = pval[CAP(move)];
+  int onTo = pval[PIECE(move)];
+  Bitboard saved0 = colorb[0], saved1 = colorb[1];
+  Bitboard rq = pieceb[ROOK] | pieceb[QUEEN], bq = pieceb[BISHOP] | pieceb[QUEEN];
+
+  Bitboard occ = saved0 | saved1;
+  Bitboard attackers = (pcaps[BLACK][to] & pieceb[PAWN] & colorb[WHITE]) |
+                       (pcaps[WHITE][to] & pieceb[PAWN] & colorb[BLACK]) | (nmoves[to] & pieceb[KNIGHT]) |
+                       (rookAttacks(to, occ) & rq) | (bishopAttacks(to, occ) & bq);
+  colorb[c] ^= BIT[from];
+  occ = colorb[0] | colorb[1];
+  int p = PIECE(move);
+  if (p != KNIGHT) {
+    if (!((from ^ to) & 56) || !((from ^ to) & 7)) attackers |= rookAttacks(to, occ) & rq;
+    else attackers |= bishopAttacks(to, occ) & bq;
+  }
+  attackers &= occ;
+  int k = 0;
+  int u = c ^ 1;
+  static constexpr int order[5] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
+  while (attackers && k < 31) {
+    int type = 0;
+    Bitboard mine = 0;
+    for (int t : order) {
+      mine = attackers & colorb[u] & pieceb[t];
+      if (mine) {
+        type = t;
+        break;
+      }
+    }
+    if (!type) break;
+    int sq = getLowestBit(mine);
+    colorb[u] ^= BIT[sq];
+    gain[k + 1] = onTo - gain[k];
+    onTo = pval[type];
+    k++;
+    occ = colorb[0] | colorb[1];
+    if (type == PAWN || type == BISHOP || type == QUEEN) attackers |= bishopAttacks(to, occ) & bq;
+    if (type == ROOK || type == QUEEN) attackers |= rookAttacks(to, occ) & rq;
+    attackers &= occ;
+    u ^= 1;
+  }
+  for (int j = k; j >= 1; j--)
+    if (gain[j] > -gain[j - 1]) gain[j - 1] = -gain[j];
+  colorb[0] = saved0;
+  colorb[1] = saved1;
+  return gain[0];
+}
+
+int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
+  int m = side ? -mat : mat;
+  if (ply == 63) return eval(side) + m;
+  int w = -32000;
+  if (!checkers) {
+    if (m - 200 >= beta) return beta;
+    if (m + 200 > alpha) {
+      int s = eval(side) + m;
+      w = s;
+      if (s >= beta) return beta;
+      if (s > alpha) alpha = s;
+    }
+    generateCaps(0, side, ply);
+  } else {
+    generateCaps(checkers, side, ply);
+    if (movenum[ply] == 0) return ply - 32000;
+  }
+  Move* list = movelist[ply];
+  for (int i = 0; i < movenum[ply]; i++) {
+    Move move = pickCapture(list, movenum[ply], i);
+    if (!checkers && !PROM(move) && pval[PIECE(move)] > pval[CAP(move)] && staticExchange(move) < 0) continue;
+    makeMove(move, side);
+    qnodes++;
+    Bitboard cc = battacked(kingpos[side ^ 1], side ^ 1);
+    int s = -quiesce(cc, side ^ 1, ply + 1, -beta, -alpha);
+    unmakeMove(move, side);
+    if (s > w) {
+      if (s > alpha) {
+        if (s >= beta) return beta;
+        alpha = s;
+      }
+      w = s;
+    }
+  }
+  if (w < alpha) return eval(side) + m;
+  return w;
+}
+
+}  // namespace quandrel

@@ -1,0 +1,48 @@
+// Principal variation search, quiescence search and the iterative-deepening driver.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+namespace quandrel {
+
+extern Move pvTable[64][64];
+extern int pvlength[64];
+extern NodeCount nodes;
+extern NodeCount qnodes;
+extern int sabort;
+extern int noabort;
+
+extern int iteration;
+extern int rootScore[64];
+extern std::int64_t starttime;
+extern std::int64_t searchtime;
+extern std::int64_t maxtime;
+
+int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
+int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
+int staticExchange(Move move);
+
+// Null-move reduction for a node of the given depth whose static estimate lies margin above beta.
+int nullReduction(int depth, int margin);
+
+// Time budget in milliseconds for a move at the given ply index.
+struct TimeBudget {
+  std::int64_t searchtime;
+  std::int64_t maxtime;
+};
+TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex);
+
+// Thinks on the current position and plays the chosen move; returns the game result.
+int calc(int depthLimit, int clockCs);
+
+// The input hook of the search: when set, the poll every 65536 nodes looks at standard
+// input and hands a waiting line to inputPondering. Tools that search without a front end clear it.
+extern bool searchReadsInput;
+
+// Observers for tests and tools: counts of null-move tries and reduced moves.
+extern NodeCount nullTries;
+extern NodeCount reducedMoves;
+
+}  // namespace quandrel
