@@ -1,6 +1,7 @@
 #include "protocol/engine.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -66,7 +67,13 @@ int engineMain(int argc, char** argv) {
     lastResult = readAndDispatch(onmove);
     if (lastResult > 0) engineSide = -1;
     if (lastResult == RESULT_QUIT) {
-      stopInputReader();
+      if constexpr (kReaderThread) {
+        // The reader thread may be blocked in a read of standard input; ending the process
+        // at once keeps the runtime's stream clean-up from waiting for it.
+        stopInputReader();
+        std::fflush(stdout);
+        std::_Exit(0);
+      }
       return 0;
     }
     if (lastResult == RESULT_NEW) _readbook(kBookFile);
