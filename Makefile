@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all native i386 windows asan tsan run test deps clean
+.PHONY: all native i386 windows asan tsan run test test-deep deps clean
 
 all: native i386 windows
 
@@ -41,9 +41,13 @@ deps:
 
 test: deps
 	@$(MAKE) --no-print-directory all asan tsan
-	ctest --test-dir build/native --output-on-failure -j $(JOBS)
-	ctest --test-dir build/i386 --output-on-failure -j $(JOBS)
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build/native --output-on-failure -j $(JOBS) -LE deep
+	ctest --test-dir build/i386 --output-on-failure -j $(JOBS) -LE deep
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS) -LE deep
+
+# The long perft runs (counts of 100 million and more).
+test-deep: native
+	ctest --test-dir build/native --output-on-failure -j $(JOBS) -L deep
 
 clean:
 	rm -rf build
