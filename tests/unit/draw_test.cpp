@@ -1,0 +1,133 @@
+// Draw detection: insufficient material, the fifty-move rule and the repetition scan.
+#include "search/draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "protocol/fen.h"
+#include "protocol/game.h"
+
+using namespace quandrel;
+
+namespace {
+
+struct MaterialCase {
+  const char* fen;
+  int expected;
+};
+
+// The material test applies only while at most three plies have passed since the last
+// capture or pawn move; the FEN's half-move clock sets that count.
+const MaterialCase kMaterialCases[] = {
+    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 0 40", DRAW_MATERIAL},                        // K+B v K+N right after the capture
+    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 3 40", DRAW_MATERIAL},                        // three plies later
+    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 4 40", DRAW_NONE},                            // from four plies on, not looked at
+    {"4k3/8/8/8/8/8/8/4K3 b - - 0 40", DRAW_MATERIAL},                            // bare kings
+    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 40", DRAW_NONE},                             // K+N+N v K: three pieces on one side
+    {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 40", DRAW_NONE},                              // K+B+B v K
+    {"4k3/8/8/8/8/8/8/3RK3 w - - 0 40", DRAW_NONE},                               // a rook
+    {"4k3/8/8/8/8/8/8/3QK3 w - - 0 40", DRAW_NONE},                               // a queen
+    {"4k3/p7/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},                               // a pawn
+    {"4kb2/8/8/8/8/8/8/3NK3 w - - 0 40", DRAW_MATERIAL},                          // one minor piece each
+    {"8/8/8/8/8/8/8/K6k b - - 100 80", DRAW_FIFTY},                               // fifty-move count exactly 100
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 100 60", DRAW_FIFTY},  // whatever the material
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 99 60", DRAW_NONE},
+};
+
+TEST(Draw, MaterialAndFiftyMoves) {
+  for (const MaterialCase& c : kMaterialCases) {
+    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
+    EXPECT_EQ(isDraw(HASHP(onmove), 1), c.expected) << c.fen;
+    EXPECT_EQ(isDraw(HASHP(onmove), 2), c.expected) << c.fen;
+  }
+}
+
+struct RepetitionCase {
+  const char* name;
+  int index;                 // history index of the current position
+  int fifty;                 // plies since the last capture or pawn move
+  std::vector<int> offsets;  // the current key is stored at index - offset
+  int reps;
+  int expected;
+};
+
+const RepetitionCase kRepetitionCases[] = {
+    {"one earlier occurrence four plies back", 40, 4, {4}, 1, DRAW_REPETITION},
+    {"one occurrence is not two", 40, 4, {4}, 2, DRAW_NONE},
+    {"two occurrences within eight plies", 40, 8, {4, 8}, 2, DRAW_REPETITION},
+    {"second occurrence beyond the last irreversible move", 40, 7, {4, 8}, 2, DRAW_NONE},
+    {"the entry one ply back is never compared", 40, 4, {1}, 1, DRAW_NONE},
+    {"the scan starts two plies back", 40, 4, {2}, 1, DRAW_REPETITION},
+    {"the scan covers exactly the fifty-move count", 40, 6, {6}, 1, DRAW_REPETITION},
+    {"nothing beyond the last capture or pawn move", 40, 6, {7}, 1, DRAW_NONE},
+    {"across a capture the scan does not look", 40, 5, {6, 8}, 1, DRAW_NONE},
+    {"fifty-move count larger than the history index", 3, 50, {3}, 1, DRAW_REPETITION},
+    {"the scan ends at entry 0", 3, 50, {}, 1, DRAW_NONE},
+    {"three plies: only the material test", 40, 3, {2}, 1, DRAW_NONE},
+};
+
+TEST(Draw, RepetitionScan) {
+  ASSERT_TRUE(_parse_fen(sfen));
+  const HashKey key = 0x0123456789abcdefULL;
+  for (const RepetitionCase& c : kRepetitionCases) {
+    for (HashKey& h : hstack) h = key ^ 1;  // no match anywhere
+    for (int off : c.offsets) hstack[c.index - off] = key;
+    count = c.fifty * 1024 + c.index;
+    EXPECT_EQ(isDraw(key, c.reps), c.expected) << c.name;
+  }
+  ASSERT_TRUE(_parse_fen(sfen));
+}
+
+// The thresholds of the packed count: up to 4095 only the material test applies.
+TEST(Draw, CountThresholds) {
+  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
+  const HashKey key = HASHP(onmove);
+  for (HashKey& h : hstack) h = 0;
+  count = 4095;  // fifty-move count 3, index 1023
+  EXPECT_EQ(isDraw(key, 1), DRAW_MATERIAL);
+  count = 4096 + 10;  // fifty-move count 4: no material test, no repetition
+  EXPECT_EQ(isDraw(key, 1), DRAW_NONE);
+  hstack[6] = key;
+  EXPECT_EQ(isDraw(key, 1), DRAW_REPETITION);
+  count = 102399;  // fifty-move count 99
+  EXPECT_EQ(isDraw(key ^ 5, 1), DRAW_NONE);
+  count = 102400;
+  EXPECT_EQ(isDraw(key ^ 5, 1), DRAW_FIFTY);
+  ASSERT_TRUE(_parse_fen(sfen));
+}
+
+Move findMove(const char* text) {
+  int side = onmove;
+  generateMoves(checkersOf(side), side, 0);
+  int from = (text[0] - 'a') + 8 * (text[1] - '1');
+  int to = (text[2] - 'a') + 8 * (text[3] - '1');
+  for (int i = 0; i < movenum[0]; i++)
+    if (FROM(movelist[0][i]) == from && TO(movelist[0][i]) == to) return movelist[0][i];
+  ADD_FAILURE() << "no move " << text;
+  return 0;
+}
+
+// Game moves store the keys that the scan compares: a knight dance returns to the position
+// after the first move, the second occurrence is a single repetition, the third a threefold one.
+TEST(Draw, GameMovesStoreTheKeys) {
+  ASSERT_TRUE(_parse_fen(sfen));
+  const char* dance[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3"};
+  std::vector<HashKey> keys;
+  for (const char* m : dance) {
+    doMove(findMove(m));
+    keys.push_back(HASHP(onmove));
+  }
+  // After the ninth move the position after 1. Nf3 stands for the third time.
+  EXPECT_EQ(keys[0], keys[4]);
+  EXPECT_EQ(keys[0], keys[8]);
+  EXPECT_EQ(isDraw(keys[8], 1), DRAW_REPETITION);
+  EXPECT_EQ(isDraw(keys[8], 2), DRAW_REPETITION);
+  EXPECT_EQ(isDraw(keys[8], 3), DRAW_NONE);
+  ASSERT_TRUE(_parse_fen(sfen));
+}
+
+}  // namespace
