@@ -1,0 +1,223 @@
+// The two hash tables: entry layout, keys with depth and side to move, fail-hard hits in the
+// search, and entries surviving from one search to the next.
+#include "search/hash.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "protocol/fen.h"
+#include "protocol/game.h"
+#include "protocol/input.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+using namespace quandrel;
+
+namespace {
+
+void prepareSearch() {
+  searchReadsInput = false;
+  sabort = 0;
+  noabort = 0;
+  nodes = qnodes = 0;
+  starttime = currentTimeMs();
+  searchtime = maxtime = INT64_MAX / 4;
+  iteration = 1;
+}
+
+TEST(Hash, TableSizes) {
+  EXPECT_EQ(sizeof hashDB / sizeof hashDB[0], 1u << 21);
+  EXPECT_EQ(sizeof hashDP / sizeof hashDP[0], 1u << 22);
+  EXPECT_EQ(HASHDB_MASK, (1u << 21) - 1);
+  EXPECT_EQ(HASHDP_MASK, (1u << 22) - 1);
+}
+
+TEST(Hash, ScoreEntryLayout) {
+  clearHashTables();
+  const HashKey key = 0xfedcba9876543210ULL;
+  for (int score : {-32000, -31990, -1, 0, 1, 250, 31999, 32000}) {
+    for (bool upper : {false, true}) {
+      storeScore(key, score, upper);
+      std::uint64_t e = hashDB[key & HASHDB_MASK];
+      EXPECT_EQ(e & 65535, static_cast<std::uint64_t>(score + 32768));
+      EXPECT_EQ((e >> 16) & 1, upper ? 1u : 0u);
+      EXPECT_EQ((e >> 17) & 15, 0u);
+      EXPECT_EQ(e >> 21, key >> 21);
+      int v = 12345;
+      bool u = !upper;
+      ASSERT_TRUE(probeScore(key, v, u));
+      EXPECT_EQ(v, score);  // mate scores come back unchanged
+      EXPECT_EQ(u, upper);
+    }
+  }
+  // Same slot, other upper bits: no match. The newer entry always replaces the older one.
+  int v;
+  bool u;
+  EXPECT_FALSE(probeScore(key ^ (1ULL << 40), v, u));
+  storeScore(key ^ (1ULL << 40), 7, false);
+  EXPECT_FALSE(probeScore(key, v, u));
+  ASSERT_TRUE(probeScore(key ^ (1ULL << 40), v, u));
+  EXPECT_EQ(v, 7);
+  clearHashTables();
+  EXPECT_FALSE(probeScore(key ^ (1ULL << 40), v, u));
+}
+
+TEST(Hash, MoveEntryLayout) {
+  clearHashTables();
+  const HashKey key = 0x0f1e2d3c4b5a6978ULL;
+  const Move m = makeMoveWord(54, 63, PAWN, WHITE, ROOK, KNIGHT);  // g7xh8=N
+  EXPECT_EQ(probeMove(key), 0);
+  storeMove(key, m);
+  EXPECT_EQ(hashDP[key & HASHDP_MASK], (key & ~HASHDP_MASK) | static_cast<std::uint64_t>(m));
+  EXPECT_EQ(probeMove(key), m);
+  EXPECT_EQ(probeMove(key ^ (1ULL << 22)), 0);  // any upper key bit differs: no match
+  EXPECT_EQ(probeMove(key ^ (1ULL << 63)), 0);
+  storeMove(key, makeMoveWord(60, 58, KING, BLACK));  // replaced unconditionally
+  EXPECT_EQ(probeMove(key), makeMoveWord(60, 58, KING, BLACK));
+  clearHashTables();
+}
+
+// A score entry answers only for the same position, side to move, rights and remaining depth.
+TEST(Hash, ScoreKeysHoldDepthAndSide) {
+  ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
+  clearHashTables();
+  storeScore(HASHB(WHITE, 4), 77, false);
+  int v;
+  bool u;
+  ASSERT_TRUE(probeScore(HASHB(WHITE, 4), v, u));
+  for (int d : {3, 5, 1, 8}) EXPECT_FALSE(probeScore(HASHB(WHITE, d), v, u)) << d;
+  EXPECT_FALSE(probeScore(HASHB(BLACK, 4), v, u));
+  int saved = flags;
+  flags &= ~64;  // without white's king-side right
+  EXPECT_FALSE(probeScore(HASHB(WHITE, 4), v, u));
+  flags = saved;
+  // The best-move key has no depth but the side to move and the flags.
+  EXPECT_NE(HASHP(WHITE), HASHP(BLACK));
+  storeMove(HASHP(WHITE), makeMoveWord(4, 6, KING, WHITE));
+  EXPECT_EQ(probeMove(HASHP(BLACK)), 0);
+  flags &= ~64;
+  EXPECT_EQ(probeMove(HASHP(WHITE)), 0);
+  flags = saved;
+  EXPECT_NE(probeMove(HASHP(WHITE)), 0);
+  clearHashTables();
+}
+
+struct HitCase {
+  const char* name;
+  bool upper;
+  int stored;
+  int alpha, beta;
+  bool pvNode;
+  int expected;  // fail-hard: alpha or beta, never the stored score
+};
+
+const HitCase kHitCases[] = {
+    {"upper bound at or below alpha returns alpha", true, 50, 60, 61, false, 60},
+    {"upper bound equal to alpha returns alpha", true, 60, 60, 61, false, 60},
+    {"upper bound at a PV node", true, -200, -150, 300, true, -150},
+    {"lower bound at or above beta returns beta", false, 500, 99, 100, false, 100},
+    {"lower bound equal to beta", false, 100, 99, 100, false, 100},
+    {"lower bound at a PV node", false, 31990, -300, 400, true, 400},
+};
+
+TEST(Hash, HitsInTheSearchAreFailHard) {
+  ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
+  for (const HitCase& c : kHitCases) {
+    for (int depth : {1, 3, 6}) {
+      clearHashTables();
+      prepareSearch();
+      storeScore(HASHB(WHITE, depth), c.stored, c.upper);
+      EXPECT_EQ(search(0, WHITE, depth, 2, c.alpha, c.beta, c.pvNode, true), c.expected) << c.name;
+      EXPECT_EQ(nodes, 1u) << c.name;  // nothing searched below the hit
+      EXPECT_EQ(qnodes, 0u) << c.name;
+    }
+  }
+  clearHashTables();
+}
+
+// A bound that does not cut leaves the node to be searched.
+TEST(Hash, BoundsThatDoNotCut) {
+  ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
+  clearHashTables();
+  prepareSearch();
+  storeScore(HASHB(WHITE, 2), 50, true);
+  search(0, WHITE, 2, 2, 40, 41, false, true);
+  EXPECT_GT(nodes, 1u);
+  clearHashTables();
+  prepareSearch();
+  storeScore(HASHB(WHITE, 2), 30, false);
+  search(0, WHITE, 2, 2, 40, 41, false, true);
+  EXPECT_GT(nodes, 1u);
+  clearHashTables();
+}
+
+Move findMove(const char* text) {
+  int side = onmove;
+  generateMoves(checkersOf(side), side, 0);
+  int from = (text[0] - 'a') + 8 * (text[1] - '1');
+  int to = (text[2] - 'a') + 8 * (text[3] - '1');
+  for (int i = 0; i < movenum[0]; i++)
+    if (FROM(movelist[0][i]) == from && TO(movelist[0][i]) == to) return movelist[0][i];
+  ADD_FAILURE() << "no move " << text;
+  return 0;
+}
+
+int iterate(int depth) {
+  prepareSearch();
+  int side = onmove, score = 0;
+  Bitboard checkers = checkersOf(side);
+  for (iteration = 1; iteration <= depth; iteration++) {
+    noabort = 0;
+    score = rootScore[iteration] = search(checkers, side, iteration, 0, -32000, 32000, true, false);
+  }
+  return score;
+}
+
+// After a search, the opponent's move and a new search, the entries of the first search are
+// still found: nothing clears the tables between moves.
+TEST(Hash, EntriesSurviveTheNextMove) {
+  ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+  clearHashTables();
+  iterate(4);
+  const HashKey rootKey = HASHP(WHITE);
+  const Move rootBest = pvTable[0][0];
+  ASSERT_NE(rootBest, 0);
+  EXPECT_EQ(probeMove(rootKey), rootBest);
+  // The score entries the last iteration left for the positions after the root moves.
+  struct Entry {
+    HashKey key;
+    int score;
+    bool upper;
+  };
+  std::vector<Entry> entries;
+  generateMoves(checkersOf(WHITE), WHITE, 0);
+  std::vector<Move> rootMoves(movelist[0], movelist[0] + movenum[0]);
+  for (Move m : rootMoves) {
+    makeMove(m, WHITE);
+    Entry e{HASHB(BLACK, 3), 0, false};
+    if (probeScore(e.key, e.score, e.upper)) entries.push_back(e);
+    unmakeMove(m, WHITE);
+  }
+  ASSERT_GE(entries.size(), 10u);
+
+  doMove(rootBest);
+  doMove(findMove("g8f6"));
+  iterate(3);
+  EXPECT_EQ(probeMove(rootKey), rootBest);
+  for (const Entry& e : entries) {
+    int v;
+    bool u;
+    ASSERT_TRUE(probeScore(e.key, v, u));
+    EXPECT_EQ(v, e.score);
+    EXPECT_EQ(u, e.upper);
+  }
+  clearHashTables();
+  std::memset(killer, 0, sizeof killer);
+}
+
+}  // namespace
