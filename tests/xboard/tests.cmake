@@ -1,0 +1,26 @@
+# One short game of the engine against Fairy-Max inside xboard (on a virtual X display)
+# per case: 40 moves in 20 seconds, a draw adjudicated after 60 moves. The checks are in
+# xboard_game.py. The cases share the X display lock so that xvfb-run never races itself.
+#
+# case: pondering (easy / hard) and the engine's colour
+set(XBOARD_GAME_CASES
+    "easy:white"
+    "hard:black")
+
+foreach(case ${XBOARD_GAME_CASES})
+  string(REPLACE ":" ";" fields "${case}")
+  list(GET fields 0 mode)
+  list(GET fields 1 color)
+  set(ponder "")
+  if(mode STREQUAL "hard")
+    set(ponder --ponder)
+  endif()
+  add_test(NAME xboard.game.${mode}.${color}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
+                   --engine ${QUANDREL_BIN_DIR}/quandrel
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/${mode}-${color}
+                   --engine-color ${color} ${ponder}
+                   --tc 0:20 --mps 40 --max-moves 60)
+  set_tests_properties(xboard.game.${mode}.${color} PROPERTIES
+                       TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
+endforeach()

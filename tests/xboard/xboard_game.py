@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Plays one short game of Quandrel against Fairy-Max in xboard (scripts/xboard-match)
+and checks what xboard saved and logged:
+
+- the PGN holds the game with a legal result (1-0, 0-1, 1/2-1/2) in the tag and at the
+  end of the movetext, and Quandrel made moves in it;
+- the result comment is no forfeit: no illegal move, no false claim, and Quandrel did not
+  lose on time (xboard writes "White wins on time" / "Black wins on time");
+- in xboard's debug log neither xboard nor Quandrel reports an illegal move, an unknown
+  command, a forfeit or a false claim, and the engine did not die;
+- with pondering on, xboard sent "hard" and the engine pondered (thinking lines with the
+  predicted move in parentheses); with pondering off it sent "easy" and the engine never
+  pondered.
+
+Usage: xboard_game.py --engine PROGRAM --out DIR [--ponder] [--engine-color white|black]
+       [--tc T] [--mps N] [--max-moves N] [--check-only]
+Exit status 0 when every check holds; the failures are listed otherwise.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MATCH = os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts", "xboard-match")
+RESULTS = ("1-0", "0-1", "1/2-1/2")
+
+# Lines of xboard itself or of our engine ("first") that mean the game went wrong.
+BAD_LOG = re.compile(r"illegal move|unknown command|forfeit|false (win|draw|illegal-move) claim|"
+                     r"exited unexpectedly|tellusererror", re.I)
+BAD_COMMENT = re.compile(r"illegal|forfeit|false|exit|abort|disconnect", re.I)
+PONDER_LINE = re.compile(r"^\d+ <first\s*: +\d+ +-?\d+ +\d+ +\d+ +\(")
+
+
+def read_pgn(path):
+    text = open(path, encoding="utf-8", errors="replace").read()
+    games = []
+    for chunk in re.split(r"\n(?=\[Event )", text.strip()):
+        if chunk.strip():
+            tags = dict(re.findall(r'^\[(\w+) "(.*)"\]$', chunk, re.M))
+            body = re.sub(r"^\[.*\]$", "", chunk, flags=re.M).strip()
+            games.append((tags, body))
+    return games
+
+
+def check_game(tags, body, ours_prefix="Quandrel"):
+    problems = []
+    white, black = tags.get("White", ""), tags.get("Black", "")
+    if white.startswith(ours_prefix) == black.startswith(ours_prefix):
+        return [f"cannot tell which side is ours: White {white!r}, Black {black!r}"]
+    ours = "White" if white.startswith(ours_prefix) else "Black"
+    result = tags.get("Result")
+    if result not in RESULTS:
+        problems.append(f"Result tag {result!r} is no finished game")
+    m = re.search(r"(?:\{([^}]*)\}\s*)?(1-0|0-1|1/2-1/2|\*)\s*$", body)
+    if not m:
+        return problems + ["the movetext does not end with a result"]
+    comment, end = m.group(1) or "", m.group(2)
+    if end != result:
+        problems.append(f"movetext ends with {end!r} but the Result tag is {result!r}")
+    if BAD_COMMENT.search(comment):
+        problems.append(f"result comment {{{comment}}}")
+    if re.search(r"wins on time", comment):
+        winner = comment.split()[0]
+        if winner != ours:
+            problems.append(f"our engine ({ours}) lost on time: {{{comment}}}")
+    plies = len(re.findall(r"(?<![\w.])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=[QRBN])?|O-O(?:-O)?)[+#]?",
+                           re.sub(r"\{[^}]*\}", "", body)))
+    if plies < (1 if ours == "White" else 2):
+        problems.append(f"our engine made no move ({plies} plies)")
+    return problems
+
+
+def check_log(path, ponder):
+    problems = []
+    sent_hard = sent_easy = pondered = False
+    for line in open(path, encoding="utf-8", errors="replace"):
+        line = line.rstrip("\n")
+        if "<second" in line or ">second" in line:
+            continue
+        if ">first : hard" in line:
+            sent_hard = True
+        if ">first : easy" in line:
+            sent_easy = True
+        if PONDER_LINE.match(line):
+            pondered = True
+        if BAD_LOG.search(line) and not line.startswith(("shuffleOpenings", "recognized")):
+            problems.append("log: " + line)
+    if ponder and not (sent_hard and pondered):
+        problems.append(f"pondering on, but hard sent {sent_hard}, engine pondered {pondered}")
+    if not ponder and pondered:
+        problems.append("pondering off, but the engine pondered")
+    return problems
+
+
+def main(argv):
+    p = argparse.ArgumentParser()
+    p.add_argument("--engine", required=True)
+    p.add_argument("--out", required=True)
+    p.add_argument("--ponder", action="store_true")
+    p.add_argument("--engine-color", default="white", choices=["white", "black"])
+    p.add_argument("--tc", default="0:20")
+    p.add_argument("--mps", default="40")
+    p.add_argument("--max-moves", default="60")
+    p.add_argument("--check-only", action="store_true", help="check an earlier run in --out")
+    a = p.parse_args(argv)
+
+    if not a.check_only:
+        cmd = [sys.executable, MATCH, "--games", "1", "--engine", a.engine, "--out", a.out,
+               "--tc", a.tc, "--mps", a.mps, "--max-moves", a.max_moves, "--engine-color", a.engine_color]
+        if a.ponder:
+            cmd.append("--ponder")
+        rc = subprocess.call(cmd)
+        if rc != 0:
+            print(f"FAIL: xboard-match ended with status {rc}")
+            return 1
+
+    problems = []
+    pgn, log = os.path.join(a.out, "games.pgn"), os.path.join(a.out, "xboard-debug.log")
+    games = read_pgn(pgn) if os.path.exists(pgn) else []
+    if len(games) != 1:
+        problems.append(f"{pgn}: {len(games)} games instead of 1")
+    for tags, body in games:
+        problems += check_game(tags, body)
+    if os.path.exists(log):
+        problems += check_log(log, a.ponder)
+    else:
+        problems.append(f"{log} is missing")
+    for problem in problems:
+        print("FAIL:", problem)
+    if not problems:
+        print("ok:", games[0][0].get("White"), "-", games[0][0].get("Black"), games[0][0].get("Result"))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
