@@ -1,0 +1,281 @@
+// The move word, the position fields, and making and unmaking moves.
+#include <gtest/gtest.h>
+
+#include "board_testutil.h"
+#include "protocol/control.h"
+#include "protocol/game.h"
+
+using namespace quandrel;
+using namespace quandrel::testutil;
+
+namespace {
+
+TEST(MoveWord, Accessors) {
+  Move m = makeMoveWord(54, 63, PAWN, WHITE, ROOK, KNIGHT);
+  EXPECT_EQ(FROM(m), 54);
+  EXPECT_EQ(TO(m), 63);
+  EXPECT_EQ(PROM(m), 2);
+  EXPECT_EQ(PIECE(m), 1);
+  EXPECT_EQ(ONMV(m), 0);
+  EXPECT_EQ(CAP(m), 6);
+  EXPECT_EQ(m >> 22, 0);
+  Move all = makeMoveWord(63, 63, 7, 1, 7, 7);
+  EXPECT_EQ(all, (1 << 22) - 1);
+}
+
+// The words the generator produces for the special moves.
+struct WordCase {
+  const char* what;
+  const char* fen;
+  const char* move;
+  int from, to, prom, piece, onmv, cap;
+};
+
+std::ostream& operator<<(std::ostream& os, const WordCase& c) { return os << c.what; }
+
+class GeneratedWord : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(GeneratedWord, Fields) {
+  const auto& c = GetParam();
+  movesOf(c.fen);
+  Move m = findMove(c.move);
+  ASSERT_NE(m, 0) << c.move;
+  EXPECT_EQ(m, makeMoveWord(c.from, c.to, c.piece, c.onmv, c.cap, c.prom)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Special, GeneratedWord,
+    ::testing::Values(
+        WordCase{"en passant e5d6", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", 36, 43, 0, 1, 0, 4},
+        WordCase{"white castles king side", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 4, 6, 0, 3, 0, 0},
+        WordCase{"black castles queen side", "r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", 60, 58, 0, 3, 1, 0},
+        WordCase{"g7 takes a rook on h8 and promotes to a knight", "4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1", "g7h8n", 54, 63,
+                 2, 1, 0, 6},
+        WordCase{"black pawn promotes to a bishop by a push", "4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1b", 8, 0, 5, 1, 1,
+                 0},
+        WordCase{"black knight takes a queen", "4k3/8/8/8/8/2n5/8/3QK3 b - - 0 1", "c3d1", 18, 3, 0, 2, 1, 7}));
+
+TEST(Position, IdentPiece) {
+  ASSERT_TRUE(_parse_fen(sfen));
+  EXPECT_EQ(identPiece(sq("e4")), 4);
+  EXPECT_EQ(identPiece(sq("e1")), 3);
+  EXPECT_EQ(identPiece(sq("e8")), 3);
+  EXPECT_EQ(identPiece(sq("a1")), 6);
+  EXPECT_EQ(identPiece(sq("b8")), 2);
+  EXPECT_EQ(identPiece(sq("c1")), 5);
+  EXPECT_EQ(identPiece(sq("d8")), 7);
+  EXPECT_EQ(identPiece(sq("h7")), 1);
+}
+
+TEST(Position, StartPositionFields) {
+  ASSERT_TRUE(_parse_fen(sfen));
+  EXPECT_EQ(mat, 0);
+  EXPECT_EQ(flags, 960);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(onmove, 0);
+  EXPECT_EQ(kingpos[0], 4);
+  EXPECT_EQ(kingpos[1], 60);
+  EXPECT_EQ(colorb[WHITE], 0xFFFFULL);
+  EXPECT_EQ(colorb[BLACK], 0xFFFFULL << 48);
+  EXPECT_EQ(pieceb[PAWN], 0x00FF00000000FF00ULL);
+  EXPECT_EQ(pieceb[KNIGHT], squares("b1 g1 b8 g8"));
+  EXPECT_EQ(pieceb[BISHOP], squares("c1 f1 c8 f8"));
+  EXPECT_EQ(pieceb[ROOK], squares("a1 h1 a8 h8"));
+  EXPECT_EQ(pieceb[QUEEN], squares("d1 d8"));
+  EXPECT_EQ(pieceb[KING], squares("e1 e8"));
+  EXPECT_EQ(pieceb[0] | pieceb[4], 0u);
+  EXPECT_EQ(hashb, hashFromScratch());
+  EXPECT_EQ(invariantFault(), "");
+}
+
+// One move made on a position: the fields afterwards, then unmade.
+struct MakeCase {
+  const char* what;
+  const char* fen;
+  const char* move;
+  int flagsAfter;
+  int matDelta;
+  int fiftyAfter;
+  const char* placement;  // FEN placement expected after the move
+};
+
+std::ostream& operator<<(std::ostream& os, const MakeCase& c) { return os << c.what; }
+
+class MakeOneMove : public ::testing::TestWithParam<MakeCase> {};
+
+TEST_P(MakeOneMove, FieldsAfterAndRestored) {
+  const auto& c = GetParam();
+  movesOf(c.fen);
+  Move m = findMove(c.move);
+  ASSERT_NE(m, 0) << c.move;
+  int side = onmove;
+  Snapshot before = Snapshot::take();
+  int index = count & 1023;
+  makeMove(m, side);
+  EXPECT_EQ(mstack[index], static_cast<std::uint64_t>(before.count) | (static_cast<std::uint64_t>(before.flags) << 17) |
+                               (static_cast<std::uint64_t>(before.mat + 16384) << 27) |
+                               (static_cast<std::uint64_t>(m) << 42));
+  EXPECT_EQ(flags, c.flagsAfter) << c.what;
+  EXPECT_EQ(mat - before.mat, c.matDelta) << c.what;
+  EXPECT_EQ(count >> 10, c.fiftyAfter) << c.what;
+  EXPECT_EQ(count & 1023, index + 1) << c.what;
+  onmove = side ^ 1;
+  std::string fen = fenOf(side ^ 1);
+  EXPECT_EQ(fen.substr(0, fen.find(' ')), c.placement) << c.what;
+  EXPECT_EQ(invariantFault(), "") << c.what;
+  onmove = side;
+  unmakeMove(m, side);
+  EXPECT_EQ(Snapshot::take(), before) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, MakeOneMove,
+    ::testing::Values(MakeCase{"double step sets the square passed over, no pawn to take it",
+                               "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 1", "e2e4", 960 | 20, 0, 0,
+                               "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
+                      MakeCase{"black double step", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+                               "c7c5", 960 | 42, 0, 0, "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR"},
+                      MakeCase{"any other move clears the en-passant square",
+                               "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", "g1f3", 960, 0, 1,
+                               "rnbqkbnr/ppp1pppp/8/3pP3/8/5N2/PPPP1PPP/RNBQKB1R"},
+                      MakeCase{"single pawn step clears it too and resets the count",
+                               "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 4 3", "a2a3", 960, 0, 0,
+                               "rnbqkbnr/ppp1pppp/8/3pP3/8/P7/1PPP1PPP/RNBQKBNR"},
+                      MakeCase{"en passant removes the pawn beside",
+                               "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 9 3", "e5d6", 960, 100, 0,
+                               "rnbqkbnr/ppp1pppp/3P4/8/8/8/PPPP1PPP/RNBQKBNR"},
+                      MakeCase{"black en passant", "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 3",
+                               "e4d3", 960, -100, 0, "rnbqkbnr/pppp1ppp/8/8/8/3p4/PPP1PPPP/RNBQKBNR"},
+                      MakeCase{"promotion to a knight taking a rook clears the rook's right",
+                               "r3k2r/6P1/8/8/8/8/8/4K3 w kq - 3 40", "g7h8n", 512, 500 + 290 - 100, 0,
+                               "r3k2N/8/8/8/8/8/8/4K3"},
+                      MakeCase{"promotion to a queen by a push", "4k3/1P6/8/8/8/8/8/4K3 w - - 7 40", "b7b8q", 0, 850, 0,
+                               "1Q2k3/8/8/8/8/8/8/4K3"},
+                      MakeCase{"black promotion taking the a1 rook", "4k3/8/8/8/8/8/1p6/R3K3 b Q - 0 1", "b2a1q", 0,
+                               -(500 + 850), 0, "4k3/8/8/8/8/8/8/q3K3"},
+                      MakeCase{"taking the rook on a1 clears white's queen-side right",
+                               "4k3/8/5b2/8/8/8/8/R3K2R b KQ - 2 1", "f6a1", 64, -500, 0, "4k3/8/8/8/8/8/8/b3K2R"},
+                      MakeCase{"a rook taking a rook: both corners lose their rights",
+                               "4k2r/8/8/8/8/8/8/4K2R w Kk - 2 1", "h1h8", 0, 500, 0, "4k2R/8/8/8/8/8/8/4K3"},
+                      // The castling letters of these two are taken as written although no rook stands in
+                      // the corner: only taking a rook there may clear a right.
+                      MakeCase{"taking a knight on a1 changes no right", "4k3/8/5b2/8/8/8/8/N3K3 b Q - 2 1", "f6a1",
+                               256, -290, 0, "4k3/8/8/8/8/8/8/b3K3"},
+                      MakeCase{"taking a knight on h8 changes no right", "4k2n/6B1/8/8/8/8/8/4K3 w k - 2 1", "g7h8",
+                               128, 290, 0, "4k2B/8/8/8/8/8/8/4K3"},
+                      MakeCase{"a rook leaving a1 clears the queen-side right", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+                               "a1a2", 704, 0, 1, "r3k2r/8/8/8/8/8/R7/4K2R"},
+                      MakeCase{"a rook leaving h8 clears black's king-side right",
+                               "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8h5", 832, 0, 1, "r3k3/8/8/7r/8/8/8/R3K2R"},
+                      MakeCase{"a king move clears both rights of the mover", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+                               "e1f1", 640, 0, 1, "r3k2r/8/8/8/8/8/8/R4K1R"},
+                      MakeCase{"a black king move", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8d8", 320, 0, 1,
+                               "r2k3r/8/8/8/8/8/8/R3K2R"},
+                      MakeCase{"white castles king side: rook h1 to f1, count not reset",
+                               "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 20", "e1g1", 640, 0, 8, "r3k2r/8/8/8/8/8/8/R4RK1"},
+                      MakeCase{"white castles queen side", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 20", "e1c1", 640, 0, 8,
+                               "r3k2r/8/8/8/8/8/8/2KR3R"},
+                      MakeCase{"black castles king side", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 20", "e8g8", 320, 0, 1,
+                               "r4rk1/8/8/8/8/8/8/R3K2R"},
+                      MakeCase{"black castles queen side", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 20", "e8c8", 320, 0, 1,
+                               "2kr3r/8/8/8/8/8/8/R3K2R"},
+                      MakeCase{"a capture resets the fifty-move count", "4k3/8/8/3p4/8/8/8/3QK3 w - - 30 50", "d1d5", 0,
+                               100, 0, "4k3/8/8/3Q4/8/8/8/4K3"}));
+
+TEST(PositionKey, DependsOnlyOnPlacement) {
+  ASSERT_TRUE(_parse_fen(sfen));
+  HashKey start = hashb;
+  HashKey startP = HASHP(WHITE);
+  const char* tour[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  int side = WHITE;
+  for (const char* t : tour) {
+    generateMoves(checkersOf(side), side, 0);
+    Move m = findMove(t);
+    ASSERT_NE(m, 0) << t;
+    makeMove(m, side);
+    side ^= 1;
+  }
+  EXPECT_EQ(hashb, start);
+  EXPECT_EQ(HASHP(WHITE), startP);
+
+  // The same placement with another side to move, other rights or an en-passant square.
+  const char* placement = "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR";
+  const char* tails[] = {" w KQkq d6 0 3", " w KQkq - 0 3", " w Kk - 0 3", " b KQkq - 0 3", " w - - 0 3"};
+  HashKey placementKey = 0;
+  std::vector<HashKey> full;
+  for (const char* tail : tails) {
+    ASSERT_TRUE(_parse_fen((std::string(placement) + tail).c_str()));
+    if (full.empty()) placementKey = hashb;
+    EXPECT_EQ(hashb, placementKey) << tail;
+    full.push_back(HASHP(onmove));
+  }
+  for (std::size_t i = 0; i < full.size(); i++)
+    for (std::size_t j = i + 1; j < full.size(); j++) EXPECT_NE(full[i], full[j]) << tails[i] << " vs " << tails[j];
+}
+
+TEST(UndoMove, RestoresTheGameMoveAndTheSideToMove) {
+  int savedBook = book;
+  ASSERT_TRUE(_parse_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 3 12"));
+  Snapshot before = Snapshot::take();
+  const char* game[] = {"e5d6", "e8c8", "e1g1"};
+  std::vector<Snapshot> states;
+  for (const char* t : game) {
+    states.push_back(Snapshot::take());
+    generateMoves(checkersOf(onmove), onmove, 0);
+    Move m = findMove(t);
+    ASSERT_NE(m, 0) << t;
+    int side = onmove;
+    doMove(m);
+    EXPECT_EQ(onmove, side ^ 1);
+  }
+  for (int i = 2; i >= 0; i--) {
+    undoMove();
+    EXPECT_EQ(Snapshot::take(), states[i]) << "after taking back " << game[i];
+  }
+  EXPECT_EQ(Snapshot::take(), before);
+  book = savedBook;
+}
+
+// Every move of every position on random games: making it keeps the invariants (mat and
+// hashb equal their values recomputed from the pieces), unmaking restores every field,
+// and the FEN of a position reached by moves sets up the same fields.
+TEST(MakeUnmake, RandomGamesRestoreEveryField) {
+  const char* starts[] = {sfen,
+                          kKiwipete,
+                          kPerft3,
+                          kPerft4,
+                          kPerft5,
+                          kPerft6,
+                          "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R w KQkq c6 0 1",
+                          "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 b - - 0 1",
+                          "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4"};
+  int made = 0;
+  for (int si = 0; si < static_cast<int>(std::size(starts)); si++) {
+    for (std::uint32_t walk = 0; walk < 12; walk++) {
+      int played = randomWalk(starts[si], 1000 * si + walk, 60, [&](int side, int) {
+        ASSERT_EQ(invariantFault(), "") << fenOf(side);
+        Snapshot before = Snapshot::take();
+        std::vector<Move> moves = listMoves(0);
+        for (Move m : moves) {
+          makeMove(m, side);
+          onmove = side ^ 1;
+          std::string fault = invariantFault();
+          ASSERT_EQ(fault, "") << moveText(m) << " from " << fenOf(side);
+          onmove = side;
+          unmakeMove(m, side);
+          ASSERT_EQ(Snapshot::take(), before) << moveText(m);
+          made++;
+        }
+        // The same position set up from its FEN.
+        std::string fen = fenOf(side);
+        Snapshot here = Snapshot::take();
+        ASSERT_TRUE(_parse_fen(fen.c_str())) << fen;
+        ASSERT_EQ(Snapshot::take(), here) << fen;
+      });
+      EXPECT_GT(played, 0);
+    }
+  }
+  EXPECT_GT(made, 50000);
+}
+
+}  // namespace

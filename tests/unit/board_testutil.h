@@ -1,0 +1,242 @@
+// Helpers shared by the board, FEN and perft unit tests: square and move text, move
+// lists as text, snapshots of the whole position and values recomputed from scratch.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "protocol/fen.h"
+
+namespace quandrel::testutil {
+
+// "e4" -> 28.
+inline int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+
+inline std::string squareText(int s) { return {static_cast<char>('a' + (s & 7)), static_cast<char>('1' + (s >> 3))}; }
+
+// A set of squares from a space-separated list such as "a1 b2 h8".
+inline Bitboard squares(const std::string& list) {
+  Bitboard b = 0;
+  for (std::size_t i = 0; i + 1 < list.size(); i++) {
+    if (list[i] == ' ') continue;
+    b |= 1ULL << sq(list.c_str() + i);
+    i++;
+  }
+  return b;
+}
+
+// The squares of a set as a space-separated list in ascending order.
+inline std::string squaresText(Bitboard b) {
+  std::string out;
+  for (int s = 0; s < 64; s++) {
+    if (!((b >> s) & 1)) continue;
+    if (!out.empty()) out += ' ';
+    out += squareText(s);
+  }
+  return out;
+}
+
+// Coordinate text of a move: from, to and the promotion letter.
+inline std::string moveText(Move m) {
+  std::string t = squareText(FROM(m)) + squareText(TO(m));
+  if (PROM(m)) t += "*pnk.brq"[PROM(m)];
+  return t;
+}
+
+inline std::vector<std::string> listText(int ply) {
+  std::vector<std::string> out;
+  for (int i = 0; i < movenum[ply]; i++) out.push_back(moveText(movelist[ply][i]));
+  return out;
+}
+
+inline std::vector<Move> listMoves(int ply) { return {movelist[ply], movelist[ply] + movenum[ply]}; }
+
+// Sets up the FEN (which must be accepted) and generates the moves of the side to move.
+inline std::vector<std::string> movesOf(const char* fen, int ply = 0) {
+  EXPECT_TRUE(_parse_fen(fen)) << fen;
+  generateMoves(checkersOf(onmove), onmove, ply);
+  return listText(ply);
+}
+
+inline std::vector<std::string> capsOf(const char* fen, int ply = 0) {
+  EXPECT_TRUE(_parse_fen(fen)) << fen;
+  generateCaps(checkersOf(onmove), onmove, ply);
+  return listText(ply);
+}
+
+// The move of the list of ply with this text; 0 when there is none.
+inline Move findMove(const std::string& text, int ply = 0) {
+  for (int i = 0; i < movenum[ply]; i++)
+    if (moveText(movelist[ply][i]) == text) return movelist[ply][i];
+  return 0;
+}
+
+// Every field of the position that making and unmaking must restore.
+struct Snapshot {
+  Bitboard pieceb[8];
+  Bitboard colorb[2];
+  int kingpos[2];
+  int onmove;
+  int flags;
+  int count;
+  int mat;
+  HashKey hashb;
+
+  static Snapshot take() {
+    Snapshot s;
+    std::memcpy(s.pieceb, quandrel::pieceb, sizeof s.pieceb);
+    std::memcpy(s.colorb, quandrel::colorb, sizeof s.colorb);
+    s.kingpos[0] = quandrel::kingpos[0];
+    s.kingpos[1] = quandrel::kingpos[1];
+    s.onmove = quandrel::onmove;
+    s.flags = quandrel::flags;
+    s.count = quandrel::count;
+    s.mat = quandrel::mat;
+    s.hashb = quandrel::hashb;
+    return s;
+  }
+  bool operator==(const Snapshot& o) const {
+    return !std::memcmp(pieceb, o.pieceb, sizeof pieceb) && !std::memcmp(colorb, o.colorb, sizeof colorb) &&
+           kingpos[0] == o.kingpos[0] && kingpos[1] == o.kingpos[1] && onmove == o.onmove && flags == o.flags &&
+           count == o.count && mat == o.mat && hashb == o.hashb;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
+  os << std::hex;
+  for (int i = 0; i < 8; i++) os << "pieceb[" << i << "]=" << s.pieceb[i] << ' ';
+  os << "colorb=" << s.colorb[0] << ',' << s.colorb[1] << std::dec << " kingpos=" << s.kingpos[0] << ',' << s.kingpos[1]
+     << " onmove=" << s.onmove << " flags=" << s.flags << " count=" << s.count << " mat=" << s.mat
+     << " hashb=" << std::hex << s.hashb << std::dec;
+  return os;
+}
+
+// The kind of piece on s from the piece boards, 0 when empty.
+inline int pieceOn(int s) {
+  for (int p = 1; p < 8; p++)
+    if ((pieceb[p] >> s) & 1) return p;
+  return 0;
+}
+
+inline int colorOn(int s) { return (colorb[1] >> s) & 1; }
+
+inline int materialFromScratch() {
+  int m = 0;
+  for (int s = 0; s < 64; s++) {
+    int p = pieceOn(s);
+    if (p) m += colorOn(s) ? -pval[p] : pval[p];
+  }
+  return m;
+}
+
+inline HashKey hashFromScratch() {
+  HashKey h = 0;
+  for (int s = 0; s < 64; s++) {
+    int p = pieceOn(s);
+    if (p) h ^= hashxor[s | (p << 6) | (colorOn(s) << 9)];
+  }
+  return h;
+}
+
+// Checks the invariants that hold between moves; returns an empty text when all hold.
+inline std::string invariantFault() {
+  if (colorb[0] & colorb[1]) return "colour boards overlap";
+  Bitboard all = 0;
+  for (int p = 1; p < 8; p++) {
+    if (all & pieceb[p]) return "piece boards overlap";
+    all |= pieceb[p];
+  }
+  if (pieceb[0] || pieceb[4]) return "piece board 0 or 4 not empty";
+  if (all != (colorb[0] | colorb[1])) return "colour and piece boards disagree";
+  for (int c = 0; c < 2; c++)
+    if ((pieceb[KING] & colorb[c]) != (1ULL << kingpos[c])) return "king square wrong";
+  if (mat != materialFromScratch()) return "mat differs from the pieces";
+  if (hashb != hashFromScratch()) return "hashb differs from the pieces";
+  int ep = flags & 63;
+  if (ep) {
+    int side = onmove;
+    if ((ep >> 3) != (side == WHITE ? 5 : 2)) return "en-passant square on a wrong rank";
+    if (!((pieceb[PAWN] & colorb[side ^ 1]) >> (ep ^ 8) & 1)) return "no pawn behind the en-passant square";
+  }
+  return "";
+}
+
+// FEN text of the current position with the given side to move.
+inline std::string fenOf(int side) {
+  static const char letters[] = "?PNK?BRQ";
+  std::string f;
+  for (int r = 7; r >= 0; r--) {
+    int gap = 0;
+    for (int file = 0; file < 8; file++) {
+      int s = 8 * r + file;
+      int p = pieceOn(s);
+      if (!p) {
+        gap++;
+        continue;
+      }
+      if (gap) f += static_cast<char>('0' + gap);
+      gap = 0;
+      char ch = letters[p];
+      f += colorOn(s) ? static_cast<char>(ch + 32) : ch;
+    }
+    if (gap) f += static_cast<char>('0' + gap);
+    if (r) f += '/';
+  }
+  f += side ? " b " : " w ";
+  std::string c;
+  if (flags & 64) c += 'K';
+  if (flags & 256) c += 'Q';
+  if (flags & 128) c += 'k';
+  if (flags & 512) c += 'q';
+  f += c.empty() ? "-" : c;
+  f += ' ';
+  f += (flags & 63) ? squareText(flags & 63) : "-";
+  f += ' ' + std::to_string(count >> 10) + ' ' + std::to_string((count & 1023) / 2 + 1);
+  return f;
+}
+
+// Plays a game of random legal moves from the FEN position (fixed seed), at most steps
+// plies. Before each move it calls visit(side, ply), with the moves of side in the list of
+// ply 0 and onmove set to side; at the end it takes every move back. Returns the number of
+// plies played.
+inline int randomWalk(const char* fen, std::uint32_t seed, int steps,
+                      const std::function<void(int side, int ply)>& visit) {
+  EXPECT_TRUE(_parse_fen(fen)) << fen;
+  std::mt19937 rng(seed);
+  int side = onmove;
+  Move played[256];
+  int n = 0;
+  for (; n < steps; n++) {
+    onmove = side;
+    generateMoves(checkersOf(side), side, 0);
+    visit(side, n);
+    onmove = side;
+    generateMoves(checkersOf(side), side, 0);
+    if (!movenum[0]) break;
+    played[n] = movelist[0][rng() % movenum[0]];
+    makeMove(played[n], side);
+    side ^= 1;
+  }
+  for (int i = n - 1; i >= 0; i--) {
+    side ^= 1;
+    unmakeMove(played[i], side);
+  }
+  onmove = side;
+  return n;
+}
+
+// The well-known perft positions.
+inline constexpr const char* kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+inline constexpr const char* kPerft3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+inline constexpr const char* kPerft4 = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
+inline constexpr const char* kPerft5 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+inline constexpr const char* kPerft6 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+
+}  // namespace quandrel::testutil
