@@ -1,0 +1,63 @@
+// The search signature: the node count of the fixed benchmark at a small depth.
+//
+// Any change to move generation, ordering, pruning, extensions, the hash tables or the
+// evaluation changes this count, so a change in search behaviour cannot go unnoticed. The
+// count is the same in the x86-64, i386 and Windows programs (the i386 node counters are 32
+// bits wide, but one position's count stays far below 2^32 at this depth).
+//
+// Updating it: a change that is meant to alter the search updates kBenchSignatureDepth4 in the
+// same commit and says in the commit message why the search behaves differently. The new value
+// is the "Nodes searched" line of `build/bin/quandrel-tools bench 4`; the default depth
+// (`quandrel-tools bench`, depth 8) gives 14921543 at the time of writing.
+#include "search/bench.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "board/position.h"
+#include "protocol/fen.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+using namespace quandrel;
+
+namespace {
+
+constexpr std::uint64_t kBenchSignatureDepth4 = 287380;
+
+TEST(Bench, SignatureAtDepth4) {
+  BenchResult r = runBench(4, nullptr);
+  EXPECT_EQ(r.nodes, kBenchSignatureDepth4);
+  clearHashTables();
+  std::memset(killer, 0, sizeof killer);
+  std::memset(historyTable, 0, sizeof historyTable);
+  ASSERT_TRUE(_parse_fen(sfen));
+}
+
+// The benchmark starts from cleared tables, so running it twice gives the same count, and
+// it leaves the input hook as it found it.
+TEST(Bench, RepeatableAndRestoresTheInputHook) {
+  const bool saved = searchReadsInput;
+  searchReadsInput = true;
+  std::uint64_t first = runBench(2, nullptr).nodes;
+  EXPECT_TRUE(searchReadsInput);
+  searchReadsInput = false;
+  EXPECT_EQ(runBench(2, nullptr).nodes, first);
+  EXPECT_FALSE(searchReadsInput);
+  EXPECT_GT(first, static_cast<std::uint64_t>(benchPositionCount));
+  searchReadsInput = saved;
+  clearHashTables();
+  ASSERT_TRUE(_parse_fen(sfen));
+}
+
+// Every benchmark position is a usable one.
+TEST(Bench, PositionsParse) {
+  EXPECT_GE(benchPositionCount, 30);
+  for (int p = 0; p < benchPositionCount; p++) EXPECT_TRUE(_parse_fen(benchPositions[p])) << benchPositions[p];
+  ASSERT_TRUE(_parse_fen(sfen));
+}
+
+}  // namespace

@@ -1,0 +1,640 @@
+// Principal variation search: mates, stalemate, repetitions, the null move, late-move
+// reductions, the root's first move, the clock poll and the board left as it was.
+#include "search/search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "eval/eval.h"
+#include "protocol/control.h"
+#include "protocol/fen.h"
+#include "protocol/game.h"
+#include "protocol/input.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+
+using namespace quandrel;
+
+namespace {
+
+// A clean start for every test: empty tables, no clock, no input, no pondering.
+class PvSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearHashTables();
+    std::memset(killer, 0, sizeof killer);
+    std::memset(historyTable, 0, sizeof historyTable);
+    std::memset(pvTable, 0, sizeof pvTable);
+    prepare();
+  }
+  void TearDown() override {
+    pondering = 0;
+    analyzeMode = 0;
+    sabort = 0;
+    std::memset(killer, 0, sizeof killer);
+    std::memset(historyTable, 0, sizeof historyTable);
+  }
+  static void prepare() {
+    searchReadsInput = false;
+    pondering = 0;
+    ponderMove = 0;
+    analyzeMode = 0;
+    sabort = 0;
+    noabort = 0;
+    nodes = qnodes = 0;
+    starttime = currentTimeMs();
+    searchtime = maxtime = INT64_MAX / 4;
+    iteration = 1;
+  }
+};
+
+// Iterations 1, 2, ... as the driver runs them, ending at a mate found within the depth.
+int iterate(int maxDepth) {
+  int side = onmove, score = 0;
+  Bitboard checkers = checkersOf(side);
+  for (iteration = 1; iteration <= maxDepth; iteration++) {
+    noabort = 0;
+    score = rootScore[iteration] = search(checkers, side, iteration, 0, -32000, 32000, true, false);
+    if (sabort) break;
+    if (iteration >= 32000 - score) break;
+  }
+  return score;
+}
+
+std::string moveText(Move m) {
+  std::string s;
+  s += static_cast<char>('a' + (FROM(m) & 7));
+  s += static_cast<char>('1' + (FROM(m) >> 3));
+  s += static_cast<char>('a' + (TO(m) & 7));
+  s += static_cast<char>('1' + (TO(m) >> 3));
+  return s;
+}
+
+Move findMove(const char* text) {
+  int side = onmove;
+  generateMoves(checkersOf(side), side, 0);
+  for (int i = 0; i < movenum[0]; i++)
+    if (moveText(movelist[0][i]) == text && !PROM(movelist[0][i])) return movelist[0][i];
+  ADD_FAILURE() << "no move " << text;
+  return 0;
+}
+
+struct BoardSnapshot {
+  Bitboard pieceb[8], colorb[2];
+  int kingpos[2], onmove, flags, count, mat;
+  HashKey hashb;
+  std::vector<std::uint64_t> mstack;  // the game record below the current ply
+  std::vector<HashKey> hstack;
+};
+
+BoardSnapshot takeSnapshot() {
+  BoardSnapshot s;
+  std::memcpy(s.pieceb, quandrel::pieceb, sizeof s.pieceb);
+  std::memcpy(s.colorb, quandrel::colorb, sizeof s.colorb);
+  std::memcpy(s.kingpos, quandrel::kingpos, sizeof s.kingpos);
+  s.onmove = quandrel::onmove;
+  s.flags = quandrel::flags;
+  s.count = quandrel::count;
+  s.mat = quandrel::mat;
+  s.hashb = quandrel::hashb;
+  int ply = quandrel::count & 1023;
+  s.mstack.assign(quandrel::mstack, quandrel::mstack + ply);
+  s.hstack.assign(quandrel::hstack, quandrel::hstack + ply);
+  return s;
+}
+
+void expectSameBoard(const BoardSnapshot& a, const BoardSnapshot& b, const std::string& where) {
+  EXPECT_EQ(std::memcmp(a.pieceb, b.pieceb, sizeof a.pieceb), 0) << where;
+  EXPECT_EQ(a.colorb[0], b.colorb[0]) << where;
+  EXPECT_EQ(a.colorb[1], b.colorb[1]) << where;
+  EXPECT_EQ(a.kingpos[0], b.kingpos[0]) << where;
+  EXPECT_EQ(a.kingpos[1], b.kingpos[1]) << where;
+  EXPECT_EQ(a.onmove, b.onmove) << where;
+  EXPECT_EQ(a.flags, b.flags) << where;
+  EXPECT_EQ(a.count, b.count) << where;
+  EXPECT_EQ(a.mat, b.mat) << where;
+  EXPECT_EQ(a.hashb, b.hashb) << where;
+  EXPECT_EQ(a.mstack, b.mstack) << where;
+  EXPECT_EQ(a.hstack, b.hstack) << where;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mates and stalemate.
+
+struct MateCase {
+  const char* name;
+  const char* fen;
+  int maxDepth;
+  int score;  // 32000 - plies to the mate
+  const char* firstMove;
+};
+
+const MateCase kMateCases[] = {
+    {"mate in one, back rank", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6, 31999, "a1a8"},
+    {"mate in one for black", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 6, 31999, "a8a1"},
+    {"mate in two, doubled rooks", "r5k1/5ppp/8/8/8/8/3R4/3R2K1 w - - 0 1", 6, 31997, "d2d8"},
+    {"mate in three, tripled rooks", "rr4k1/5ppp/8/8/8/3R4/3R4/3R2K1 w - - 0 1", 6, 31995, "d3d8"},
+    {"mate in two for black", "3r2k1/3r4/8/8/8/8/5PPP/R5K1 b - - 0 1", 6, 31997, "d7d1"},
+};
+
+TEST_F(PvSearch, FindsMates) {
+  for (const MateCase& c : kMateCases) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
+    int score = iterate(c.maxDepth);
+    EXPECT_EQ(score, c.score) << c.name;
+    EXPECT_EQ(moveText(pvTable[0][0]), c.firstMove) << c.name;
+    EXPECT_EQ(iteration, 32000 - c.score) << c.name;    // found by the iteration of that depth
+    EXPECT_EQ(pvlength[0], 32000 - c.score) << c.name;  // the whole line to the mate
+  }
+}
+
+// The side to move is mated: ply - 32000 at every depth; stalemate: 0.
+TEST_F(PvSearch, MatedAndStalemated) {
+  struct Case {
+    const char* fen;
+    bool mated;
+  };
+  const Case cases[] = {{"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", true},
+                        {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", true},
+                        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},
+                        {"8/8/8/8/8/5k2/5p2/5K2 w - - 0 1", false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
+    int side = onmove;
+    for (int depth = 1; depth <= 4; depth++) {
+      for (int ply : {0, 1, 6}) {
+        prepare();
+        int r = search(checkersOf(side), side, depth, ply, -32000, 32000, true, false);
+        EXPECT_EQ(r, c.mated ? ply - 32000 : 0) << c.fen << " depth " << depth << " ply " << ply;
+      }
+    }
+  }
+}
+
+// A mate in one found at a PV node ends its move loop at once: with the mating move first,
+// nothing else is searched.
+TEST_F(PvSearch, MateInOneEndsTheMoveLoop) {
+  ASSERT_TRUE(_parse_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"));
+  pvTable[0][0] = findMove("a1a8");
+  EXPECT_EQ(search(0, WHITE, 2, 0, -32000, 32000, true, false), 31999);
+  EXPECT_EQ(nodes, 2u);  // the root and the mated child
+  EXPECT_EQ(pvlength[0], 1);
+}
+
+// A checking move at depth 1 is searched one ply deeper instead of going to quiescence: its
+// child is a search node whose moves are search nodes too.
+TEST_F(PvSearch, CheckExtension) {
+  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
+  generateMoves(0, WHITE, 0);
+  int n = movenum[0];
+  int checking = 0;
+  for (int i = 0; i < n; i++) {
+    makeMove(movelist[0][i], WHITE);
+    checking += battacked(kingpos[BLACK], BLACK) != 0;
+    unmakeMove(movelist[0][i], WHITE);
+  }
+  ASSERT_EQ(checking, 1);  // Ra8+
+  // Everything fails low, so every move is searched; black cuts at its first reply.
+  search(0, WHITE, 1, 1, 31999, 32000, false, false);
+  EXPECT_EQ(nodes, static_cast<NodeCount>(1 + n + checking));
+}
+
+// ---------------------------------------------------------------------------------------
+// Repetitions.
+
+// One earlier occurrence within the fifty-move window scores 0 below the root.
+TEST_F(PvSearch, RepetitionBelowTheRootScoresZero) {
+  ASSERT_TRUE(_parse_fen("6k1/5ppp/8/8/8/8/5PPP/3Q1RK1 w - - 6 30"));
+  const HashKey key = HASHP(WHITE);
+  int index = count & 1023;
+  int winning = search(0, WHITE, 2, 1, -32000, 32000, true, true);
+  EXPECT_GT(winning, 1000);
+  for (int back : {2, 4, 6}) {
+    for (int ply : {1, 2, 7}) {
+      for (HashKey& h : hstack) h = 0;
+      hstack[index - back] = key;
+      prepare();
+      EXPECT_EQ(search(0, WHITE, 3, ply, -32000, 32000, true, true), 0) << back << " " << ply;
+      EXPECT_EQ(nodes, 1u);
+    }
+  }
+  // Beyond the last capture or pawn move (six plies ago) the earlier position does not count.
+  for (HashKey& h : hstack) h = 0;
+  hstack[index - 8] = key;
+  prepare();
+  EXPECT_GT(search(0, WHITE, 2, 1, -32000, 32000, true, true), 1000);
+  // At the root the position itself is not tested.
+  hstack[index - 4] = key;
+  prepare();
+  EXPECT_GT(search(0, WHITE, 2, 0, -32000, 32000, true, false), 1000);
+}
+
+// The game record holds the first occurrence: after Nf3 Ka7 Ng1 Ka8 white, a queen down, can
+// repeat the position after Nf3 and takes the draw.
+TEST_F(PvSearch, RepetitionPartlyInTheGameRecord) {
+  const char* fen = "kq6/8/8/8/8/8/8/6NK w - - 0 1";
+  ASSERT_TRUE(_parse_fen(fen));
+  for (int depth = 1; depth <= 4; depth++) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(fen));
+    EXPECT_LT(iterate(depth), -300) << depth;  // without the record: a queen against a knight
+  }
+  for (int depth = 1; depth <= 4; depth++) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(fen));
+    for (const char* m : {"g1f3", "a8a7", "f3g1", "a7a8"}) EXPECT_EQ(doMove(findMove(m)), 0);
+    EXPECT_EQ(iterate(depth), 0) << depth;
+    EXPECT_EQ(moveText(pvTable[0][0]), "g1f3") << depth;
+  }
+}
+
+// The search stores the key of every node it expands with depth left, the root included;
+// a depth-0 node goes straight to quiescence and stores nothing.
+TEST_F(PvSearch, StoresKeysForRepetitionTests) {
+  ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+  int index = count & 1023;
+  hstack[index] = 0;
+  search(0, WHITE, 0, 1, -32000, 32000, true, true);
+  EXPECT_EQ(hstack[index], 0u);
+  search(0, WHITE, 1, 1, -32000, 32000, true, true);
+  EXPECT_EQ(hstack[index], HASHP(WHITE));
+}
+
+// ---------------------------------------------------------------------------------------
+// Null move.
+
+struct NullCase {
+  const char* name;
+  const char* fen;
+  int depth;
+  bool pvNode;
+  bool nullAllowed;
+  int plantBound;  // 0 none, 1 an upper bound of 50, 2 a lower bound of -50 (window -10, -9)
+  int tries;
+};
+
+// White has king, rook and knight (three non-pawn pieces) unless stated otherwise.
+const char* const kNullFen = "r5k1/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R5K1 w - - 0 1";
+const NullCase kNullCases[] = {
+    {"tried at a non-PV node out of check at depth 2", kNullFen, 2, false, true, 0, 1},
+    {"not at a PV node", kNullFen, 2, true, true, 0, 0},
+    {"not when the caller forbids it", kNullFen, 2, false, false, 0, 0},
+    {"not at depth 1", kNullFen, 1, false, true, 0, 0},
+    {"not in check", "r5k1/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3r1K1 w - - 0 1", 2, false, true, 0, 0},
+    {"not with king and one knight plus pawns", "6k1/ppp2ppp/2n5/8/8/2N5/PPP2PPP/6K1 w - - 0 1", 2, false, true, 0, 0},
+    {"a pinned knight does not count", "4r1k1/ppp2ppp/8/8/8/8/PPP1NPPP/R3K3 w - - 0 1", 2, false, true, 0, 0},
+    {"the same knight unpinned counts", "3r2k1/ppp2ppp/8/8/8/8/PPP1NPPP/R3K3 w - - 0 1", 2, false, true, 0, 1},
+    {"not after an upper-bound hit that does not cut", kNullFen, 2, false, true, 1, 0},
+    {"still after a lower-bound hit that does not cut", kNullFen, 2, false, true, 2, 1},
+};
+
+TEST_F(PvSearch, NullMoveConditions) {
+  for (const NullCase& c : kNullCases) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
+    if (c.plantBound) storeScore(HASHB(WHITE, c.depth), c.plantBound == 1 ? 50 : -50, c.plantBound == 1);
+    NodeCount before = nullTries;
+    search(checkersOf(WHITE), WHITE, c.depth, 1, -10, -9, c.pvNode, c.nullAllowed);
+    EXPECT_EQ(nullTries - before, static_cast<NodeCount>(c.tries)) << c.name;
+  }
+}
+
+// N counts the thresholds 13, 43, 149, 519, 1809, 6311, 22027 that the margin reaches, plus one
+// from a margin of 4; R = (depth + N + 10) / 4, at most depth.
+TEST(NullReduction, Values) {
+  struct Margin {
+    int margin, n;
+  };
+  const Margin margins[] = {{-500, 0}, {0, 0},    {3, 0},    {4, 1},     {12, 1},    {13, 2},    {42, 2},
+                            {43, 3},   {100, 3},  {148, 3},  {149, 4},   {518, 4},   {519, 5},   {1808, 5},
+                            {1809, 6}, {6310, 6}, {6311, 7}, {22026, 7}, {22027, 8}, {32000, 8}, {64000, 8}};
+  for (int depth = 2; depth <= 40; depth++) {
+    for (const Margin& m : margins) {
+      int r = (depth + m.n + 10) / 4;
+      if (r > depth) r = depth;
+      EXPECT_EQ(nullReduction(depth, m.margin), r) << depth << " " << m.margin;
+    }
+  }
+  EXPECT_EQ(nullReduction(5, 100), 4);
+  for (int margin : {-100, 0, 5, 100, 30000}) EXPECT_EQ(nullReduction(2, margin), 2);
+  EXPECT_EQ(nullReduction(3, 0), 3);
+  EXPECT_EQ(nullReduction(6, 0), 4);
+  EXPECT_EQ(nullReduction(6, 22027), 6);
+}
+
+// White is a queen and a rook up; beta lies 100 below the material (margin 100, N = 3).
+// At depth 5 the null search runs at depth 5 - 4 = 1: one node for black and one for each of
+// its replies. At depth 2 it goes straight to quiescence.
+TEST_F(PvSearch, NullMoveSearchDepth) {
+  const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3Q1RK1 w - - 0 1";
+  ASSERT_TRUE(_parse_fen(fen));
+  const int beta = mat - 100;
+  generateMoves(0, BLACK, 10);
+  const int replies = movenum[10];
+  for (int i = 0; i < replies; i++) {
+    makeMove(movelist[10][i], BLACK);
+    ASSERT_FALSE(battacked(kingpos[WHITE], WHITE)) << "no reply may give check";
+    unmakeMove(movelist[10][i], BLACK);
+  }
+
+  NodeCount before = nullTries;
+  EXPECT_EQ(search(0, WHITE, 5, 1, beta - 1, beta, false, true), beta);
+  EXPECT_EQ(nullTries - before, 1u);
+  EXPECT_EQ(nodes, static_cast<NodeCount>(2 + replies));
+  int v;
+  bool upper;
+  // Black's null-move child, same pieces, no en-passant square, searched at depth 1 only.
+  EXPECT_TRUE(probeScore(HASHB(BLACK, 1), v, upper));
+  for (int d = 2; d <= 5; d++) EXPECT_FALSE(probeScore(HASHB(BLACK, d), v, upper)) << d;
+  // The cutoff stores a lower bound at the node itself.
+  ASSERT_TRUE(probeScore(HASHB(WHITE, 5), v, upper));
+  EXPECT_FALSE(upper);
+  EXPECT_GE(v, beta);
+
+  SetUp();
+  before = nullTries;
+  EXPECT_EQ(search(0, WHITE, 2, 1, beta - 1, beta, false, true), beta);
+  EXPECT_EQ(nullTries - before, 1u);
+  EXPECT_EQ(nodes, 2u);
+  EXPECT_EQ(qnodes, 0u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Late-move reductions.
+
+bool givesCheck(Move m, int side) {
+  makeMove(m, side);
+  bool check = battacked(kingpos[side ^ 1], side ^ 1) != 0;
+  unmakeMove(m, side);
+  return check;
+}
+
+// The reduction rule: no capture, no promotion, no pawn move to rank 1, 2, 7 or 8.
+bool quietForReduction(Move m) {
+  if (CAP(m) || PROM(m)) return false;
+  int rank = TO(m) >> 3;
+  return PIECE(m) != PAWN || (rank >= 2 && rank <= 5);
+}
+
+// The moves of a node in the order the search tries them: the hash move first (if any),
+// then the list by the selection step, the hash move skipped where the list reaches it
+// (it still takes its index). Returns the moves the rule reduces.
+int expectedReductions(int side, int ply, Move hashMove) {
+  generateMoves(checkersOf(side), side, ply);
+  std::vector<Move> list(movelist[ply], movelist[ply] + movenum[ply]);
+  int n = static_cast<int>(list.size()), reduced = 0;
+  for (int i = 0; i < n; i++) {
+    Move m = pickMove(list.data(), n, i, ply);
+    if (m == hashMove) continue;
+    if (i >= 4 && quietForReduction(m) && !givesCheck(m, side)) reduced++;
+  }
+  return reduced;
+}
+
+struct ReductionCase {
+  const char* name;
+  const char* fen;
+  int depth;
+  bool pvNode;
+  int expected;  // -1: as the rule gives it for the move order
+};
+
+// Black has only its king and pawns: no null move and no checks below the node. Everything fails
+// low (no score reaches 31999 below the root), so every move is searched, and the children cut
+// at their first reply; only the node itself is deep enough to reduce.
+const ReductionCase kReductionCases[] = {
+    // King: d1 f1 d2 e2 f2, knight: e2 f3 h3; all quiet, the fifth to eighth are reduced.
+    {"the fifth and later quiet moves", "7k/7p/8/8/8/8/8/4K1N1 w - - 0 1", 3, false, 4},
+    {"not at depth 2", "7k/7p/8/8/8/8/8/4K1N1 w - - 0 1", 2, false, 0},
+    {"not at a PV node", "7k/7p/8/8/8/8/8/4K1N1 w - - 0 1", 3, true, 0},
+    // Captures, promotions, pawn moves to the seventh rank, pawn moves to ranks 3 to 6,
+    // checking moves, castling.
+    {"mixed moves", "7k/1P6/P5P1/8/3p1p2/2P1P3/5P2/R3K1N1 w Q - 0 1", 3, false, -1},
+    {"mixed moves for black", "r3k1n1/5p2/2p1p3/3P1P2/8/p5p1/1p6/7K b q - 0 1", 3, false, -1},
+    {"six captures first", "7k/8/2p1p3/1p3p2/3N4/1p3p2/8/7K w - - 0 1", 3, false, 4},
+};
+
+TEST_F(PvSearch, LateMoveReductions) {
+  for (const ReductionCase& c : kReductionCases) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
+    int side = onmove;
+    int expected = c.expected >= 0 ? c.expected : expectedReductions(side, 1, 0);
+    if (c.expected < 0) {
+      EXPECT_GT(expected, 0) << c.name;
+    }
+    NodeCount before = reducedMoves;
+    int r = search(checkersOf(side), side, c.depth, 1, 31999, 32000, c.pvNode, false);
+    EXPECT_EQ(r, 31999) << c.name;
+    EXPECT_EQ(static_cast<int>(reducedMoves - before), expected) << c.name;
+  }
+}
+
+// The hash move is tried first (index -1) and never reduced; the list skips it where it
+// reaches it.
+TEST_F(PvSearch, HashMoveIsNotReduced) {
+  ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
+  Move hashMove = findMove("g1h3");  // the last of the list: reduced when not first
+  storeMove(HASHP(WHITE), hashMove);
+  EXPECT_EQ(expectedReductions(WHITE, 1, hashMove), 3);
+  NodeCount before = reducedMoves;
+  search(0, WHITE, 3, 1, 31999, 32000, false, false);
+  EXPECT_EQ(reducedMoves - before, 3u);
+}
+
+// A reduced move whose reduced search beats alpha is searched again at full depth. The
+// reduced search of Nf3 is made to fail high by a planted upper bound for black at depth 1.
+TEST_F(PvSearch, ReducedMoveThatFailsHighIsSearchedAgain) {
+  ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
+  const Move f3 = findMove("g1f3"), h3 = findMove("g1h3");
+  makeMove(f3, WHITE);
+  const HashKey f3Depth1 = HASHB(BLACK, 1), f3Depth2 = HASHB(BLACK, 2);
+  unmakeMove(f3, WHITE);
+  makeMove(h3, WHITE);
+  const HashKey h3Depth2 = HASHB(BLACK, 2);
+  unmakeMove(h3, WHITE);
+  int v;
+  bool upper;
+
+  // Without the planted entry: both reduced moves are searched at depth 1 only.
+  EXPECT_EQ(search(0, WHITE, 3, 1, 31999, 32000, false, false), 31999);
+  EXPECT_FALSE(probeScore(f3Depth2, v, upper));
+  EXPECT_FALSE(probeScore(h3Depth2, v, upper));
+
+  SetUp();
+  storeScore(f3Depth1, -32000, true);  // black's reduced search after Nf3 returns -32000
+  NodeCount before = reducedMoves;
+  // Without the second search the node would cut with 32000; the search at full depth shows
+  // that Nf3 does not reach beta.
+  EXPECT_EQ(search(0, WHITE, 3, 1, 31999, 32000, false, false), 31999);
+  EXPECT_EQ(reducedMoves - before, 4u);
+  EXPECT_TRUE(probeScore(f3Depth2, v, upper));
+  EXPECT_FALSE(probeScore(h3Depth2, v, upper));
+}
+
+// ---------------------------------------------------------------------------------------
+// The root.
+
+// The previous iteration's best move is searched first and once more where the list reaches
+// it: at depth 1 without checks each root move costs one node (a null-window root here, so
+// that no move is searched a second time with the full window).
+TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
+  ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+  generateMoves(0, WHITE, 0);
+  const int n = movenum[0];
+  for (int i = 0; i < n; i++) ASSERT_FALSE(givesCheck(movelist[0][i], WHITE));
+  pvTable[0][0] = 0;
+  search(0, WHITE, 1, 0, -32000, 32000, false, false);
+  EXPECT_EQ(nodes, static_cast<NodeCount>(1 + n));
+  prepare();
+  pvTable[0][0] = findMove("b1c3");
+  search(0, WHITE, 1, 0, -32000, 32000, false, false);
+  EXPECT_EQ(nodes, static_cast<NodeCount>(2 + n));
+  // A move that is not legal here is not tried.
+  prepare();
+  pvTable[0][0] = makeMoveWord(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
+  search(0, WHITE, 1, 0, -32000, 32000, false, false);
+  EXPECT_EQ(nodes, static_cast<NodeCount>(1 + n));
+}
+
+// The root keeps searching past the soft limit while its first move scored more than 40
+// below the previous iteration and no move came within 19 of it.
+TEST_F(PvSearch, RootSetsNoabort) {
+  ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+  iteration = 1;
+  rootScore[1] = 0;
+  search(0, WHITE, 1, 0, -32000, 32000, true, false);
+  int score1 = search(0, WHITE, 1, 0, -32000, 32000, true, false);
+  EXPECT_EQ(noabort, 0);  // the first iteration never sets it
+  iteration = 2;
+  rootScore[1] = score1 + 5000;
+  search(0, WHITE, 2, 0, -32000, 32000, true, false);
+  EXPECT_EQ(noabort, 1);
+  rootScore[1] = score1 - 5000;
+  noabort = 1;
+  search(0, WHITE, 2, 0, -32000, 32000, true, false);
+  EXPECT_EQ(noabort, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The clock poll and the stop flag.
+
+TEST_F(PvSearch, StopFlagReturnsAtEntry) {
+  ASSERT_TRUE(_parse_fen(sfen));
+  sabort = 1;
+  EXPECT_EQ(search(0, WHITE, 5, 0, -32000, 32000, true, false), 0);
+  EXPECT_EQ(nodes, 1u);
+  EXPECT_EQ(qnodes, 0u);
+}
+
+struct PollCase {
+  const char* name;
+  int pondering, analyze, noabort;
+  bool overSoft, overHard;  // elapsed beyond searchtime, maxtime
+  bool stops;
+};
+
+const PollCase kPollCases[] = {
+    {"within both limits", 0, 0, 0, false, false, false},
+    {"beyond the hard limit", 0, 0, 0, true, true, true},
+    {"beyond the soft limit", 0, 0, 0, true, false, true},
+    {"beyond the soft limit with noabort", 0, 0, 1, true, false, false},
+    {"beyond the hard limit with noabort", 0, 0, 1, true, true, true},
+    {"pondering ignores the clock", 1, 0, 0, true, true, false},
+    {"analysis stops at the hard limit", 0, 1, 0, true, true, true},
+    {"analysis ignores the soft limit", 0, 1, 0, true, false, false},
+};
+
+const char* const kBusyFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// The clock is looked at when the node count reaches a multiple of 65536. Called below the
+// root, the search leaves noabort alone.
+TEST_F(PvSearch, ClockPoll) {
+  for (const PollCase& c : kPollCases) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(kBusyFen));
+    BoardSnapshot before = takeSnapshot();
+    pondering = c.pondering;
+    analyzeMode = c.analyze;
+    noabort = c.noabort;
+    starttime = currentTimeMs() - 100000;
+    searchtime = c.overSoft ? 1000 : INT64_MAX / 4;
+    maxtime = c.overHard ? 2000 : INT64_MAX / 4;
+    nodes = 65536 - 2000;  // the poll comes 2000 nodes into the search
+    int r = search(0, WHITE, 5, 1, -32000, 32000, true, true);
+    EXPECT_GT(nodes, 65536u) << c.name;
+    EXPECT_EQ(sabort != 0, c.stops) << c.name;
+    if (c.stops) {
+      // The node returns its best over the moves that finished before the stop.
+      if (pvlength[1] == 1) {
+        EXPECT_EQ(r, -32000) << c.name;
+      }
+      EXPECT_LT(nodes, 65536u + 1000) << c.name;  // it stopped at the poll
+    }
+    expectSameBoard(before, takeSnapshot(), c.name);
+    pondering = analyzeMode = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The board after a search.
+
+const char* const kBoardFens[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "rnb2k1r/pp1Pbppp/2p5/q7/2B5/8/PPPQNnPP/RNB1K2R w KQ - 3 9",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 b - - 0 10",
+    "8/1P6/8/8/8/8/6p1/k3K3 b - - 0 70",
+};
+
+TEST_F(PvSearch, BoardIsUnchangedAfterSearch) {
+  for (const char* fen : kBoardFens) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(fen)) << fen;
+    BoardSnapshot before = takeSnapshot();
+    iterate(4);
+    expectSameBoard(before, takeSnapshot(), fen);
+    // Non-PV, null move allowed, narrow windows.
+    for (int alpha : {-400, 0, 300}) {
+      prepare();
+      search(checkersOf(onmove), onmove, 3, 1, alpha, alpha + 1, false, true);
+      expectSameBoard(before, takeSnapshot(), fen);
+    }
+  }
+}
+
+// Also with moves on the game record and after a stop in the middle of an iteration.
+TEST_F(PvSearch, BoardIsUnchangedAfterStop) {
+  ASSERT_TRUE(_parse_fen(sfen));
+  for (const char* m : {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6"}) doMove(findMove(m));
+  for (const char* fen : {"", kBusyFen}) {
+    SetUp();
+    if (*fen) {
+      ASSERT_TRUE(_parse_fen(fen));
+    }
+    BoardSnapshot before = takeSnapshot();
+    starttime = currentTimeMs() - 100000;
+    searchtime = maxtime = 1000;
+    int score = iterate(30);
+    EXPECT_EQ(sabort, 1);
+    EXPECT_LT(iteration, 30);
+    EXPECT_GT(nodes, 65536u);
+    if (pvlength[0] == 0) {
+      EXPECT_EQ(score, -32000);  // no root move finished in that iteration
+    }
+    expectSameBoard(before, takeSnapshot(), *fen ? fen : "game record");
+  }
+}
+
+}  // namespace
