@@ -119,12 +119,7 @@ struct AttackCase {
   const char* reach;
 };
 
-std::ostream& operator<<(std::ostream& os, const AttackCase& c) { return os << c.what; }
-
-class AttackQuery : public ::testing::TestWithParam<AttackCase> {};
-
-TEST_P(AttackQuery, Example) {
-  const auto& c = GetParam();
+void checkAttackQueryExample(const AttackCase& c) {
   ASSERT_TRUE(_parse_fen(c.fen));
   int s = sq(c.square);
   EXPECT_EQ(attacked(s, c.side), c.attacked) << c.what;
@@ -132,23 +127,24 @@ TEST_P(AttackQuery, Example) {
   EXPECT_EQ(squaresText(reach(s, c.side)), squaresText(squares(c.reach))) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, AttackQuery,
-                         ::testing::Values(AttackCase{"a piece on the square does not shield it",
-                                                      "7k/8/8/8/8/8/8/r2N2K1 w - - 0 1", "d1", WHITE, true, "a1", "a1"},
-                                           AttackCase{"a piece between shields it", "7k/8/8/8/8/8/8/r1N3K1 w - - 0 1",
-                                                      "d1", WHITE, false, "", ""},
-                                           AttackCase{"behind the own king on the rook's rank",
-                                                      "7k/8/8/8/8/8/8/r2K4 w - - 0 1", "e1", WHITE, false, "", ""},
-                                           AttackCase{"pawns attack forward diagonally only",
-                                                      "7k/8/8/3p4/8/8/8/K7 w - - 0 1", "e4", WHITE, true, "d5", ""},
-                                           AttackCase{"a pawn does not attack straight ahead",
-                                                      "7k/8/8/3p4/8/8/8/K7 w - - 0 1", "d4", WHITE, false, "", ""},
-                                           AttackCase{"white pawn attacks for black's square",
-                                                      "7k/8/8/8/3P4/8/8/K7 b - - 0 1", "e5", BLACK, true, "d4", ""},
-                                           AttackCase{"all kinds together", "7k/8/8/4r3/7b/5n2/3p4/q6K w - - 0 1", "e1",
-                                                      WHITE, true, "a1 d2 f3 h4 e5", "a1 f3 h4 e5"},
-                                           AttackCase{"own pieces never count", "7k/8/8/4R3/7B/5N2/3P4/Q6K w - - 0 1",
-                                                      "e1", WHITE, false, "", ""}));
+const AttackCase kAttackQueryCases[] = {
+    AttackCase{"a piece on the square does not shield it", "7k/8/8/8/8/8/8/r2N2K1 w - - 0 1", "d1", WHITE, true, "a1",
+               "a1"},
+    AttackCase{"a piece between shields it", "7k/8/8/8/8/8/8/r1N3K1 w - - 0 1", "d1", WHITE, false, "", ""},
+    AttackCase{"behind the own king on the rook's rank", "7k/8/8/8/8/8/8/r2K4 w - - 0 1", "e1", WHITE, false, "", ""},
+    AttackCase{"pawns attack forward diagonally only", "7k/8/8/3p4/8/8/8/K7 w - - 0 1", "e4", WHITE, true, "d5", ""},
+    AttackCase{"a pawn does not attack straight ahead", "7k/8/8/3p4/8/8/8/K7 w - - 0 1", "d4", WHITE, false, "", ""},
+    AttackCase{"white pawn attacks for black's square", "7k/8/8/8/3P4/8/8/K7 b - - 0 1", "e5", BLACK, true, "d4", ""},
+    AttackCase{"all kinds together", "7k/8/8/4r3/7b/5n2/3p4/q6K w - - 0 1", "e1", WHITE, true, "a1 d2 f3 h4 e5",
+               "a1 f3 h4 e5"},
+    AttackCase{"own pieces never count", "7k/8/8/4R3/7B/5N2/3P4/Q6K w - - 0 1", "e1", WHITE, false, "", ""}};
+
+TEST(AttackQuery, Example) {
+  for (const auto& c : kAttackQueryCases) {
+    SCOPED_TRACE(c.what);
+    checkAttackQueryExample(c);
+  }
+}
 
 TEST(Attacks, RemovingTheKingExposesTheSquareBehindIt) {
   ASSERT_TRUE(_parse_fen("7k/8/8/8/8/8/8/r2K4 w - - 0 1"));
@@ -168,32 +164,32 @@ struct PinCase {
   const char* pinned;
 };
 
-std::ostream& operator<<(std::ostream& os, const PinCase& c) { return os << c.what; }
-
-class Pins : public ::testing::TestWithParam<PinCase> {};
-
-TEST_P(Pins, Example) {
-  const auto& c = GetParam();
+void checkPinsExample(const PinCase& c) {
   ASSERT_TRUE(_parse_fen(c.fen));
   EXPECT_EQ(squaresText(pinnedPieces(sq(c.king), c.pinnerSide)), squaresText(squares(c.pinned))) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, Pins,
-    ::testing::Values(
-        PinCase{"knight on the file", "4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e1", BLACK, "e2"},
-        PinCase{"two pieces between: no pin", "4r2k/8/8/8/4P3/8/4N3/4K3 w - - 0 1", "e1", BLACK, ""},
-        PinCase{"an enemy piece between is no pin", "4r2k/8/8/8/8/8/4n3/4K3 w - - 0 1", "e1", BLACK, ""},
-        PinCase{"bishop on the long diagonal", "7q/8/8/8/8/2B5/8/K6k w - - 0 1", "a1", BLACK, "c3"},
-        PinCase{"a bishop does not pin along a file", "4b2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e1", BLACK, ""},
-        PinCase{"a rook does not pin along a diagonal", "7r/8/8/8/8/2B5/8/K6k w - - 0 1", "a1", BLACK, ""},
-        PinCase{"queens pin along a rank and a diagonal", "7k/8/8/8/7q/8/5B2/q1N1K3 w - - 0 1", "e1", BLACK, "c1 f2"},
-        PinCase{"a pinner right behind the pinned piece", "7k/8/8/8/8/8/8/K1Nq4 w - - 0 1", "a1", BLACK, "c1"},
-        PinCase{"pins on all eight lines", "q2q2q1/8/2BRN3/q1PKB1q1/2QNR3/8/q2q2q1/7k w - - 0 1", "d5", BLACK,
-                "c4 c5 c6 d4 d6 e4 e5 e6"},
-        PinCase{"black pieces pinned to the black king", "4k3/3n4/8/1B6/8/8/8/4K3 b - - 0 1", "e8", WHITE, "d7"},
-        PinCase{"an empty corner behind the piece is no pinner", "k7/8/8/8/8/8/8/2NK4 w - - 0 1", "d1", BLACK, ""},
-        PinCase{"a rook in the corner behind the piece pins", "k7/8/8/8/8/8/8/r1NK4 w - - 0 1", "d1", BLACK, "c1"}));
+const PinCase kPinsCases[] = {
+    PinCase{"knight on the file", "4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e1", BLACK, "e2"},
+    PinCase{"two pieces between: no pin", "4r2k/8/8/8/4P3/8/4N3/4K3 w - - 0 1", "e1", BLACK, ""},
+    PinCase{"an enemy piece between is no pin", "4r2k/8/8/8/8/8/4n3/4K3 w - - 0 1", "e1", BLACK, ""},
+    PinCase{"bishop on the long diagonal", "7q/8/8/8/8/2B5/8/K6k w - - 0 1", "a1", BLACK, "c3"},
+    PinCase{"a bishop does not pin along a file", "4b2k/8/8/8/8/8/4N3/4K3 w - - 0 1", "e1", BLACK, ""},
+    PinCase{"a rook does not pin along a diagonal", "7r/8/8/8/8/2B5/8/K6k w - - 0 1", "a1", BLACK, ""},
+    PinCase{"queens pin along a rank and a diagonal", "7k/8/8/8/7q/8/5B2/q1N1K3 w - - 0 1", "e1", BLACK, "c1 f2"},
+    PinCase{"a pinner right behind the pinned piece", "7k/8/8/8/8/8/8/K1Nq4 w - - 0 1", "a1", BLACK, "c1"},
+    PinCase{"pins on all eight lines", "q2q2q1/8/2BRN3/q1PKB1q1/2QNR3/8/q2q2q1/7k w - - 0 1", "d5", BLACK,
+            "c4 c5 c6 d4 d6 e4 e5 e6"},
+    PinCase{"black pieces pinned to the black king", "4k3/3n4/8/1B6/8/8/8/4K3 b - - 0 1", "e8", WHITE, "d7"},
+    PinCase{"an empty corner behind the piece is no pinner", "k7/8/8/8/8/8/8/2NK4 w - - 0 1", "d1", BLACK, ""},
+    PinCase{"a rook in the corner behind the piece pins", "k7/8/8/8/8/8/8/r1NK4 w - - 0 1", "d1", BLACK, "c1"}};
+
+TEST(Pins, Example) {
+  for (const auto& c : kPinsCases) {
+    SCOPED_TRACE(c.what);
+    checkPinsExample(c);
+  }
+}
 
 TEST(LineClass, Examples) {
   EXPECT_EQ(getDir(sq("a1"), sq("h8")), 32);

@@ -43,12 +43,7 @@ struct ListCase {
   const char* fromSquare = nullptr;  // look only at the moves of the piece on this square
 };
 
-std::ostream& operator<<(std::ostream& os, const ListCase& c) { return os << c.what; }
-
-class MoveList : public ::testing::TestWithParam<ListCase> {};
-
-TEST_P(MoveList, Order) {
-  const auto& c = GetParam();
+void checkList(const ListCase& c) {
   std::vector<std::string> list = c.gen == Gen::Moves ? movesOf(c.fen) : capsOf(c.fen);
   std::vector<std::string> all = list;
   if (c.fromSquare) {
@@ -64,18 +59,18 @@ TEST_P(MoveList, Order) {
       auto it = list.begin();
       for (const auto& m : expected) {
         it = std::find(it, list.end(), m);
-        ASSERT_NE(it, list.end()) << m << " missing or out of order in: " << join(list);
+        ASSERT_TRUE(it != list.end()) << m << " missing or out of order in: " << join(list);
         ++it;
       }
       break;
     }
     case Match::Contains:
       for (const auto& m : expected)
-        EXPECT_NE(std::find(list.begin(), list.end(), m), list.end()) << m << " missing in: " << join(list);
+        EXPECT_TRUE(std::find(list.begin(), list.end(), m) != list.end()) << m << " missing in: " << join(list);
       break;
   }
   for (const auto& m : words(c.absent))
-    EXPECT_EQ(std::find(all.begin(), all.end(), m), all.end()) << m << " listed in: " << join(all);
+    EXPECT_TRUE(std::find(all.begin(), all.end(), m) == all.end()) << m << " listed in: " << join(all);
 }
 
 const ListCase kMoveCases[] = {
@@ -165,7 +160,12 @@ const ListCase kMoveCases[] = {
      "b1b8 b1a1 b1b2 c1h6 c1b2"},
 };
 
-INSTANTIATE_TEST_SUITE_P(GenerateMoves, MoveList, ::testing::ValuesIn(kMoveCases));
+TEST(GenerateMoves, ListOrder) {
+  for (const auto& c : kMoveCases) {
+    SCOPED_TRACE(c.what);
+    checkList(c);
+  }
+}
 
 const ListCase kEvasionCases[] = {
     {"double check: king moves only", "4r2k/8/8/8/8/3n4/8/4KB2 w - - 0 1", Gen::Moves, Match::Exact, "e1d1 e1d2",
@@ -200,7 +200,12 @@ const ListCase kEvasionCases[] = {
      Match::Exact, "a4a3 a4b3 a4a5 a4b5 c2c4 d3d4"},
 };
 
-INSTANTIATE_TEST_SUITE_P(CheckEvasions, MoveList, ::testing::ValuesIn(kEvasionCases));
+TEST(CheckEvasions, ListOrder) {
+  for (const auto& c : kEvasionCases) {
+    SCOPED_TRACE(c.what);
+    checkList(c);
+  }
+}
 
 const ListCase kCaptureCases[] = {
     {"promotion: the capture and the push, both to a queen", "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", Gen::Caps,
@@ -223,7 +228,12 @@ const ListCase kCaptureCases[] = {
      "e1d2 b7a8q b7b8b f2g3 c3b5 h1h6 a3d6 a4b5 a4a8 e4e7"},
 };
 
-INSTANTIATE_TEST_SUITE_P(GenerateCaps, MoveList, ::testing::ValuesIn(kCaptureCases));
+TEST(GenerateCaps, ListOrder) {
+  for (const auto& c : kCaptureCases) {
+    SCOPED_TRACE(c.what);
+    checkList(c);
+  }
+}
 
 struct CapCodeCase {
   const char* fen;

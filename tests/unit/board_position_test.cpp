@@ -31,29 +31,28 @@ struct WordCase {
   int from, to, prom, piece, onmv, cap;
 };
 
-std::ostream& operator<<(std::ostream& os, const WordCase& c) { return os << c.what; }
-
-class GeneratedWord : public ::testing::TestWithParam<WordCase> {};
-
-TEST_P(GeneratedWord, Fields) {
-  const auto& c = GetParam();
+void checkGeneratedWordFields(const WordCase& c) {
   movesOf(c.fen);
   Move m = findMove(c.move);
   ASSERT_NE(m, 0) << c.move;
   EXPECT_EQ(m, makeMoveWord(c.from, c.to, c.piece, c.onmv, c.cap, c.prom)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Special, GeneratedWord,
-    ::testing::Values(
-        WordCase{"en passant e5d6", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", 36, 43, 0, 1, 0, 4},
-        WordCase{"white castles king side", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 4, 6, 0, 3, 0, 0},
-        WordCase{"black castles queen side", "r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", 60, 58, 0, 3, 1, 0},
-        WordCase{"g7 takes a rook on h8 and promotes to a knight", "4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1", "g7h8n", 54, 63,
-                 2, 1, 0, 6},
-        WordCase{"black pawn promotes to a bishop by a push", "4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1b", 8, 0, 5, 1, 1,
-                 0},
-        WordCase{"black knight takes a queen", "4k3/8/8/8/8/2n5/8/3QK3 b - - 0 1", "c3d1", 18, 3, 0, 2, 1, 7}));
+const WordCase kGeneratedWordCases[] = {
+    WordCase{"en passant e5d6", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", 36, 43, 0, 1, 0, 4},
+    WordCase{"white castles king side", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 4, 6, 0, 3, 0, 0},
+    WordCase{"black castles queen side", "r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", 60, 58, 0, 3, 1, 0},
+    WordCase{"g7 takes a rook on h8 and promotes to a knight", "4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1", "g7h8n", 54, 63, 2,
+             1, 0, 6},
+    WordCase{"black pawn promotes to a bishop by a push", "4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1b", 8, 0, 5, 1, 1, 0},
+    WordCase{"black knight takes a queen", "4k3/8/8/8/8/2n5/8/3QK3 b - - 0 1", "c3d1", 18, 3, 0, 2, 1, 7}};
+
+TEST(GeneratedWord, Fields) {
+  for (const auto& c : kGeneratedWordCases) {
+    SCOPED_TRACE(c.what);
+    checkGeneratedWordFields(c);
+  }
+}
 
 TEST(Position, IdentPiece) {
   ASSERT_TRUE(_parse_fen(sfen));
@@ -99,12 +98,7 @@ struct MakeCase {
   const char* placement;  // FEN placement expected after the move
 };
 
-std::ostream& operator<<(std::ostream& os, const MakeCase& c) { return os << c.what; }
-
-class MakeOneMove : public ::testing::TestWithParam<MakeCase> {};
-
-TEST_P(MakeOneMove, FieldsAfterAndRestored) {
-  const auto& c = GetParam();
+void checkMakeOneMoveFieldsAfterAndRestored(const MakeCase& c) {
   movesOf(c.fen);
   Move m = findMove(c.move);
   ASSERT_NE(m, 0) << c.move;
@@ -128,59 +122,62 @@ TEST_P(MakeOneMove, FieldsAfterAndRestored) {
   EXPECT_EQ(Snapshot::take(), before) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, MakeOneMove,
-    ::testing::Values(MakeCase{"double step sets the square passed over, no pawn to take it",
-                               "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 1", "e2e4", 960 | 20, 0, 0,
-                               "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
-                      MakeCase{"black double step", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-                               "c7c5", 960 | 42, 0, 0, "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR"},
-                      MakeCase{"any other move clears the en-passant square",
-                               "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", "g1f3", 960, 0, 1,
-                               "rnbqkbnr/ppp1pppp/8/3pP3/8/5N2/PPPP1PPP/RNBQKB1R"},
-                      MakeCase{"single pawn step clears it too and resets the count",
-                               "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 4 3", "a2a3", 960, 0, 0,
-                               "rnbqkbnr/ppp1pppp/8/3pP3/8/P7/1PPP1PPP/RNBQKBNR"},
-                      MakeCase{"en passant removes the pawn beside",
-                               "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 9 3", "e5d6", 960, 100, 0,
-                               "rnbqkbnr/ppp1pppp/3P4/8/8/8/PPPP1PPP/RNBQKBNR"},
-                      MakeCase{"black en passant", "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 3",
-                               "e4d3", 960, -100, 0, "rnbqkbnr/pppp1ppp/8/8/8/3p4/PPP1PPPP/RNBQKBNR"},
-                      MakeCase{"promotion to a knight taking a rook clears the rook's right",
-                               "r3k2r/6P1/8/8/8/8/8/4K3 w kq - 3 40", "g7h8n", 512, 500 + 290 - 100, 0,
-                               "r3k2N/8/8/8/8/8/8/4K3"},
-                      MakeCase{"promotion to a queen by a push", "4k3/1P6/8/8/8/8/8/4K3 w - - 7 40", "b7b8q", 0, 850, 0,
-                               "1Q2k3/8/8/8/8/8/8/4K3"},
-                      MakeCase{"black promotion taking the a1 rook", "4k3/8/8/8/8/8/1p6/R3K3 b Q - 0 1", "b2a1q", 0,
-                               -(500 + 850), 0, "4k3/8/8/8/8/8/8/q3K3"},
-                      MakeCase{"taking the rook on a1 clears white's queen-side right",
-                               "4k3/8/5b2/8/8/8/8/R3K2R b KQ - 2 1", "f6a1", 64, -500, 0, "4k3/8/8/8/8/8/8/b3K2R"},
-                      MakeCase{"a rook taking a rook: both corners lose their rights",
-                               "4k2r/8/8/8/8/8/8/4K2R w Kk - 2 1", "h1h8", 0, 500, 0, "4k2R/8/8/8/8/8/8/4K3"},
-                      // The castling letters of these two are taken as written although no rook stands in
-                      // the corner: only taking a rook there may clear a right.
-                      MakeCase{"taking a knight on a1 changes no right", "4k3/8/5b2/8/8/8/8/N3K3 b Q - 2 1", "f6a1",
-                               256, -290, 0, "4k3/8/8/8/8/8/8/b3K3"},
-                      MakeCase{"taking a knight on h8 changes no right", "4k2n/6B1/8/8/8/8/8/4K3 w k - 2 1", "g7h8",
-                               128, 290, 0, "4k2B/8/8/8/8/8/8/4K3"},
-                      MakeCase{"a rook leaving a1 clears the queen-side right", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
-                               "a1a2", 704, 0, 1, "r3k2r/8/8/8/8/8/R7/4K2R"},
-                      MakeCase{"a rook leaving h8 clears black's king-side right",
-                               "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8h5", 832, 0, 1, "r3k3/8/8/7r/8/8/8/R3K2R"},
-                      MakeCase{"a king move clears both rights of the mover", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
-                               "e1f1", 640, 0, 1, "r3k2r/8/8/8/8/8/8/R4K1R"},
-                      MakeCase{"a black king move", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8d8", 320, 0, 1,
-                               "r2k3r/8/8/8/8/8/8/R3K2R"},
-                      MakeCase{"white castles king side: rook h1 to f1, count not reset",
-                               "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 20", "e1g1", 640, 0, 8, "r3k2r/8/8/8/8/8/8/R4RK1"},
-                      MakeCase{"white castles queen side", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 20", "e1c1", 640, 0, 8,
-                               "r3k2r/8/8/8/8/8/8/2KR3R"},
-                      MakeCase{"black castles king side", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 20", "e8g8", 320, 0, 1,
-                               "r4rk1/8/8/8/8/8/8/R3K2R"},
-                      MakeCase{"black castles queen side", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 20", "e8c8", 320, 0, 1,
-                               "2kr3r/8/8/8/8/8/8/R3K2R"},
-                      MakeCase{"a capture resets the fifty-move count", "4k3/8/8/3p4/8/8/8/3QK3 w - - 30 50", "d1d5", 0,
-                               100, 0, "4k3/8/8/3Q4/8/8/8/4K3"}));
+const MakeCase kMakeOneMoveCases[] = {
+    MakeCase{"double step sets the square passed over, no pawn to take it",
+             "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 1", "e2e4", 960 | 20, 0, 0,
+             "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
+    MakeCase{"black double step", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "c7c5", 960 | 42, 0, 0,
+             "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR"},
+    MakeCase{"any other move clears the en-passant square",
+             "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", "g1f3", 960, 0, 1,
+             "rnbqkbnr/ppp1pppp/8/3pP3/8/5N2/PPPP1PPP/RNBQKB1R"},
+    MakeCase{"single pawn step clears it too and resets the count",
+             "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 4 3", "a2a3", 960, 0, 0,
+             "rnbqkbnr/ppp1pppp/8/3pP3/8/P7/1PPP1PPP/RNBQKBNR"},
+    MakeCase{"en passant removes the pawn beside", "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 9 3",
+             "e5d6", 960, 100, 0, "rnbqkbnr/ppp1pppp/3P4/8/8/8/PPPP1PPP/RNBQKBNR"},
+    MakeCase{"black en passant", "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 3", "e4d3", 960, -100, 0,
+             "rnbqkbnr/pppp1ppp/8/8/8/3p4/PPP1PPPP/RNBQKBNR"},
+    MakeCase{"promotion to a knight taking a rook clears the rook's right", "r3k2r/6P1/8/8/8/8/8/4K3 w kq - 3 40",
+             "g7h8n", 512, 500 + 290 - 100, 0, "r3k2N/8/8/8/8/8/8/4K3"},
+    MakeCase{"promotion to a queen by a push", "4k3/1P6/8/8/8/8/8/4K3 w - - 7 40", "b7b8q", 0, 850, 0,
+             "1Q2k3/8/8/8/8/8/8/4K3"},
+    MakeCase{"black promotion taking the a1 rook", "4k3/8/8/8/8/8/1p6/R3K3 b Q - 0 1", "b2a1q", 0, -(500 + 850), 0,
+             "4k3/8/8/8/8/8/8/q3K3"},
+    MakeCase{"taking the rook on a1 clears white's queen-side right", "4k3/8/5b2/8/8/8/8/R3K2R b KQ - 2 1", "f6a1", 64,
+             -500, 0, "4k3/8/8/8/8/8/8/b3K2R"},
+    MakeCase{"a rook taking a rook: both corners lose their rights", "4k2r/8/8/8/8/8/8/4K2R w Kk - 2 1", "h1h8", 0, 500,
+             0, "4k2R/8/8/8/8/8/8/4K3"},
+    // The castling letters of these two are taken as written although no rook stands in
+    // the corner: only taking a rook there may clear a right.
+    MakeCase{"taking a knight on a1 changes no right", "4k3/8/5b2/8/8/8/8/N3K3 b Q - 2 1", "f6a1", 256, -290, 0,
+             "4k3/8/8/8/8/8/8/b3K3"},
+    MakeCase{"taking a knight on h8 changes no right", "4k2n/6B1/8/8/8/8/8/4K3 w k - 2 1", "g7h8", 128, 290, 0,
+             "4k2B/8/8/8/8/8/8/4K3"},
+    MakeCase{"a rook leaving a1 clears the queen-side right", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a2", 704, 0, 1,
+             "r3k2r/8/8/8/8/8/R7/4K2R"},
+    MakeCase{"a rook leaving h8 clears black's king-side right", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8h5", 832, 0,
+             1, "r3k3/8/8/7r/8/8/8/R3K2R"},
+    MakeCase{"a king move clears both rights of the mover", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1f1", 640, 0, 1,
+             "r3k2r/8/8/8/8/8/8/R4K1R"},
+    MakeCase{"a black king move", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8d8", 320, 0, 1, "r2k3r/8/8/8/8/8/8/R3K2R"},
+    MakeCase{"white castles king side: rook h1 to f1, count not reset", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 20", "e1g1",
+             640, 0, 8, "r3k2r/8/8/8/8/8/8/R4RK1"},
+    MakeCase{"white castles queen side", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7 20", "e1c1", 640, 0, 8,
+             "r3k2r/8/8/8/8/8/8/2KR3R"},
+    MakeCase{"black castles king side", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 20", "e8g8", 320, 0, 1,
+             "r4rk1/8/8/8/8/8/8/R3K2R"},
+    MakeCase{"black castles queen side", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 20", "e8c8", 320, 0, 1,
+             "2kr3r/8/8/8/8/8/8/R3K2R"},
+    MakeCase{"a capture resets the fifty-move count", "4k3/8/8/3p4/8/8/8/3QK3 w - - 30 50", "d1d5", 0, 100, 0,
+             "4k3/8/8/3Q4/8/8/8/4K3"}};
+
+TEST(MakeOneMove, FieldsAfterAndRestored) {
+  for (const auto& c : kMakeOneMoveCases) {
+    SCOPED_TRACE(c.what);
+    checkMakeOneMoveFieldsAfterAndRestored(c);
+  }
+}
 
 TEST(PositionKey, DependsOnlyOnPlacement) {
   ASSERT_TRUE(_parse_fen(sfen));

@@ -115,33 +115,33 @@ struct OccupancyIndexCase {
   int expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const OccupancyIndexCase& c) { return os << c.what; }
-
-class OccupancyIndex : public ::testing::TestWithParam<OccupancyIndexCase> {};
-
-TEST_P(OccupancyIndex, Example) {
-  const auto& c = GetParam();
+void checkOccupancyIndexExample(const OccupancyIndexCase& c) {
   EXPECT_EQ(c.key(squares(c.pieces), sq(c.slider)), c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, OccupancyIndex,
-    ::testing::Values(OccupancyIndexCase{"rook d4, pieces b4 f4 h4: h4 is dropped", key000, "d4", "b4 f4 h4", 34},
-                      OccupancyIndexCase{"rank key ignores the other ranks", key000, "d4", "b4 f4 h4 d5 a1 e8", 34},
-                      OccupancyIndexCase{"rank key keeps files b to g", key000, "a8", "a8 b8 c8 d8 e8 f8 g8 h8", 0x7E},
-                      OccupancyIndexCase{"rook e1, pieces e3 e6", key090, "e1", "e3 e6", 36},
-                      OccupancyIndexCase{"file key: rank 5 is bit 1", key090, "c4", "c5", 2},
-                      OccupancyIndexCase{"file key: rank 3 is bit 2", key090, "c4", "c3", 4},
-                      OccupancyIndexCase{"file key: rank 7 is bit 3", key090, "h1", "h7", 8},
-                      OccupancyIndexCase{"file key: rank 2 is bit 4", key090, "a8", "a2", 16},
-                      OccupancyIndexCase{"file key: rank 6 is bit 5", key090, "g2", "g6", 32},
-                      OccupancyIndexCase{"file key: rank 4 is bit 6", key090, "b2", "b4", 64},
-                      OccupancyIndexCase{"file key: ranks 1 and 8 never count", key090, "d4", "d1 d8 c2 e7", 0},
-                      OccupancyIndexCase{"45-degree key: bit f is the square on file f", key045, "a1", "c3 g7 h8",
-                                         0x44},
-                      OccupancyIndexCase{"45-degree key ignores other lines", key045, "d4", "b2 c4 d5 e3", 0x02},
-                      OccupancyIndexCase{"135-degree key", key135, "h1", "a8 b7 f3", 0x22},
-                      OccupancyIndexCase{"135-degree key ignores other lines", key135, "e4", "d5 c4 e5 f4", 0x08}));
+const OccupancyIndexCase kOccupancyIndexCases[] = {
+    OccupancyIndexCase{"rook d4, pieces b4 f4 h4: h4 is dropped", key000, "d4", "b4 f4 h4", 34},
+    OccupancyIndexCase{"rank key ignores the other ranks", key000, "d4", "b4 f4 h4 d5 a1 e8", 34},
+    OccupancyIndexCase{"rank key keeps files b to g", key000, "a8", "a8 b8 c8 d8 e8 f8 g8 h8", 0x7E},
+    OccupancyIndexCase{"rook e1, pieces e3 e6", key090, "e1", "e3 e6", 36},
+    OccupancyIndexCase{"file key: rank 5 is bit 1", key090, "c4", "c5", 2},
+    OccupancyIndexCase{"file key: rank 3 is bit 2", key090, "c4", "c3", 4},
+    OccupancyIndexCase{"file key: rank 7 is bit 3", key090, "h1", "h7", 8},
+    OccupancyIndexCase{"file key: rank 2 is bit 4", key090, "a8", "a2", 16},
+    OccupancyIndexCase{"file key: rank 6 is bit 5", key090, "g2", "g6", 32},
+    OccupancyIndexCase{"file key: rank 4 is bit 6", key090, "b2", "b4", 64},
+    OccupancyIndexCase{"file key: ranks 1 and 8 never count", key090, "d4", "d1 d8 c2 e7", 0},
+    OccupancyIndexCase{"45-degree key: bit f is the square on file f", key045, "a1", "c3 g7 h8", 0x44},
+    OccupancyIndexCase{"45-degree key ignores other lines", key045, "d4", "b2 c4 d5 e3", 0x02},
+    OccupancyIndexCase{"135-degree key", key135, "h1", "a8 b7 f3", 0x22},
+    OccupancyIndexCase{"135-degree key ignores other lines", key135, "e4", "d5 c4 e5 f4", 0x08}};
+
+TEST(OccupancyIndex, Example) {
+  for (const auto& c : kOccupancyIndexCases) {
+    SCOPED_TRACE(c.what);
+    checkOccupancyIndexExample(c);
+  }
+}
 
 TEST(AttackTables, DiagonalMasks) {
   EXPECT_EQ(bmask45[sq("a1")], squares("a1 b2 c3 d4 e5 f6 g7 h8"));
@@ -161,34 +161,35 @@ struct RayCase {
   const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const RayCase& c) { return os << c.what; }
-
-class RayLookup : public ::testing::TestWithParam<RayCase> {};
-
-TEST_P(RayLookup, Example) {
-  const auto& c = GetParam();
+void checkRayLookupExample(const RayCase& c) {
   Bitboard occ = squares(c.pieces);
   Bitboard got = c.section < 4 ? rayAttacks(c.section, sq(c.slider), occ) : rayXray(c.section - 4, sq(c.slider), occ);
   EXPECT_EQ(squaresText(got), squaresText(squares(c.expected))) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, RayLookup,
-    ::testing::Values(RayCase{"rank attacks of a1 on an empty board", RankAttacks, "a1", "", "b1 c1 d1 e1 f1 g1 h1"},
-                      RayCase{"file attacks of a1 on an empty board", FileAttacks, "a1", "", "a2 a3 a4 a5 a6 a7 a8"},
-                      RayCase{"45-degree attacks of a1", DiagonalAttacks, "a1", "", "b2 c3 d4 e5 f6 g7 h8"},
-                      RayCase{"135-degree attacks of a1 are empty", AntiDiagonalAttacks, "a1", "", ""},
-                      RayCase{"135-degree attacks of a1 with pieces", AntiDiagonalAttacks, "a1", "b2 a2 b1 h8", ""},
-                      RayCase{"rook d4, pieces b4 f4: rank", RankAttacks, "d4", "b4 f4", "b4 c4 e4 f4"},
-                      RayCase{"rook d4, pieces b4 f4: rank x-ray", RankXray, "d4", "b4 f4", "a4 h4"},
-                      RayCase{"rank x-ray with a4 and h4 occupied", RankXray, "d4", "a4 b4 f4 h4", "a4 h4"},
-                      RayCase{"rank x-ray skips empty squares", RankXray, "b4", "c4 g4", "g4"},
-                      RayCase{"file attacks stop at the first piece", FileAttacks, "e4", "e2 e6 e7", "e2 e3 e5 e6"},
-                      RayCase{"file x-ray", FileXray, "e4", "e2 e6 e7", "e1 e7"},
-                      RayCase{"45-degree attacks of e4", DiagonalAttacks, "e4", "c2 g6", "c2 d3 f5 g6"},
-                      RayCase{"135-degree attacks of e4", AntiDiagonalAttacks, "e4", "g2 c6", "g2 f3 d5 c6"},
-                      RayCase{"45-degree x-ray: h7 counts as occupied", DiagonalXray, "e4", "d3 c2 f5", "c2 h7"},
-                      RayCase{"135-degree x-ray", AntiDiagonalXray, "e4", "f3 d5 b7", "h1 b7"}));
+const RayCase kRayLookupCases[] = {
+    RayCase{"rank attacks of a1 on an empty board", RankAttacks, "a1", "", "b1 c1 d1 e1 f1 g1 h1"},
+    RayCase{"file attacks of a1 on an empty board", FileAttacks, "a1", "", "a2 a3 a4 a5 a6 a7 a8"},
+    RayCase{"45-degree attacks of a1", DiagonalAttacks, "a1", "", "b2 c3 d4 e5 f6 g7 h8"},
+    RayCase{"135-degree attacks of a1 are empty", AntiDiagonalAttacks, "a1", "", ""},
+    RayCase{"135-degree attacks of a1 with pieces", AntiDiagonalAttacks, "a1", "b2 a2 b1 h8", ""},
+    RayCase{"rook d4, pieces b4 f4: rank", RankAttacks, "d4", "b4 f4", "b4 c4 e4 f4"},
+    RayCase{"rook d4, pieces b4 f4: rank x-ray", RankXray, "d4", "b4 f4", "a4 h4"},
+    RayCase{"rank x-ray with a4 and h4 occupied", RankXray, "d4", "a4 b4 f4 h4", "a4 h4"},
+    RayCase{"rank x-ray skips empty squares", RankXray, "b4", "c4 g4", "g4"},
+    RayCase{"file attacks stop at the first piece", FileAttacks, "e4", "e2 e6 e7", "e2 e3 e5 e6"},
+    RayCase{"file x-ray", FileXray, "e4", "e2 e6 e7", "e1 e7"},
+    RayCase{"45-degree attacks of e4", DiagonalAttacks, "e4", "c2 g6", "c2 d3 f5 g6"},
+    RayCase{"135-degree attacks of e4", AntiDiagonalAttacks, "e4", "g2 c6", "g2 f3 d5 c6"},
+    RayCase{"45-degree x-ray: h7 counts as occupied", DiagonalXray, "e4", "d3 c2 f5", "c2 h7"},
+    RayCase{"135-degree x-ray", AntiDiagonalXray, "e4", "f3 d5 b7", "h1 b7"}};
+
+TEST(RayLookup, Example) {
+  for (const auto& c : kRayLookupCases) {
+    SCOPED_TRACE(c.what);
+    checkRayLookupExample(c);
+  }
+}
 
 // Every lookup against the reference walk, for all squares and many occupancies, with
 // the square itself and the line's outer squares switched on and off.

@@ -45,12 +45,7 @@ struct FieldCase {
   int mat;
 };
 
-std::ostream& operator<<(std::ostream& os, const FieldCase& c) { return os << c.what; }
-
-class FenFields : public ::testing::TestWithParam<FieldCase> {};
-
-TEST_P(FenFields, Example) {
-  const auto& c = GetParam();
+void checkFenFieldsExample(const FieldCase& c) {
   ASSERT_TRUE(_parse_fen(c.fen)) << c.what;
   EXPECT_EQ(onmove, c.onmove) << c.what;
   EXPECT_EQ(flags, c.flags) << c.what;
@@ -60,37 +55,40 @@ TEST_P(FenFields, Example) {
   EXPECT_EQ(invariantFault(), "") << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, FenFields,
-    ::testing::Values(
-        FieldCase{"en passant e3 is square 20", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1,
-                  960 | 20, 1, 0},
-        FieldCase{"en passant d6 for white", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", 0, 43, 2, 0},
-        FieldCase{"an en-passant square with no pawn behind it is ignored", "4k3/8/8/8/8/8/8/4K3 b - e3 0 1", 1, 0, 1,
-                  0},
-        FieldCase{"an en-passant square on the wrong rank for the side is ignored", "4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1",
-                  0, 0, 0, 100},
-        FieldCase{"an en-passant square that is occupied is ignored", "4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", 1, 0, 1,
-                  390},
-        FieldCase{"a pawn of the side to move behind the square does not count", "4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", 1,
-                  0, 1, -100},
-        FieldCase{"upper-case B is white", "4k3/8/8/8/8/8/8/4K3 B - - 0 1", 0, 0, 0, 0},
-        FieldCase{"missing side means white", "4k3/8/8/8/8/8/8/4K3", 0, 0, 0, 0},
-        FieldCase{"missing fields take their defaults", "4k3/8/8/8/8/8/8/4K3 b", 1, 0, 1, 0},
-        FieldCase{"castling letters", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 0, 64 | 512, 0, 0},
-        FieldCase{"castling letters in any order", "r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1", 0, 960, 0, 0},
-        FieldCase{"a dash means no rights", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", 0, 0, 0, 0},
-        FieldCase{"castling letters are taken as written", "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1", 0, 320, 0, 0},
-        FieldCase{"half-move clock and move number", "4k3/8/8/8/8/8/8/4K3 w - - 12 30", 0, 0, 1024 * 12 + 58, 0},
-        FieldCase{"the half-move clock stops at 100", "4k3/8/8/8/8/8/8/4K3 w - - 150 30", 0, 0, 1024 * 100 + 58, 0},
-        FieldCase{"a negative half-move clock counts as 0", "4k3/8/8/8/8/8/8/4K3 w - - -5 30", 0, 0, 58, 0},
-        FieldCase{"move number 0 counts as 1", "4k3/8/8/8/8/8/8/4K3 b - - 0 0", 1, 0, 1, 0},
-        FieldCase{"the move number stops at 512", "4k3/8/8/8/8/8/8/4K3 b - - 3 9999", 1, 0, 1024 * 3 + 1023, 0},
-        FieldCase{"tabs separate fields", "4k3/8/8/8/8/8/8/4K3\tb\t-\t-\t4\t6", 1, 0, 1024 * 4 + 11, 0},
-        FieldCase{"a trailing line end", "4k3/8/8/8/8/8/8/4K3 w - - 0 3\n", 0, 0, 4, 0},
-        FieldCase{"material: white minus black", "rnbqk3/8/8/8/8/8/8/QQ2K1NB w - - 0 1", 0, 0, 0,
-                  950 * 2 + 290 + 310 - (500 + 290 + 310 + 950)},
-        FieldCase{"bare slashes are empty ranks", "4k3//////PPPPPPPP/4K3 w - - 0 1", 0, 0, 0, 800}));
+const FieldCase kFenFieldsCases[] = {
+    FieldCase{"en passant e3 is square 20", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 1, 960 | 20,
+              1, 0},
+    FieldCase{"en passant d6 for white", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", 0, 43, 2, 0},
+    FieldCase{"an en-passant square with no pawn behind it is ignored", "4k3/8/8/8/8/8/8/4K3 b - e3 0 1", 1, 0, 1, 0},
+    FieldCase{"an en-passant square on the wrong rank for the side is ignored", "4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", 0,
+              0, 0, 100},
+    FieldCase{"an en-passant square that is occupied is ignored", "4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", 1, 0, 1, 390},
+    FieldCase{"a pawn of the side to move behind the square does not count", "4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", 1, 0,
+              1, -100},
+    FieldCase{"upper-case B is white", "4k3/8/8/8/8/8/8/4K3 B - - 0 1", 0, 0, 0, 0},
+    FieldCase{"missing side means white", "4k3/8/8/8/8/8/8/4K3", 0, 0, 0, 0},
+    FieldCase{"missing fields take their defaults", "4k3/8/8/8/8/8/8/4K3 b", 1, 0, 1, 0},
+    FieldCase{"castling letters", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 0, 64 | 512, 0, 0},
+    FieldCase{"castling letters in any order", "r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1", 0, 960, 0, 0},
+    FieldCase{"a dash means no rights", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", 0, 0, 0, 0},
+    FieldCase{"castling letters are taken as written", "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1", 0, 320, 0, 0},
+    FieldCase{"half-move clock and move number", "4k3/8/8/8/8/8/8/4K3 w - - 12 30", 0, 0, 1024 * 12 + 58, 0},
+    FieldCase{"the half-move clock stops at 100", "4k3/8/8/8/8/8/8/4K3 w - - 150 30", 0, 0, 1024 * 100 + 58, 0},
+    FieldCase{"a negative half-move clock counts as 0", "4k3/8/8/8/8/8/8/4K3 w - - -5 30", 0, 0, 58, 0},
+    FieldCase{"move number 0 counts as 1", "4k3/8/8/8/8/8/8/4K3 b - - 0 0", 1, 0, 1, 0},
+    FieldCase{"the move number stops at 512", "4k3/8/8/8/8/8/8/4K3 b - - 3 9999", 1, 0, 1024 * 3 + 1023, 0},
+    FieldCase{"tabs separate fields", "4k3/8/8/8/8/8/8/4K3\tb\t-\t-\t4\t6", 1, 0, 1024 * 4 + 11, 0},
+    FieldCase{"a trailing line end", "4k3/8/8/8/8/8/8/4K3 w - - 0 3\n", 0, 0, 4, 0},
+    FieldCase{"material: white minus black", "rnbqk3/8/8/8/8/8/8/QQ2K1NB w - - 0 1", 0, 0, 0,
+              950 * 2 + 290 + 310 - (500 + 290 + 310 + 950)},
+    FieldCase{"bare slashes are empty ranks", "4k3//////PPPPPPPP/4K3 w - - 0 1", 0, 0, 0, 800}};
+
+TEST(FenFields, Example) {
+  for (const auto& c : kFenFieldsCases) {
+    SCOPED_TRACE(c.what);
+    checkFenFieldsExample(c);
+  }
+}
 
 TEST(Fen, PlacementOfTheWellKnownPositions) {
   const char* fens[] = {kKiwipete, kPerft3, kPerft4, kPerft5, kPerft6};
@@ -108,45 +106,53 @@ TEST(Fen, KingSquares) {
   EXPECT_EQ(pieceb[KING], squares("g1 d4"));
 }
 
-class RejectedFen : public ::testing::TestWithParam<const char*> {};
+const std::string kLongPlacement = "8/8/8/8/8/8/8/K6k" + std::string(70, '/');
+const std::string kLongWord = "4k3/8/8/8/8/8/8/4K3 w " + std::string(200, 'K') + " - 0 1";
+
+const char* const kRejected[] = {
+    "",
+    "   ",
+    "8/8/8/8/8/8/8/8 w - - 0 1",            // no kings
+    "4k3/8/8/8/8/8/8/8 w - - 0 1",          // no white king
+    "8/8/8/8/8/8/8/4K3 b - - 0 1",          // no black king
+    "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",       // two white kings
+    "3kk3/8/8/8/8/8/8/4K3 w - - 0 1",       // two black kings
+    "rnbqkbnrp/8/8/8/8/8/8/4K3 w - - 0 1",  // nine squares in a rank
+    "4k4/8/8/8/8/8/8/4K3 w - - 0 1",        // nine squares by a digit
+    "9/4k3/8/8/8/8/8/4K3 w - - 0 1",        // digit 9
+    "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",      // nine ranks
+    "4k3/8/8/8/8/8/8/4K3/ w - - 0 1",       // a slash after the last rank
+    "4k3/8/8/8/x7/8/8/4K3 w - - 0 1",       // not a piece letter
+    "4k3/8/8/8/.7/8/8/4K3 w - - 0 1",       // '.' is no piece in FEN
+    "4k3/8/8/8/0P6/8/8/4K3 w - - 0 1",      // digit 0
+    "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",       // white pawn on rank 8
+    "4k3/8/8/8/8/8/8/4K2p w - - 0 1",       // black pawn on rank 1
+    "P3k3/8/8/8/8/8/8/4K3 b - - 0 1",       // white pawn on rank 8, a-file
+    "4k3/8/8/8/8/8/8/4K3 wb - - 0 1",       // side longer than one letter
+    "4k3/8/8/8/8/8/8/4K3 w KQkqK - 0 1",    // castling longer than four
+    "4k3/8/8/8/8/8/8/4K3 w - e3x 0 1",      // en passant longer than two
+    kLongPlacement.c_str(),                 // placement longer than 71
+    kLongWord.c_str(),                      // a field far too long
+};
 
 // A text that is not a usable position leaves every field as it was.
-TEST_P(RejectedFen, LeavesThePositionUnchanged) {
+void checkRejected(const char* text) {
   ASSERT_TRUE(_parse_fen(kKiwipete));
   for (auto& k : hstack) k = 0x5555;
   book = 1;
   Snapshot before = Snapshot::take();
-  EXPECT_FALSE(_parse_fen(GetParam()));
+  EXPECT_FALSE(_parse_fen(text));
   EXPECT_EQ(Snapshot::take(), before);
   for (int i = 0; i < 1024; i++) ASSERT_EQ(hstack[i], 0x5555u) << i;
   EXPECT_EQ(book, 1);
   book = 0;
 }
 
-const std::string kLongPlacement = "8/8/8/8/8/8/8/K6k" + std::string(70, '/');
-const std::string kLongWord = "4k3/8/8/8/8/8/8/4K3 w " + std::string(200, 'K') + " - 0 1";
-
-INSTANTIATE_TEST_SUITE_P(Malformed, RejectedFen,
-                         ::testing::Values("", "   ", "8/8/8/8/8/8/8/8 w - - 0 1",  // no kings
-                                           "4k3/8/8/8/8/8/8/8 w - - 0 1",           // no white king
-                                           "8/8/8/8/8/8/8/4K3 b - - 0 1",           // no black king
-                                           "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",        // two white kings
-                                           "3kk3/8/8/8/8/8/8/4K3 w - - 0 1",        // two black kings
-                                           "rnbqkbnrp/8/8/8/8/8/8/4K3 w - - 0 1",   // nine squares in a rank
-                                           "4k4/8/8/8/8/8/8/4K3 w - - 0 1",         // nine squares by a digit
-                                           "9/4k3/8/8/8/8/8/4K3 w - - 0 1",         // digit 9
-                                           "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",       // nine ranks
-                                           "4k3/8/8/8/8/8/8/4K3/ w - - 0 1",        // a slash after the last rank
-                                           "4k3/8/8/8/x7/8/8/4K3 w - - 0 1",        // not a piece letter
-                                           "4k3/8/8/8/.7/8/8/4K3 w - - 0 1",        // '.' is no piece in FEN
-                                           "4k3/8/8/8/0P6/8/8/4K3 w - - 0 1",       // digit 0
-                                           "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",        // white pawn on rank 8
-                                           "4k3/8/8/8/8/8/8/4K2p w - - 0 1",        // black pawn on rank 1
-                                           "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",        // black pawn on rank 1, a-file
-                                           "4k3/8/8/8/8/8/8/4K3 wb - - 0 1",        // side longer than one letter
-                                           "4k3/8/8/8/8/8/8/4K3 w KQkqK - 0 1",     // castling longer than four
-                                           "4k3/8/8/8/8/8/8/4K3 w - e3x 0 1",       // en passant longer than two
-                                           kLongPlacement.c_str(),                  // placement longer than 71
-                                           kLongWord.c_str()));                     // a field far too long
+TEST(Fen, RejectedTextsLeaveThePositionUnchanged) {
+  for (const char* text : kRejected) {
+    SCOPED_TRACE(text);
+    checkRejected(text);
+  }
+}
 
 }  // namespace
