@@ -302,6 +302,13 @@ const std::vector<LoadCase> kLoadCases = {
      1,
      "",
      ""},
+    {"a long line is read in pieces of 254 characters",
+     "[White \"Quandrel\"]\n1.e4 e5" + std::string(247, ' ') + "1.d4 d5 *\n",
+     {{0, "e2e4 e7e5"}, {2, "d2d4 d7d5"}},
+     1,
+     0,
+     "",
+     ""},
     {"a move number with spaces ends the game", "[White \"Quandrel\"]\n1. e4 e5 *\n", {{2, ""}}, 0, 0, "", ""},
 };
 

@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Black-box tests of the opening book: the engine is started in a fresh directory that
+holds the case's quabook.pgn (or none), and is driven through its pipes.
+
+  book_blackbox.py --engine build/bin/quandrel
+  book_blackbox.py --engine build/bin/quandrel-win.exe --wineprefix DIR
+
+The .exe runs under wine with a private prefix (created on first use). A step sends one
+line; a step with "=>" then waits for the engine's move and checks it: "e2e4 book" means
+the move e2e4 played from the book (no thinking line, kibitz with zero counts), "search"
+means a move found by a search (thinking lines, kibitz with a node count above zero).
+"""
+
+import argparse
+import fcntl
+import os
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+ANNOUNCE = re.compile(r"^(\d+)\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)$")
+KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (\d+) cs: (\d+) knps: (\d+)$")
+THINKING = re.compile(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+\s+")
+WAIT = 120  # seconds; a guard against a hung engine, not a speed check
+
+# Each case: name, book file text (None: no file), steps. A step is "line", or
+# "line => expectation", or a dict {build: step} for steps that differ between the
+# Linux builds ("linux") and the Windows build ("win"); a missing build skips the step.
+# "start: NO BOOK" / "start: silent" check what the engine writes before the feature line.
+CASES = [
+    ("one white game (the Windows build reverses the side)",
+     '[White "Quandrel 5.2"]\n1.e4 e5 2.Nf3 *\n',
+     ["start: silent", "new", "sd 2",
+      {"linux": "go => e2e4 book", "win": "go => search"},
+      "new", "sd 2",
+      {"linux": "e2e4 => search", "win": "e2e4 => e7e5 book"},
+      "new", "sd 2",
+      {"linux": "go => e2e4 book"},
+      {"linux": "e7e5 => g1f3 book"},
+      {"linux": "b8c6 => search"}]),
+    ("one black game under a seven-letter name (Windows compares all eight letters)",
+     '[Black "QuandreX 1"]\n1.e4 e5 2.Nf3 Nc6 *\n',
+     ["new", "sd 2",
+      {"linux": "e2e4 => e7e5 book", "win": "e2e4 => search"},
+      {"linux": "g1f3 => b8c6 book"}]),
+    ("missing book file",
+     None,
+     [{"linux": "start: silent", "win": "start: NO BOOK"},
+      {"linux": "new => silent", "win": "new => NO BOOK"},
+      "sd 2", "e2e4 => search"]),
+    ("no book move after setboard until the next new",
+     '[White "Quandrel"]\n1.e4 e5 2.Nf3 *\n[Black "Quandrel"]\n1.e4 e5 2.Nf3 *\n',
+     ["new", "sd 2", "setboard " + START_FEN, "go => search",
+      "new", "sd 2", "go => e2e4 book"]),
+    ("a movetext line longer than 254 characters (the Windows build reads whole lines)",
+     '[Black "Quandrel"]\n1.e4 e5' + " " * 300 + "2.Nf3 Nc6 *\n",
+     ["new", "sd 2",
+      {"linux": "e2e4 => e7e5 book", "win": "go => e2e4 book"},
+      {"linux": "g1f3 => search", "win": "e7e5 => g1f3 book"}]),
+]
+
+
+class Engine:
+    def __init__(self, program, workdir, wineprefix):
+        env = dict(os.environ)
+        cmd = [program]
+        if program.endswith(".exe"):
+            cmd = ["wine", program]
+            env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=wineprefix)
+        self.proc = subprocess.Popen(cmd, cwd=workdir, env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.buf = b""
+        self.transcript = []
+
+    def send(self, line):
+        self.transcript.append("> " + line)
+        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.flush()
+
+    def readline(self):
+        deadline = time.time() + WAIT
+        while b"\n" not in self.buf:
+            left = deadline - time.time()
+            if left <= 0:
+                raise AssertionError("no answer from the engine")
+            r, _, _ = select.select([self.proc.stdout], [], [], left)
+            if r:
+                data = os.read(self.proc.stdout.fileno(), 65536)
+                if not data:
+                    raise AssertionError("the engine ended")
+                self.buf += data
+        line, self.buf = self.buf.split(b"\n", 1)
+        text = line.decode(errors="replace").rstrip("\r")
+        self.transcript.append("< " + text)
+        return text
+
+    def until(self, pattern):
+        """Lines up to and including the first that matches."""
+        lines = []
+        while True:
+            line = self.readline()
+            lines.append(line)
+            if pattern.match(line):
+                return lines
+
+    def sync(self):
+        """Lines written before the engine answers a marker command."""
+        self.send("zzsync")
+        return self.until(re.compile(r"^UNKNOWN COMMAND: zzsync"))[:-1]
+
+    def close(self):
+        try:
+            self.send("quit")
+            self.proc.wait(timeout=30)
+        except Exception:
+            self.proc.kill()
+            self.proc.wait()
+        err = self.proc.stderr.read().decode(errors="replace")
+        return err
+
+
+def check_move(lines, expectation):
+    """Checks the engine's answer (the lines up to its kibitz line) against the expectation."""
+    moves = [ANNOUNCE.match(l).group(2) for l in lines if ANNOUNCE.match(l)]
+    assert len(moves) == 1, "one move announcement, got %r" % moves
+    kib = KIBITZ.match(lines[-1])
+    nodes = int(kib.group(2)) + int(kib.group(3))
+    thinking = [l for l in lines if THINKING.match(l)]
+    words = expectation.split()
+    if words == ["search"]:
+        assert thinking, "thinking lines before a searched move"
+        assert nodes > 0, "a searched move counts nodes"
+        return
+    move, kind = words
+    assert kind == "book"
+    assert moves[0] == move, "move %s, expected %s" % (moves[0], move)
+    assert not thinking, "no thinking line before a book move"
+    assert kib.group(1) == "0" and nodes == 0 and kib.group(4) == "0", "kibitz with zero counts: " + lines[-1]
+    assert kib.group(6) == "0", "no nodes per second after a book move"
+
+
+def run_case(program, build, name, book, steps, wineprefix):
+    with tempfile.TemporaryDirectory(prefix="quandrel-book-") as d:
+        if book is not None:
+            with open(os.path.join(d, "quabook.pgn"), "w") as f:
+                f.write(book)
+        eng = Engine(program, d, wineprefix)
+        try:
+            eng.send("xboard")
+            before = eng.until(re.compile(r"^feature "))[:-1]
+            eng.send("post")
+            for step in steps:
+                if isinstance(step, dict):
+                    step = step.get(build)
+                    if step is None:
+                        continue
+                if step.startswith("start: "):
+                    nobook = [l for l in before if l == "NO BOOK"]
+                    if step == "start: NO BOOK":
+                        assert nobook, "NO BOOK before the feature line, got %r" % before
+                    else:
+                        assert not before, "nothing before the feature line, got %r" % before
+                    continue
+                line, _, expectation = step.partition(" => ")
+                eng.send(line)
+                if not expectation:
+                    continue
+                if expectation in ("NO BOOK", "silent"):
+                    out = eng.sync()
+                    if expectation == "NO BOOK":
+                        assert out == ["NO BOOK"], "NO BOOK after %s, got %r" % (line, out)
+                    else:
+                        assert out == [], "nothing after %s, got %r" % (line, out)
+                    continue
+                check_move(eng.until(KIBITZ), expectation)
+            # The book never complains: no unknown command and no illegal move.
+            out = eng.sync()
+            assert not [l for l in out if "UNKNOWN" in l or "Illegal" in l], out
+        except AssertionError as e:
+            eng.proc.kill()
+            print("FAIL %s: %s\n  %s" % (name, e, "\n  ".join(eng.transcript[-40:])))
+            return False
+        err = eng.close()
+        if "Illegal move" in err:
+            print("FAIL %s: messages on standard error: %s" % (name, err))
+            return False
+        print("ok   %s" % name)
+        return True
+
+
+def init_wine(prefix):
+    """Creates the private wine prefix once, under a lock."""
+    os.makedirs(prefix, exist_ok=True)
+    with open(os.path.join(prefix, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        marker = os.path.join(prefix, ".quandrel-ready")
+        if os.path.exists(marker):
+            return
+        env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        subprocess.run(["wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+        open(marker, "w").close()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--engine", required=True)
+    ap.add_argument("--wineprefix", default=None)
+    a = ap.parse_args()
+    a.engine = os.path.abspath(a.engine)
+    build = "win" if a.engine.endswith(".exe") else "linux"
+    if build == "win":
+        if not a.wineprefix:
+            sys.exit("--wineprefix is needed for the Windows build")
+        init_wine(a.wineprefix)
+    failed = 0
+    for name, book, steps in CASES:
+        failed += not run_case(a.engine, build, name, book, steps, a.wineprefix)
+    print("%d passed, %d failed" % (len(CASES) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
