@@ -1,0 +1,237 @@
+// The command interpreter: result codes and the game-control settings each command changes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/platform.h"
+#include "board/position.h"
+#include "protocol/command.h"
+#include "protocol/control.h"
+#include "protocol/fen.h"
+
+using namespace quandrel;
+
+namespace {
+
+// The game-control settings, saved before and restored after every test.
+struct Settings {
+  int engineSide, maxDepth, depthSetByCommand, timeLeft, mps, timeIncrement, ponderEnabled, pondering;
+  Move ponderMove;
+  int analyzeMode, book, showThinking;
+
+  static Settings current() {
+    namespace q = quandrel;
+    return {q::engineSide,    q::maxDepth,  q::depthSetByCommand, q::timeLeft,    q::mps,  q::timeIncrement,
+            q::ponderEnabled, q::pondering, q::ponderMove,        q::analyzeMode, q::book, q::showThinking};
+  }
+  void restore() const {
+    quandrel::engineSide = engineSide;
+    quandrel::maxDepth = maxDepth;
+    quandrel::depthSetByCommand = depthSetByCommand;
+    quandrel::timeLeft = timeLeft;
+    quandrel::mps = mps;
+    quandrel::timeIncrement = timeIncrement;
+    quandrel::ponderEnabled = ponderEnabled;
+    quandrel::pondering = pondering;
+    quandrel::ponderMove = ponderMove;
+    quandrel::analyzeMode = analyzeMode;
+    quandrel::book = book;
+    quandrel::showThinking = showThinking;
+  }
+  bool operator==(const Settings&) const = default;
+};
+
+class Command : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = Settings::current();
+    ASSERT_TRUE(_parse_fen(sfen));
+    // Known values that every command below moves away from.
+    engineSide = 1;
+    maxDepth = 32;
+    depthSetByCommand = 0;
+    timeLeft = 30000;
+    mps = 0;
+    timeIncrement = 0;
+    ponderEnabled = 0;
+    pondering = 0;
+    ponderMove = 0;
+    analyzeMode = 0;
+    showThinking = 1;
+  }
+  void TearDown() override {
+    saved.restore();
+    _parse_fen(sfen);
+    book = saved.book;
+  }
+
+  // Runs the line as the front end sends it: with its line end in the Linux builds.
+  static int run(const char* text) {
+    std::string line = text;
+    if (!kWindows) line += "\n";
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s", line.c_str());
+    return parseCommand(buf);
+  }
+
+  // The result of the line and what it wrote to standard output.
+  static std::pair<int, std::string> runCaptured(const char* text) {
+    ::testing::internal::CaptureStdout();
+    int r = run(text);
+    std::fflush(stdout);
+    return {r, ::testing::internal::GetCapturedStdout()};
+  }
+
+  Settings saved{};
+};
+
+struct ResultCase {
+  const char* line;
+  int result;
+};
+
+TEST_F(Command, ResultCodes) {
+  const ResultCase cases[] = {
+      {"quit", RESULT_QUIT},   {"new", RESULT_NEW},   {"newgame", RESULT_NEW},   {"remove", RESULT_TAKEBACK},
+      {"force", RESULT_DONE},  {"hard", RESULT_DONE}, {"easy", RESULT_DONE},     {"post", RESULT_DONE},
+      {"nopost", RESULT_DONE}, {"sd 5", RESULT_DONE}, {"time 100", RESULT_DONE}, {"level 40 5 0", RESULT_DONE},
+      {"ping 1", RESULT_NONE}, {"e2e4", RESULT_NONE}, {"?", RESULT_NONE},        {"", RESULT_NONE},
+      {"Quit", RESULT_NONE},
+  };
+  for (const ResultCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    EXPECT_EQ(run(c.line), c.result);
+  }
+}
+
+// Commands the engine accepts and ignores: no change, no output.
+TEST_F(Command, IgnoredCommandsChangeNothing) {
+  const char* lines[] = {"result 1-0 {White mates}",
+                         "otim 6000",
+                         "draw",
+                         "st 30",
+                         "bk",
+                         "hint",
+                         "computer",
+                         "protover 2",
+                         "accepted setboard",
+                         "random",
+                         "rating 2100 2000",
+                         "name Someone"};
+  Settings before = Settings::current();
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    auto [r, out] = runCaptured(line);
+    EXPECT_EQ(r, RESULT_DONE);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(Settings::current() == before);
+  }
+}
+
+TEST_F(Command, FeatureLine) {
+  auto [r, out] = runCaptured("xboard");
+  EXPECT_EQ(r, RESULT_DONE);
+  if (kWindows)
+    EXPECT_EQ(out, "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n");
+  else
+    EXPECT_EQ(out, "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n");
+}
+
+struct NumberCase {
+  const char* line;
+  int* variable;
+  int expected;
+};
+
+// Numbers are read from a fixed offset; a field that holds no number leaves its variable.
+TEST_F(Command, NumericArguments) {
+  const NumberCase cases[] = {
+      {"sd 7", &maxDepth, 7},
+      {"sd 7", &depthSetByCommand, 7},
+      {"sd x", &maxDepth, 32},
+      {"sd 12abc", &maxDepth, 12},
+      {"time 12345", &timeLeft, 12345},
+      {"time", &timeLeft, 30000},
+      {"time -", &timeLeft, 30000},
+      {"level 40 5 0", &mps, 40},
+      {"level 40 5 0", &timeIncrement, 0},
+      {"level 0 2 12", &mps, 0},
+      {"level 0 2 12", &timeIncrement, 12},
+      {"level 30 10 3", &mps, 30},
+      {"level 30 10 3", &timeIncrement, 3},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    EXPECT_EQ(run(c.line), RESULT_DONE);
+    EXPECT_EQ(*c.variable, c.expected);
+  }
+}
+
+// A base time written as minutes:seconds ends the reading of level in the Linux builds: the
+// increment keeps its value.
+TEST_F(Command, LevelStopsAtTheFirstFieldThatIsNoNumber) {
+  if (kWindows) GTEST_SKIP() << "the Windows build splits level into space-separated fields";
+  timeIncrement = 9;
+  EXPECT_EQ(run("level 40 5:30 2"), RESULT_DONE);
+  EXPECT_EQ(mps, 40);
+  EXPECT_EQ(timeIncrement, 9);
+}
+
+TEST_F(Command, PlayingSideAndSwitches) {
+  EXPECT_EQ(run("force"), RESULT_DONE);
+  EXPECT_EQ(engineSide, -1);
+  EXPECT_EQ(run("go"), RESULT_DONE);
+  EXPECT_EQ(engineSide, onmove);
+  // While pondering the predicted reply is on the board: go takes the side really to move.
+  pondering = 1;
+  EXPECT_EQ(run("go"), RESULT_DONE);
+  EXPECT_EQ(engineSide, onmove ^ 1);
+  pondering = 0;
+  EXPECT_EQ(run("hard"), RESULT_DONE);
+  EXPECT_EQ(ponderEnabled, 1);
+  EXPECT_EQ(run("easy"), RESULT_DONE);
+  EXPECT_EQ(ponderEnabled, 0);
+  EXPECT_EQ(run("nopost"), RESULT_DONE);
+  EXPECT_EQ(showThinking, 0);
+  EXPECT_EQ(run("post"), RESULT_DONE);
+  EXPECT_EQ(showThinking, 1);
+}
+
+// analyze searches the side to move, to depth 86 unless sd gave a depth; exit leaves the mode.
+TEST_F(Command, AnalysisMode) {
+  if (kWindows) GTEST_SKIP() << "the Windows build has no analysis mode";
+  engineSide = -1;
+  EXPECT_EQ(run("analyze"), RESULT_DONE);
+  EXPECT_EQ(analyzeMode, 1);
+  EXPECT_EQ(maxDepth, 86);
+  EXPECT_EQ(engineSide, onmove);
+  EXPECT_EQ(run(". status"), RESULT_DONE);
+  EXPECT_EQ(run("exit"), RESULT_DONE);
+  EXPECT_EQ(analyzeMode, 0);
+
+  SetUp();
+  EXPECT_EQ(run("sd 7"), RESULT_DONE);
+  EXPECT_EQ(run("analyze"), RESULT_DONE);
+  EXPECT_EQ(maxDepth, 7);
+  EXPECT_EQ(run("exit"), RESULT_DONE);
+}
+
+// setboard takes a usable position and keeps the old one otherwise, with a message.
+TEST_F(Command, Setboard) {
+  auto [r, out] = runCaptured("setboard 4k3/8/8/8/8/8/8/R3K3 b - - 7 30");
+  EXPECT_EQ(r, RESULT_DONE);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(onmove, BLACK);
+  EXPECT_EQ(count, 7 * 1024 + 59);
+  EXPECT_EQ(book, 0);
+  auto [r2, out2] = runCaptured("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
+  EXPECT_EQ(r2, RESULT_DONE);
+  EXPECT_EQ(out2, "tellusererror Illegal position\n");
+  EXPECT_EQ(onmove, BLACK);
+  EXPECT_EQ(count, 7 * 1024 + 59);
+}
+
+}  // namespace

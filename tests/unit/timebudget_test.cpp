@@ -1,0 +1,68 @@
+// The time budget of a search: the soft limit (ms) after which no new iteration starts past
+// its half and the search stops at its next poll, and the hard limit (ms).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "search/search.h"
+
+using namespace quandrel;
+
+namespace {
+
+struct BudgetCase {
+  const char* what;
+  int timeLeftCs, mps, incrementSec, plyIndex;
+  std::int64_t searchtime, maxtime;
+};
+
+const BudgetCase kBudgetCases[] = {
+    // Sudden death, five minutes left: 32 moves to go, hard limit 20 % of the clock.
+    {"five minutes, no increment", 30000, 0, 0, 0, 9375, 60000},
+    {"the move number does not matter without moves per session", 30000, 0, 0, 57, 9375, 60000},
+    // An increment adds to the soft limit and raises the hard limit to 30 %.
+    {"two-second increment", 6000, 0, 2, 0, 3875, 18000},
+    {"level 0 2 12 with two minutes left", 12000, 0, 12, 0, 15750, 36000},
+    // 40 moves per session: 41 moves to go at move 0, 2 at move 39, 41 again at move 40.
+    {"40 per session, white's first move", 30000, 40, 0, 0, 7317, 60000},
+    {"40 per session, black's first move", 30000, 40, 0, 1, 7317, 60000},
+    {"40 per session, move 2", 30000, 40, 0, 2, 7500, 60000},
+    {"40 per session, white's 40th move", 30000, 40, 0, 78, 150000, 60000},
+    {"40 per session, black's 40th move", 30000, 40, 0, 79, 150000, 60000},
+    {"40 per session, the next session begins", 30000, 40, 0, 80, 7317, 60000},
+    {"one move per session", 30000, 1, 0, 33, 150000, 60000},
+    // 30 per session at move 10: 21 moves to go.
+    {"moves per session and increment", 9000, 30, 5, 20, 9285, 27000},
+    // The -sd switch sets a clock of 99999999 cs: the limits must not overflow.
+    {"practically unlimited clock", 99999999, 0, 0, 0, 31249999, 199999998},
+    {"one centisecond left", 1, 0, 0, 0, 0, 2},
+    {"nothing left", 0, 0, 0, 0, 0, 0},
+    {"nothing left but an increment", 0, 0, 3, 0, 3000, 0},
+};
+
+TEST(TimeBudget, LimitsFromClockAndLevel) {
+  for (const BudgetCase& c : kBudgetCases) {
+    SCOPED_TRACE(c.what);
+    TimeBudget b = timeBudget(c.timeLeftCs, c.mps, c.incrementSec, c.plyIndex);
+    EXPECT_EQ(b.searchtime, c.searchtime);
+    EXPECT_EQ(b.maxtime, c.maxtime);
+  }
+}
+
+// An iteration that ends after more than half the soft limit is the last one: 4687 ms for
+// five minutes on the clock.
+TEST(TimeBudget, HalfOfTheSoftLimit) { EXPECT_EQ(timeBudget(30000, 0, 0, 0).searchtime / 2, 4687); }
+
+// Within one session of 40 moves the soft limit for the same clock only grows as the
+// session's end comes nearer, and starts over with the next session.
+TEST(TimeBudget, SoftLimitGrowsTowardsTheSessionEnd) {
+  std::int64_t previous = 0;
+  for (int ply = 0; ply < 80; ply++) {
+    std::int64_t t = timeBudget(30000, 40, 0, ply).searchtime;
+    EXPECT_GE(t, previous) << "ply " << ply;
+    previous = t;
+  }
+  EXPECT_EQ(timeBudget(30000, 40, 0, 80).searchtime, timeBudget(30000, 40, 0, 0).searchtime);
+}
+
+}  // namespace
