@@ -29,6 +29,7 @@ const MaterialCase kMaterialCases[] = {
     {"4k3/8/8/8/8/8/8/4K3 b - - 0 40", DRAW_MATERIAL},                            // bare kings
     {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 40", DRAW_NONE},                             // K+N+N v K: three pieces on one side
     {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 40", DRAW_NONE},                              // K+B+B v K
+    {"1nn1k3/8/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},                             // K v K+N+N
     {"4k3/8/8/8/8/8/8/3RK3 w - - 0 40", DRAW_NONE},                               // a rook
     {"4k3/8/8/8/8/8/8/3QK3 w - - 0 40", DRAW_NONE},                               // a queen
     {"4k3/p7/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},                               // a pawn

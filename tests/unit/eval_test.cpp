@@ -171,6 +171,9 @@ const EvalCase kEvalCases[] = {
     {"weight 7 keeps the attack", "4k3/8/2N5/8/8/8/7Q/R6K w - - 0 1", 151, 0, 7, 2, 159},
     // A rook pinned on a file counts only its file squares (7) and weighs 2.
     {"rook pinned on a file", "k3r3/8/8/8/4R3/8/8/4K3 w - - 0 1", 7, 44, 2, 2, -29},
+    // A pinned knight weighs 1 but earns no centrality; with a pawn on the board the lone
+    // minor piece rule keeps the score (the pawn's -17).
+    {"knight pinned on a file", "k3r3/8/8/8/8/8/P3N3/4K3 w - - 0 1", -17, 56, 2, 2, -65},
 };
 
 class EvalCases : public ::testing::TestWithParam<EvalCase> {};

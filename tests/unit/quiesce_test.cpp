@@ -45,6 +45,12 @@ const ExchangeCase kExchangeCases[] = {
     {"same without the queen", "3r2k1/8/8/3p4/8/8/3R4/4K3 w - - 0 1", "d2d5", -400},
     // The pawn takes first: 100, 400, -300, 800.
     {"least valuable defender first", "3qk3/8/4p3/3p4/8/8/6B1/3RK3 w - - 0 1", "d1d5", -400},
+    // Pawn before knight: 500, -190, 290, -190 gives 190; the knight first would give 380.
+    {"the pawn recaptures before the knight", "4k3/8/4pn2/3r4/2P5/5B2/8/4K3 w - - 0 1", "f3d5", 190},
+    // The queen behind the rook is found when the rook leaves, not by the pawn's recapture.
+    {"queen behind the rook, a pawn recaptures", "4k3/8/4p3/3p4/8/8/3R4/3QK3 w - - 0 1", "d2d5", -300},
+    // The bishop behind the pawn is found when the pawn leaves; the knight uncovers nothing.
+    {"bishop behind the pawn, a knight recaptures", "4k3/8/5n2/3p4/4P3/5B2/8/4K3 w - - 0 1", "e4d5", 100},
     // The pawn leaving e4 opens the diagonal of the bishop on f3.
     {"pawn uncovers a bishop", "4k3/8/2p5/3n4/4P3/5B2/8/4K3 w - - 0 1", "e4d5", 290},
     {"same without the bishop", "4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 190},
