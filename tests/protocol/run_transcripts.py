@@ -275,9 +275,9 @@ class Session:
                                          start_new_session=True)
         except OSError as e:
             raise TranscriptError("cannot start %s: %s" % (cmd[0], e))
-        strip_cr = program.endswith(".exe")
-        self.out = Stream(self.proc.stdout, strip_cr, lambda t: self._logged("out", t))
-        self.err = Stream(self.proc.stderr, strip_cr, self._stderr_line)
+        # The Windows build writes its lines in text mode, ending with a carriage return too.
+        self.out = Stream(self.proc.stdout, self.wine, lambda t: self._logged("out", t))
+        self.err = Stream(self.proc.stderr, self.wine, self._stderr_line)
 
     def _logged(self, name, text):
         self.log.append("%s> %s" % (name, text))
@@ -287,7 +287,7 @@ class Session:
         self.log.append("err> %s" % text)
         if "ThreadSanitizer" in text or self.tsan_report:
             self.tsan_report.append(text)
-        if self.flavour == "win" and WINE_NOISE.match(text):
+        if self.wine and WINE_NOISE.match(text):
             return None
         return text
 
@@ -423,12 +423,13 @@ class Session:
                 self.take_thinking(t, opts)
                 self.out.take()
                 n += 1
+            after = "; the next line is %r" % line if line is not None else "; the output ended"
             if "count" in opts and n != int(opts["count"]):
-                raise TranscriptError("%d thinking lines, expected %s" % (n, opts["count"]))
+                raise TranscriptError("%d thinking lines, expected %s%s" % (n, opts["count"], after))
             if "mincount" in opts and n < int(opts["mincount"]):
-                raise TranscriptError("%d thinking lines, expected at least %s" % (n, opts["mincount"]))
+                raise TranscriptError("%d thinking lines, expected at least %s%s" % (n, opts["mincount"], after))
             if "maxcount" in opts and n > int(opts["maxcount"]):
-                raise TranscriptError("%d thinking lines, expected at most %s" % (n, opts["maxcount"]))
+                raise TranscriptError("%d thinking lines, expected at most %s%s" % (n, opts["maxcount"], after))
         elif kind == "move":
             words = text.split()
             line = self.next_out(timeout, "a move announcement")
