@@ -7,8 +7,10 @@ Usage:
   run_transcripts.py --init-wine                      (creates the private wine prefix)
 
 Every session runs in a fresh temporary working directory, so the engine finds no opening
-book there unless the transcript writes one. A program whose name ends in ".exe" runs under
-wine with a private prefix (--wineprefix or $QUANDREL_WINEPREFIX).
+book there unless the transcript writes one. A program whose name ends in ".exe" is the
+Windows build and runs under wine with a private prefix (--wineprefix or $QUANDREL_WINEPREFIX);
+any other program is a Linux build, or with --flavour linux-thread the native engine that
+reads its input on a reader thread.
 
 Transcript format: one step per line; blank lines and lines starting with "#" are ignored.
 A step is "KEYWORD: TEXT" or a bare keyword. A keyword may carry a build tag, as in
@@ -37,8 +39,9 @@ Where the Windows build answers differently, a transcript gives both answers, e.
                        first move of the last thinking line
   kibitz: [book] [final]  an empty line, then the kibitz line; "book": W 0 and all counts 0;
                        "final": W and Nodes + QNodes equal the last thinking line's score and count
-  sync                 sends an unknown command and expects its answer as the next output line:
-                       the engine wrote nothing before it (use only while the engine is idle)
+  sync                 sends an unknown command and expects its answer (and on eol builds the empty
+                       line after it) as the next output; so the engine wrote nothing before it
+                       (nor on standard error). Use it only while the engine is idle.
   close                closes standard input
   exit: [CODE]         closes standard input, waits for the end (status CODE, default 0) and
                        checks that no output is left unread; every session ends with "exit: 0"
@@ -50,7 +53,7 @@ Texts may use ${VAR} (a captured variable or ${i}), ${c*N} (the character c N ti
 ${other:VAR:a:b:...} (the first of a, b, ... that differs from the value of VAR).
 
 Thinking lines, kibitz lines and move announcements are recorded without their time fields;
---compare runs the transcript against each --program (with --runs times each) and requires
+--compare runs the transcripts against each --program (runs=N times) and requires
 the same records from all of them. A ThreadSanitizer report on standard error fails any run.
 """
 
@@ -620,9 +623,9 @@ def main():
         return init_wine(a.wineprefix)
     try:
         if a.compare:
-            reference = None
-            for spec in a.program:
-                spec, *settings = spec.split(",")
+            reference = {}  # transcript -> (program, records) of the first run
+            for entry in a.program:
+                program, *settings = entry.split(",")
                 runs, forced = 1, None
                 for setting in settings:
                     name, _, value = setting.partition("=")
@@ -634,17 +637,14 @@ def main():
                         ap.error("unknown program setting %r" % setting)
                 for path in a.items:
                     for run in range(runs):
-                        records = run_transcript(spec, flavour_of(spec, forced), path, a.wineprefix)
-                        key = (path,)
-                        if reference is None:
-                            reference = {}
-                        if key not in reference:
-                            reference[key] = (spec, records)
-                        elif reference[key][1] != records:
-                            ref_prog, ref = reference[key]
-                            diff = describe_difference(ref, records)
+                        records = run_transcript(program, flavour_of(program, forced), path, a.wineprefix)
+                        if path not in reference:
+                            reference[path] = (program, records)
+                        elif reference[path][1] != records:
+                            first, ref = reference[path]
                             raise TranscriptError("%s: run %d of %s differs from %s:\n%s"
-                                                  % (os.path.basename(path), run + 1, spec, ref_prog, diff))
+                                                  % (os.path.basename(path), run + 1, program, first,
+                                                     describe_difference(ref, records)))
             print("same records from all programs")
             return 0
         if len(a.items) < 2:
