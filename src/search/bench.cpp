@@ -58,6 +58,7 @@ BenchResult runBench(int depth, std::FILE* out) {
   clearHashTables();
   std::memset(killer, 0, sizeof(Move) * 128);
   std::memset(historyTable, 0, sizeof(int) * 4096);
+  std::memset(pvTable, 0, sizeof pvTable);  // the first root must not try an earlier search's move
   bool savedInput = searchReadsInput;
   int savedThinking = showThinking;
   searchReadsInput = false;

@@ -53,6 +53,20 @@ TEST(Bench, RepeatableAndRestoresTheInputHook) {
   ASSERT_TRUE(_parse_fen(sfen));
 }
 
+// Nor does it depend on what an earlier search left behind: the root of the first position
+// would otherwise try the previous search's best move first.
+TEST(Bench, IndependentOfEarlierSearches) {
+  std::memset(pvTable, 0, sizeof pvTable);
+  std::uint64_t clean = runBench(2, nullptr).nodes;
+  pvTable[0][0] = makeMoveWord(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
+  pvlength[0] = 1;
+  killer[3] = makeMoveWord(6, 21, KNIGHT, WHITE);
+  historyTable[11 | (27 << 6)] = 40;
+  EXPECT_EQ(runBench(2, nullptr).nodes, clean);
+  clearHashTables();
+  ASSERT_TRUE(_parse_fen(sfen));
+}
+
 // Every benchmark position is a usable one.
 TEST(Bench, PositionsParse) {
   EXPECT_GE(benchPositionCount, 30);
