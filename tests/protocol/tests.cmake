@@ -1,7 +1,7 @@
 # Protocol transcripts: every transcript runs against the x86-64, i386 and Windows programs
 # (the latter under wine, in a private prefix); those about line input also run against the
 # native engine built with the input reader thread under ThreadSanitizer (make tsan).
-# determinism.txt compares the searches of all four.
+# determinism.txt compares the searches of all four with each other.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 set(PROTOCOL_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -32,9 +32,20 @@ foreach(transcript ${PROTOCOL_TRANSCRIPTS})
   endif()
 endforeach()
 
-add_test(NAME protocol.determinism
-         COMMAND ${PROTOCOL_RUNNER} --wineprefix ${PROTOCOL_WINEPREFIX} --compare
-                 --program ${QUANDREL_BIN_DIR}/quandrel,runs=2 --program ${QUANDREL_BIN_DIR}/quandrel32
-                 --program ${QUANDREL_BIN_DIR}/quandrel-win.exe --program ${QUANDREL_TSAN_ENGINE},flavour=linux-thread
-                 ${PROTOCOL_DIR}/transcripts/determinism.txt)
-set_tests_properties(protocol.determinism PROPERTIES FIXTURES_REQUIRED protocol_wine LABELS "protocol;wine;tsan" TIMEOUT 300)
+# Fixed-depth searches print the same records on every run and in every build; each build is
+# compared with the x86-64 program in a test of its own.
+set(PROTOCOL_DETERMINISM ${PROTOCOL_RUNNER} --wineprefix ${PROTOCOL_WINEPREFIX} --compare
+    --program ${QUANDREL_BIN_DIR}/quandrel)
+set(PROTOCOL_DETERMINISM_TRANSCRIPT ${PROTOCOL_DIR}/transcripts/determinism.txt)
+add_test(NAME protocol.determinism.quandrel
+         COMMAND ${PROTOCOL_DETERMINISM} --program ${QUANDREL_BIN_DIR}/quandrel ${PROTOCOL_DETERMINISM_TRANSCRIPT})
+add_test(NAME protocol.determinism.quandrel32
+         COMMAND ${PROTOCOL_DETERMINISM} --program ${QUANDREL_BIN_DIR}/quandrel32 ${PROTOCOL_DETERMINISM_TRANSCRIPT})
+add_test(NAME protocol.determinism.win
+         COMMAND ${PROTOCOL_DETERMINISM} --program ${QUANDREL_BIN_DIR}/quandrel-win.exe ${PROTOCOL_DETERMINISM_TRANSCRIPT})
+add_test(NAME protocol.determinism.tsan
+         COMMAND ${PROTOCOL_DETERMINISM} --program ${QUANDREL_TSAN_ENGINE},flavour=linux-thread
+                 ${PROTOCOL_DETERMINISM_TRANSCRIPT})
+set_tests_properties(protocol.determinism.quandrel protocol.determinism.quandrel32 PROPERTIES LABELS "protocol" TIMEOUT 300)
+set_tests_properties(protocol.determinism.win PROPERTIES FIXTURES_REQUIRED protocol_wine LABELS "protocol;wine" TIMEOUT 300)
+set_tests_properties(protocol.determinism.tsan PROPERTIES LABELS "protocol;tsan" TIMEOUT 300)
