@@ -103,6 +103,9 @@ bool _parse_fen(const char* text) {
   count = 1024 * half + 2 * (full - 1) + side;
   int ply = count & 1023;
   for (int i = 0; i < ply; i++) hstack[i] = 0;
+  // The set-up position is the first entry of the repetition record, so that its third
+  // occurrence is found like that of any later position.
+  hstack[ply] = HASHP(side);
   setupIndex = ply;
   book = 0;
   return true;
