@@ -7,7 +7,8 @@ holds the case's quabook.pgn (or none), and is driven through its pipes.
 
 The .exe runs under wine with a private prefix (created on first use). A step sends one
 line; a step with "=>" then waits for the engine's move and checks it: "e2e4 book" means
-the move e2e4 played from the book (no thinking line, kibitz with zero counts), "search"
+the move e2e4 played from the book (no thinking line, kibitz with zero counts; "any book":
+any move from the book), "search"
 means a move found by a search (thinking lines, kibitz with a node count above zero).
 """
 
@@ -25,6 +26,7 @@ START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 ANNOUNCE = re.compile(r"^(\d+)\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)$")
 KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (\d+) cs: (\d+) knps: (\d+)$")
 THINKING = re.compile(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+\s+")
+SHIPPED_BOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "book", "quabook.pgn")
 WAIT = 120  # seconds; a guard against a hung engine, not a speed check
 
 # Each case: name, book file text (None: no file), steps. A step is "line", or
@@ -61,6 +63,9 @@ CASES = [
      ["new", "sd 2",
       {"linux": "e2e4 => e7e5 book", "win": "go => e2e4 book"},
       {"linux": "g1f3 => search", "win": "e7e5 => g1f3 book"}]),
+    ("the shipped book loads without a message and has a first move for White",
+     "@shipped",
+     ["start: silent", "new => silent", "sd 2", "go => any book"]),
 ]
 
 
@@ -137,7 +142,7 @@ def check_move(lines, expectation):
         return
     move, kind = words
     assert kind == "book"
-    assert moves[0] == move, "move %s, expected %s" % (moves[0], move)
+    assert move == "any" or moves[0] == move, "move %s, expected %s" % (moves[0], move)
     assert not thinking, "no thinking line before a book move"
     assert kib.group(1) == "0" and nodes == 0 and kib.group(4) == "0", "kibitz with zero counts: " + lines[-1]
     assert kib.group(6) == "0", "no nodes per second after a book move"
@@ -145,6 +150,12 @@ def check_move(lines, expectation):
 
 def run_case(program, build, name, book, steps, wineprefix):
     with tempfile.TemporaryDirectory(prefix="quandrel-book-") as d:
+        if book == "@shipped":
+            if not os.path.exists(SHIPPED_BOOK):
+                print("FAIL %s: %s is missing" % (name, SHIPPED_BOOK))
+                return False
+            with open(SHIPPED_BOOK) as f:
+                book = f.read()
         if book is not None:
             with open(os.path.join(d, "quabook.pgn"), "w") as f:
                 f.write(book)
