@@ -174,6 +174,13 @@ const EvalCase kEvalCases[] = {
     // A pinned knight weighs 1 but earns no centrality; with a pawn on the board the lone
     // minor piece rule keeps the score (the pawn's -17).
     {"knight pinned on a file", "k3r3/8/8/8/8/8/P3N3/4K3 w - - 0 1", -17, 56, 2, 2, -65},
+    // A bishop pinned on a file has no move along the pin: no mobility, only its attack on b7.
+    {"bishop pinned on a file", "k3r3/8/8/8/4B3/8/P7/4K3 w - - 0 1", -15, 44, 2, 2, -51},
+    // The queen on a4 sees through the black king on d4 to h4: 21 squares, c4 and e4 attacked.
+    {"queen sees through the enemy king", "8/8/8/8/Q2k4/8/8/4K3 b - - 0 1", 39, 0, 4, 2, 39},
+    // The pawn on e5 attacks the occupied d6 next to the black king (16, kept whole at weight 7):
+    // pawn -9, knight 6, queen 15, rook 40.
+    {"pawn attack next to the king", "N7/4k3/3p4/4P3/8/8/8/Q3K2R w - - 0 1", 68, -24, 7, 2, 108},
 };
 
 class EvalCases : public ::testing::TestWithParam<EvalCase> {};

@@ -140,6 +140,39 @@ TEST(Hash, HitsInTheSearchAreFailHard) {
   clearHashTables();
 }
 
+// All moves searched at a node outside the principal variation without a cutoff: an upper
+// bound of the highest score any move returned, which can lie below alpha. Here every move
+// repeats a position of the game record, so each scores 0 against an alpha of 100.
+TEST(Hash, NonPvNodeStoresTheHighestScore) {
+  ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 40 30"));
+  clearHashTables();
+  const int index = count & 1023;
+  for (HashKey& h : hstack) h = 0;
+  generateMoves(0, WHITE, 0);
+  ASSERT_LE(movenum[0], 20);
+  for (int i = 0; i < movenum[0]; i++) {
+    makeMove(movelist[0][i], WHITE);
+    hstack[index - 1 - 2 * i] = HASHP(BLACK);
+    unmakeMove(movelist[0][i], WHITE);
+  }
+  prepareSearch();
+  EXPECT_EQ(search(0, WHITE, 2, 1, 100, 101, false, false), 100);
+  int v;
+  bool u;
+  ASSERT_TRUE(probeScore(HASHB(WHITE, 2), v, u));
+  EXPECT_TRUE(u);
+  EXPECT_EQ(v, 0);
+  // The same at a PV node stores alpha.
+  clearHashTables();
+  prepareSearch();
+  EXPECT_EQ(search(0, WHITE, 2, 1, 100, 300, true, false), 100);
+  ASSERT_TRUE(probeScore(HASHB(WHITE, 2), v, u));
+  EXPECT_TRUE(u);
+  EXPECT_EQ(v, 100);
+  clearHashTables();
+  for (HashKey& h : hstack) h = 0;
+}
+
 // A bound that does not cut leaves the node to be searched.
 TEST(Hash, BoundsThatDoNotCut) {
   ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));

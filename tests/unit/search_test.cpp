@@ -365,6 +365,14 @@ TEST_F(PvSearch, NullMoveSearchDepth) {
   EXPECT_EQ(nullTries - before, 1u);
   EXPECT_EQ(nodes, 2u);
   EXPECT_EQ(qnodes, 0u);
+
+  // A lower bound below beta from the score table replaces the material as the estimate:
+  // margin -1, N = 0, R = 15 / 4 = 3, so the null search runs at depth 2.
+  SetUp();
+  storeScore(HASHB(WHITE, 5), beta - 1, false);
+  EXPECT_EQ(search(0, WHITE, 5, 1, beta - 1, beta, false, true), beta);
+  EXPECT_TRUE(probeScore(HASHB(BLACK, 2), v, upper));
+  EXPECT_FALSE(probeScore(HASHB(BLACK, 1), v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -506,22 +514,70 @@ TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
 }
 
 // The root keeps searching past the soft limit while its first move scored more than 40
-// below the previous iteration and no move came within 19 of it.
+// below the previous iteration and no move came within 19 of it. The flag does not change
+// the search, so the same tree is searched for every previous score tried here.
 TEST_F(PvSearch, RootSetsNoabort) {
-  ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  ASSERT_TRUE(_parse_fen(fen));
   iteration = 1;
-  rootScore[1] = 0;
-  search(0, WHITE, 1, 0, -32000, 32000, true, false);
-  int score1 = search(0, WHITE, 1, 0, -32000, 32000, true, false);
+  rootScore[0] = 0;
+  const int score1 = search(0, WHITE, 1, 0, -32000, 32000, true, false);
   EXPECT_EQ(noabort, 0);  // the first iteration never sets it
-  iteration = 2;
-  rootScore[1] = score1 + 5000;
-  search(0, WHITE, 2, 0, -32000, 32000, true, false);
-  EXPECT_EQ(noabort, 1);
-  rootScore[1] = score1 - 5000;
-  noabort = 1;
-  search(0, WHITE, 2, 0, -32000, 32000, true, false);
-  EXPECT_EQ(noabort, 0);
+  const Move best = pvTable[0][0];
+  // With the best move first, the flag is set exactly when it scores more than 40 below.
+  for (int above : {-100, 0, 39, 40, 41, 1000}) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(fen));
+    pvTable[0][0] = best;
+    iteration = 2;
+    rootScore[1] = score1 + above;
+    noabort = above == 0;
+    EXPECT_EQ(search(0, WHITE, 1, 0, -32000, 32000, true, false), score1);
+    EXPECT_EQ(noabort, above > 40 ? 1 : 0) << above;
+  }
+  // With a losing first move (the knight to g5, where the queen takes it) the flag is set,
+  // and cleared when a later move reaches within 19 of the previous score. At depth 2 the
+  // later moves that fail high on the null window are searched again with the full window,
+  // so the root still returns the score of its best move.
+  SetUp();
+  ASSERT_TRUE(_parse_fen(fen));
+  pvTable[0][0] = best;
+  const int score2 = search(0, WHITE, 2, 0, -32000, 32000, true, false);
+  const Move bad = findMove("f3g5");
+  for (int above : {0, 19, 20, 1000}) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(fen));
+    pvTable[0][0] = bad;
+    iteration = 2;
+    rootScore[1] = score2 + above;
+    EXPECT_EQ(search(0, WHITE, 2, 0, -32000, 32000, true, false), score2);
+    EXPECT_NE(pvTable[0][0], bad);
+    EXPECT_EQ(noabort, above > 19 ? 1 : 0) << above;
+  }
+}
+
+// A node deeper than 3 plies without a hash move first searches itself 3 plies shallower
+// (internal iterative deepening), which leaves a score entry for its own position at that
+// depth; with a hash move, or at depth 3, it does not.
+TEST_F(PvSearch, InternalIterativeDeepening) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  int v;
+  bool upper;
+  for (int depth : {4, 5}) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(fen));
+    search(0, WHITE, depth, 1, -30, -29, false, false);
+    EXPECT_TRUE(probeScore(HASHB(WHITE, depth - 3), v, upper)) << depth;
+  }
+  SetUp();
+  ASSERT_TRUE(_parse_fen(fen));
+  search(0, WHITE, 3, 1, -30, -29, false, false);
+  EXPECT_FALSE(probeScore(HASHB(WHITE, 0), v, upper));
+  SetUp();
+  ASSERT_TRUE(_parse_fen(fen));
+  storeMove(HASHP(WHITE), findMove("b1c3"));
+  search(0, WHITE, 4, 1, -30, -29, false, false);
+  EXPECT_FALSE(probeScore(HASHB(WHITE, 1), v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
