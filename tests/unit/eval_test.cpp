@@ -12,6 +12,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "protocol/fen.h"
+#include "search/search.h"
 
 using namespace quandrel;
 
@@ -206,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P(Eval, EvalCases, ::testing::ValuesIn(kEvalCases),
                              n += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
                            return n;
                          });
+
+// Material is not part of the evaluation: with the knight's 290 the search sees +90 for the
+// lone knight, as quiescence's stand-pat score.
+TEST(Eval, MaterialIsAddedByTheSearch) {
+  ASSERT_TRUE(_parse_fen("4k3/8/8/8/3N4/8/8/4K3 w - - 0 1"));
+  EXPECT_EQ(mat, 290);
+  EXPECT_EQ(eval(WHITE) + mat, 90);
+  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), 90);
+  EXPECT_EQ(quiesce(0, BLACK, 1, -32000, 32000), -90);
+}
 
 TEST(Eval, WeightIsAddedToTheCallersSum) {
   ASSERT_TRUE(_parse_fen(sfen));
