@@ -38,7 +38,7 @@ inline int identPiece(int s) {
   return ENP;
 }
 
-inline void toggleMove(Move m, int c) {
+[[gnu::always_inline]] inline void toggleMove(Move m, int c) {
   int from = FROM(m), to = TO(m), piece = PIECE(m), captured = CAP(m);
   Bitboard fromTo = BIT[from] | BIT[to];
   colorb[c] ^= fromTo;
