@@ -575,6 +575,10 @@ TEST_F(BookTest, ShippedBookLoadsCleanly) {
   Output o = loadFile(file);
   EXPECT_EQ(o.out.find("UNKNOWN COMMAND"), std::string::npos) << o.out;
   EXPECT_EQ(o.err.find("Illegal move"), std::string::npos) << o.err;
+  // Nor any result: a book game that ended in a draw or a mate within the plies read
+  // would announce it to the front end at every new game.
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
   EXPECT_EQ(bkcount[0] + bkcount[1], std::min(games, kBookGames)) << "every game is usable";
   EXPECT_GT(bkcount[0], 0);
   EXPECT_GT(bkcount[1], 0);
