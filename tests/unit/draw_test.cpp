@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "protocol/fen.h"
 #include "protocol/game.h"
+#include "search_testutil.h"
 
 using namespace quandrel;
 
@@ -99,17 +100,6 @@ TEST(Draw, CountThresholds) {
   count = 102400;
   EXPECT_EQ(isDraw(key ^ 5, 1), DRAW_FIFTY);
   ASSERT_TRUE(_parse_fen(sfen));
-}
-
-Move findMove(const char* text) {
-  int side = onmove;
-  generateMoves(checkersOf(side), side, 0);
-  int from = (text[0] - 'a') + 8 * (text[1] - '1');
-  int to = (text[2] - 'a') + 8 * (text[3] - '1');
-  for (int i = 0; i < movenum[0]; i++)
-    if (FROM(movelist[0][i]) == from && TO(movelist[0][i]) == to) return movelist[0][i];
-  ADD_FAILURE() << "no move " << text;
-  return 0;
 }
 
 // Game moves store the keys that the scan compares: a knight dance returns to the position

@@ -15,20 +15,11 @@
 #include "protocol/input.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search_testutil.h"
 
 using namespace quandrel;
 
 namespace {
-
-void prepareSearch() {
-  searchReadsInput = false;
-  sabort = 0;
-  noabort = 0;
-  nodes = qnodes = 0;
-  starttime = currentTimeMs();
-  searchtime = maxtime = INT64_MAX / 4;
-  iteration = 1;
-}
 
 TEST(Hash, TableSizes) {
   EXPECT_EQ(sizeof hashDB / sizeof hashDB[0], 1u << 21);
@@ -187,17 +178,6 @@ TEST(Hash, BoundsThatDoNotCut) {
   search(0, WHITE, 2, 2, 40, 41, false, true);
   EXPECT_GT(nodes, 1u);
   clearHashTables();
-}
-
-Move findMove(const char* text) {
-  int side = onmove;
-  generateMoves(checkersOf(side), side, 0);
-  int from = (text[0] - 'a') + 8 * (text[1] - '1');
-  int to = (text[2] - 'a') + 8 * (text[3] - '1');
-  for (int i = 0; i < movenum[0]; i++)
-    if (FROM(movelist[0][i]) == from && TO(movelist[0][i]) == to) return movelist[0][i];
-  ADD_FAILURE() << "no move " << text;
-  return 0;
 }
 
 int iterate(int depth) {

@@ -15,6 +15,7 @@
 #include "protocol/input.h"
 #include "search/hash.h"
 #include "search/search.h"
+#include "search_testutil.h"
 
 using namespace quandrel;
 
@@ -187,17 +188,6 @@ TEST(Ordering, CaptureValues) {
   for (int i = 0; i < 8; i++) EXPECT_EQ(capval[i], expected[i]) << i;
 }
 
-Move findMove(const char* text) {
-  int side = onmove;
-  generateMoves(checkersOf(side), side, 0);
-  int from = (text[0] - 'a') + 8 * (text[1] - '1');
-  int to = (text[2] - 'a') + 8 * (text[3] - '1');
-  for (int i = 0; i < movenum[0]; i++)
-    if (FROM(movelist[0][i]) == from && TO(movelist[0][i]) == to) return movelist[0][i];
-  ADD_FAILURE() << "no move " << text;
-  return 0;
-}
-
 // After every game move the killers move one ply towards the root and the counts drop to 0.
 TEST(Ordering, AgeingAfterAGameMove) {
   ASSERT_TRUE(_parse_fen(sfen));
@@ -213,16 +203,6 @@ TEST(Ordering, AgeingAfterAGameMove) {
   EXPECT_EQ(killer[127], 1127);
   clearOrdering();
   ASSERT_TRUE(_parse_fen(sfen));
-}
-
-void prepareSearch() {
-  searchReadsInput = false;
-  sabort = 0;
-  noabort = 0;
-  nodes = qnodes = 0;
-  starttime = currentTimeMs();
-  searchtime = maxtime = INT64_MAX / 4;
-  iteration = 1;
 }
 
 // A beta cutoff by a quiet move makes it the killer of its ply and counts it; a cutoff by a

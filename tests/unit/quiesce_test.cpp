@@ -6,21 +6,11 @@
 #include "eval/eval.h"
 #include "protocol/fen.h"
 #include "search/search.h"
+#include "search_testutil.h"
 
 using namespace quandrel;
 
 namespace {
-
-Move findMove(const char* text) {
-  int side = onmove;
-  generateMoves(checkersOf(side), side, 0);
-  int from = (text[0] - 'a') + 8 * (text[1] - '1');
-  int to = (text[2] - 'a') + 8 * (text[3] - '1');
-  for (int i = 0; i < movenum[0]; i++)
-    if (FROM(movelist[0][i]) == from && TO(movelist[0][i]) == to) return movelist[0][i];
-  ADD_FAILURE() << "no move " << text;
-  return 0;
-}
 
 int material(int side) { return side == WHITE ? mat : -mat; }
 
