@@ -52,10 +52,14 @@ inline int key135(Bitboard occ, int s) { return keyDiag(occ & bmask135[s]); }
 
 inline int rayIndex(int section, Bitboard occ, int s) {
   switch (section & 3) {
-    case 0: return key000(occ, s);
-    case 1: return key090(occ, s);
-    case 2: return key045(occ, s);
-    default: return key135(occ, s);
+    case 0:
+      return key000(occ, s);
+    case 1:
+      return key090(occ, s);
+    case 2:
+      return key045(occ, s);
+    default:
+      return key135(occ, s);
   }
 }
 inline Bitboard rayAttacks(int section, int s, Bitboard occ) { return rays[section][s][rayIndex(section, occ, s)]; }

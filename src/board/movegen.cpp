@@ -135,8 +135,10 @@ void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) 
   if (checkers & (kmoves[k] | nmoves[k])) return;
 
   int d = getDir(k, c);
-  int section = d == DIR_RANK ? RankAttacks : d == DIR_FILE ? FileAttacks : d == DIR_DIAG45 ? DiagonalAttacks
-                                                                                            : AntiDiagonalAttacks;
+  int section = d == DIR_RANK     ? RankAttacks
+                : d == DIR_FILE   ? FileAttacks
+                : d == DIR_DIAG45 ? DiagonalAttacks
+                                  : AntiDiagonalAttacks;
   Bitboard between = rayAttacks(section, k, occ) & rayAttacks(section, c, occ) & empty;
   Bitboard myPawns = pieceb[PAWN] & own & notPinned;
   while (between) {
@@ -155,8 +157,7 @@ void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) 
       }
     }
     if (side == WHITE) {
-      if ((b >> 3) == 3 && !(occ & BIT[b - 8]) && (myPawns & BIT[b - 16]))
-        add(ply, (b - 16) | (PAWN << 15) | (b << 6));
+      if ((b >> 3) == 3 && !(occ & BIT[b - 8]) && (myPawns & BIT[b - 16])) add(ply, (b - 16) | (PAWN << 15) | (b << 6));
     } else {
       if ((b >> 3) == 4 && !(occ & BIT[b + 8]) && (myPawns & BIT[b + 16]))
         add(ply, (b + 16) | (PAWN << 15) | (1 << 18) | (b << 6));

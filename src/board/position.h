@@ -22,9 +22,7 @@ inline int ENPASS() { return flags & 63; }
 inline int CASTLE() { return flags & 960; }
 inline int COUNT() { return count & 1023; }
 inline HashKey HASHP(int side) { return hashb ^ hashxor[2048 * side + 1024 + flags]; }
-inline HashKey HASHB(int side, int depth) {
-  return hashb ^ hashxor[1024 + flags] ^ hashxor[2048 + 2 * depth + side];
-}
+inline HashKey HASHB(int side, int depth) { return hashb ^ hashxor[1024 + flags] ^ hashxor[2048 + 2 * depth + side]; }
 
 // The kind of piece on a square, 4 when it is empty.
 inline int identPiece(int s) {
@@ -76,10 +74,14 @@ inline int identPiece(int s) {
     flags &= ~(0x140 << c);
     if (((from ^ to) & 3) == 2) {
       int rf, rt;
-      if (to == 6) rf = 7, rt = 5;
-      else if (to == 2) rf = 0, rt = 3;
-      else if (to == 62) rf = 63, rt = 61;
-      else rf = 56, rt = 59;
+      if (to == 6)
+        rf = 7, rt = 5;
+      else if (to == 2)
+        rf = 0, rt = 3;
+      else if (to == 62)
+        rf = 63, rt = 61;
+      else
+        rf = 56, rt = 59;
       Bitboard rb = BIT[rf] | BIT[rt];
       colorb[c] ^= rb;
       pieceb[ROOK] ^= rb;

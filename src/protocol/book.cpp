@@ -59,8 +59,10 @@ void readMovetext(const char* line, int g) {
     bkmove[g][ply + 1] = m;
     if (!m) break;
   }
-  if (bkmove[g][0] && bkflag[g] != 2) bkcount[bkflag[g]]++;
-  else bkflag[g] = 2;
+  if (bkmove[g][0] && bkflag[g] != 2)
+    bkcount[bkflag[g]]++;
+  else
+    bkflag[g] = 2;
 }
 
 // Reads the next line of at most 254 characters (the Linux builds) or the whole line
@@ -91,8 +93,10 @@ void _readbook(const char* filename) {
     int g = 0;
     while (g < kBookGames && readBookLine(f, line)) {
       if (line.empty()) continue;
-      if (line[0] == '[') readTags(line.c_str(), g);
-      else if (line[0] == '1') readMovetext(line.c_str(), g++);
+      if (line[0] == '[')
+        readTags(line.c_str(), g);
+      else if (line[0] == '1')
+        readMovetext(line.c_str(), g++);
     }
     std::fclose(f);
   }

@@ -15,7 +15,7 @@ constexpr const char* kFeatures =
     kWindows ? "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n"
              : "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n";
 
-constexpr const char* kIgnored[] = {"result", "otim",     "draw",   "st",     "bk",     "hint",
+constexpr const char* kIgnored[] = {"result",   "otim",     "draw",     "st",     "bk",     "hint",
                                     "computer", "protover", "accepted", "random", "rating", "name"};
 
 bool startsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }

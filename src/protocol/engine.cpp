@@ -1,8 +1,8 @@
 #include "protocol/engine.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/movegen.h"

@@ -68,11 +68,20 @@ bool _parse_fen(const char* text) {
   int fl = 0;
   for (int i = 0; i < castleW.len; i++) {
     switch (castleW.text[i]) {
-      case 'K': fl |= 64; break;
-      case 'k': fl |= 128; break;
-      case 'Q': fl |= 256; break;
-      case 'q': fl |= 512; break;
-      default: break;
+      case 'K':
+        fl |= 64;
+        break;
+      case 'k':
+        fl |= 128;
+        break;
+      case 'Q':
+        fl |= 256;
+        break;
+      case 'q':
+        fl |= 512;
+        break;
+      default:
+        break;
     }
   }
   if (epW.len == 2 && epW.text[0] >= 'a' && epW.text[0] <= 'h' && epW.text[1] >= '1' && epW.text[1] <= '8') {
@@ -80,8 +89,8 @@ bool _parse_fen(const char* text) {
     // Only a square that a pawn of the side not to move has just passed over can be
     // captured on; any other square would let a capture remove a piece that is not there.
     int behind = ep ^ 8;
-    bool usable = (ep >> 3) == (side == WHITE ? 5 : 2) && !((cb[0] | cb[1]) & BIT[ep]) &&
-                  (pb[PAWN] & cb[side ^ 1] & BIT[behind]);
+    bool usable =
+        (ep >> 3) == (side == WHITE ? 5 : 2) && !((cb[0] | cb[1]) & BIT[ep]) && (pb[PAWN] & cb[side ^ 1] & BIT[behind]);
     if (usable) fl |= ep;
   }
   int half = 0, full = 1;

@@ -25,9 +25,12 @@ int doMove(Move m) {
   if (pondering) return movenum[0] == 0 ? 1 : 0;
   if (movenum[0]) {
     int r = isDraw(key, 2);
-    if (r == DRAW_REPETITION) std::printf("1/2-1/2 {Draw by Repetition}\n");
-    else if (r == DRAW_FIFTY) std::printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
-    else if (r == DRAW_MATERIAL) std::printf("1/2-1/2 {Insufficient material}\n");
+    if (r == DRAW_REPETITION)
+      std::printf("1/2-1/2 {Draw by Repetition}\n");
+    else if (r == DRAW_FIFTY)
+      std::printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
+    else if (r == DRAW_MATERIAL)
+      std::printf("1/2-1/2 {Insufficient material}\n");
     return r;
   }
   if (checkers) {

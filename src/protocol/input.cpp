@@ -40,7 +40,9 @@ std::int64_t currentTimeMs() {
 // stored in pieces; the end of input is stored as a last line "quit".
 class ReadThread {
  public:
-  void start() { std::thread([this] { run(); }).detach(); }
+  void start() {
+    std::thread([this] { run(); }).detach();
+  }
   void stop() { quitFlag = true; }
 
   bool ready() {
@@ -142,8 +144,10 @@ void readLine(char* buf) {
 
 int readAndDispatch(int side) {
   char line[256];
-  if (irbuf[0]) std::memcpy(line, irbuf, sizeof line);
-  else readLine(line);
+  if (irbuf[0])
+    std::memcpy(line, irbuf, sizeof line);
+  else
+    readLine(line);
   irbuf[0] = 0;
   int r = parseCommand(line);
   if (r == RESULT_NONE) r = handleMoveLine(line, side);

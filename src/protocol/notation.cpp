@@ -78,8 +78,10 @@ int parseMove(char* text, int side, Move candidate) {
   char copy[8];
   const char* t = text;
   const char* king = nullptr;
-  if (std::strncmp(text, "O-O-O", 5) == 0) king = side ? "Kc8" : "Kc1";
-  else if (std::strncmp(text, "O-O", 3) == 0) king = side ? "Kg8" : "Kg1";
+  if (std::strncmp(text, "O-O-O", 5) == 0)
+    king = side ? "Kc8" : "Kc1";
+  else if (std::strncmp(text, "O-O", 3) == 0)
+    king = side ? "Kg8" : "Kg1";
   if (king) {
     if constexpr (kWindows) {
       std::memcpy(copy, king, 4);

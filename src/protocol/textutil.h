@@ -31,8 +31,10 @@ inline bool nextWord(const char*& p, Word& w, int limit = 63) {
     return false;
   }
   while (*p && !isSeparator(*p)) {
-    if (w.len < limit) w.text[w.len++] = *p;
-    else w.truncated = true;
+    if (w.len < limit)
+      w.text[w.len++] = *p;
+    else
+      w.truncated = true;
     p++;
   }
   w.text[w.len] = 0;

@@ -23,7 +23,8 @@ TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int
   int n = plyIndex / 2;
   int movesLeft = movesPerSession > 0 ? movesPerSession + 1 - (n % movesPerSession) : 32;
   TimeBudget b;
-  b.searchtime = static_cast<std::int64_t>(timeLeftCs) * 10 / movesLeft + static_cast<std::int64_t>(incrementSec) * 1000;
+  b.searchtime =
+      static_cast<std::int64_t>(timeLeftCs) * 10 / movesLeft + static_cast<std::int64_t>(incrementSec) * 1000;
   b.maxtime = static_cast<std::int64_t>(timeLeftCs) * (incrementSec != 0 ? 3 : 2);
   return b;
 }

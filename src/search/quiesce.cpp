@@ -21,8 +21,10 @@ int staticExchange(Move move) {
   occ = colorb[0] | colorb[1];
   int p = PIECE(move);
   if (p != KNIGHT) {
-    if (!((from ^ to) & 56) || !((from ^ to) & 7)) attackers |= rookAttacks(to, occ) & rq;
-    else attackers |= bishopAttacks(to, occ) & bq;
+    if (!((from ^ to) & 56) || !((from ^ to) & 7))
+      attackers |= rookAttacks(to, occ) & rq;
+    else
+      attackers |= bishopAttacks(to, occ) & bq;
   }
   attackers &= occ;
   int k = 0;
