@@ -33,7 +33,10 @@ tsan:
 	@cmake --build build/tsan -j $(JOBS) --target quandrel
 
 # Starts the engine in the book folder, where it finds the shipped opening book.
-run: native
+run:
+	@scripts/install-deps --build
+	@cmake -S . -B build/native $(CMAKE_FLAGS) -DQUANDREL_TARGET=native >/dev/null
+	@cmake --build build/native -j $(JOBS) --target quandrel
 	@cd book && ../build/bin/quandrel
 
 deps:
