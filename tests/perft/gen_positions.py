@@ -9,28 +9,15 @@ usage: gen_positions.py [--stockfish PATH] [--games N] [--seed S] > random_posit
 """
 import argparse
 import random
-import subprocess
+import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import perftlib  # noqa: E402
 
-class Stockfish:
-    def __init__(self, path):
-        self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
 
-    def send(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def read_until(self, prefix):
-        lines = []
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                raise RuntimeError("stockfish ended unexpectedly")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
+class Stockfish(perftlib.Stockfish):
+    """The perft comparison's Stockfish process, also asked for move lists and FENs."""
 
     def legal_moves(self, moves):
         self.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
@@ -45,10 +32,6 @@ class Stockfish:
             if line.startswith("Fen: "):
                 return line[5:]
         raise RuntimeError("no FEN in the board display")
-
-    def close(self):
-        self.send("quit")
-        self.p.wait()
 
 
 def main():
