@@ -19,6 +19,7 @@
 #include "protocol/input.h"
 #include "search/hash.h"
 #include "search/ordering.h"
+#include "search_testutil.h"
 
 using namespace quandrel;
 
@@ -42,16 +43,10 @@ class PvSearch : public ::testing::Test {
     std::memset(historyTable, 0, sizeof historyTable);
   }
   static void prepare() {
-    searchReadsInput = false;
     pondering = 0;
     ponderMove = 0;
     analyzeMode = 0;
-    sabort = 0;
-    noabort = 0;
-    nodes = qnodes = 0;
-    starttime = currentTimeMs();
-    searchtime = maxtime = INT64_MAX / 4;
-    iteration = 1;
+    prepareSearch();
   }
 };
 
