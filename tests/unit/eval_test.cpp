@@ -11,48 +11,14 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board_testutil.h"
 #include "protocol/fen.h"
 #include "search/search.h"
 
 using namespace quandrel;
+using quandrel::testutil::Snapshot;
 
 namespace {
-
-struct BoardSnapshot {
-  Bitboard pieceb[8];
-  Bitboard colorb[2];
-  int kingpos[2];
-  int onmove, flags, count, mat;
-  HashKey hashb;
-};
-
-BoardSnapshot takeSnapshot() {
-  BoardSnapshot s;
-  for (int i = 0; i < 8; i++) s.pieceb[i] = quandrel::pieceb[i];
-  for (int i = 0; i < 2; i++) {
-    s.colorb[i] = quandrel::colorb[i];
-    s.kingpos[i] = quandrel::kingpos[i];
-  }
-  s.onmove = quandrel::onmove;
-  s.flags = quandrel::flags;
-  s.count = quandrel::count;
-  s.mat = quandrel::mat;
-  s.hashb = quandrel::hashb;
-  return s;
-}
-
-void expectSameBoard(const BoardSnapshot& a, const BoardSnapshot& b, const std::string& where) {
-  for (int i = 0; i < 8; i++) EXPECT_EQ(a.pieceb[i], b.pieceb[i]) << where << " pieceb " << i;
-  for (int i = 0; i < 2; i++) {
-    EXPECT_EQ(a.colorb[i], b.colorb[i]) << where << " colorb " << i;
-    EXPECT_EQ(a.kingpos[i], b.kingpos[i]) << where << " kingpos " << i;
-  }
-  EXPECT_EQ(a.onmove, b.onmove) << where;
-  EXPECT_EQ(a.flags, b.flags) << where;
-  EXPECT_EQ(a.count, b.count) << where;
-  EXPECT_EQ(a.mat, b.mat) << where;
-  EXPECT_EQ(a.hashb, b.hashb) << where;
-}
 
 // The FEN of the current position; with mirror, of its colour-mirrored twin (ranks flipped,
 // colours, side to move, castling rights and the en-passant square swapped accordingly).
@@ -189,7 +155,7 @@ class EvalCases : public ::testing::TestWithParam<EvalCase> {};
 TEST_P(EvalCases, HandComputedScores) {
   const EvalCase& c = GetParam();
   ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-  BoardSnapshot before = takeSnapshot();
+  Snapshot before = Snapshot::take();
   int a = 0, b = 0;
   EXPECT_EQ(evalc(WHITE, a), c.white);
   EXPECT_EQ(evalc(BLACK, b), c.black);
@@ -197,7 +163,7 @@ TEST_P(EvalCases, HandComputedScores) {
   EXPECT_EQ(b, c.blackWeight);
   EXPECT_EQ(eval(WHITE), c.eval);
   EXPECT_EQ(eval(BLACK), -c.eval);
-  expectSameBoard(before, takeSnapshot(), c.name);
+  EXPECT_EQ(before, Snapshot::take()) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Eval, EvalCases, ::testing::ValuesIn(kEvalCases),
@@ -282,10 +248,10 @@ TEST(Eval, MirrorSymmetryOverRandomGames) {
     std::string twin = boardFen(true);
     int side = onmove;
     int wa = 0, ba = 0;
-    BoardSnapshot before = takeSnapshot();
+    Snapshot before = Snapshot::take();
     int w = evalc(WHITE, wa), b = evalc(BLACK, ba);
     int e = eval(side);
-    expectSameBoard(before, takeSnapshot(), fen);
+    EXPECT_EQ(before, Snapshot::take()) << fen;
     ASSERT_TRUE(_parse_fen(twin.c_str())) << twin;
     ASSERT_EQ(onmove, side ^ 1);
     int wb = 0, bb = 0;
