@@ -34,21 +34,20 @@ void readNumber(const char* p, int& v) {
   readInt(p, v);
 }
 
+// level MPS BASE INC, BASE in minutes or minutes:seconds. The base time itself is not kept
+// (the clock comes with time); a field that is missing or not a number leaves its setting.
+// A level replaces a fixed time per move.
 void readLevel(const char* p) {
   int values[3] = {mps, 0, timeIncrement};
-  if constexpr (kWindows) {
-    Word w;
-    for (int& value : values) {
-      if (!nextWord(p, w)) break;
-      const char* q = w.text;
-      readInt(q, value);
-    }
-  } else {
-    for (int& value : values)
-      if (!readInt(p, value)) break;
+  Word w;
+  for (int& value : values) {
+    if (!nextWord(p, w)) break;
+    const char* q = w.text;
+    readInt(q, value);
   }
   mps = values[0];
   timeIncrement = values[2];
+  secondsPerMove = 0;
 }
 }  // namespace
 
@@ -120,6 +119,10 @@ int parseCommand(char* line) {
   }
   if (startsWith(line, "level")) {
     readLevel(argumentAt(line, 6));
+    return RESULT_DONE;
+  }
+  if (startsWith(line, "st") && (isSeparator(line[2]) || !line[2])) {
+    readNumber(argumentAt(line, 3), secondsPerMove);
     return RESULT_DONE;
   }
   if (startsWith(line, "post")) {

@@ -8,6 +8,7 @@ int depthSetByCommand = 0;
 int timeLeft = 30000;
 int mps = 0;
 int timeIncrement = 0;
+int secondsPerMove = 0;
 int ponderEnabled = 0;
 int pondering = 0;
 Move ponderMove = 0;

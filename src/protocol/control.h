@@ -10,7 +10,8 @@ extern int maxDepth;
 extern int depthSetByCommand;
 extern int timeLeft;  // centiseconds
 extern int mps;
-extern int timeIncrement;  // seconds
+extern int timeIncrement;   // seconds
+extern int secondsPerMove;  // st: fixed thinking time per move in seconds, 0 for none
 extern int ponderEnabled;
 extern int pondering;
 extern Move ponderMove;

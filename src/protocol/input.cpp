@@ -13,7 +13,7 @@
 
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,7 +37,9 @@ std::int64_t currentTimeMs() {
 
 // Assembles lines from standard input on its own thread into a numbered line map that the
 // main thread takes them from. Lines carry no line end; a line longer than kLineChars is
-// stored in pieces; the end of input is stored as a last line "quit".
+// stored in pieces; the end of input is stored as a last line "quit". Neither side sleeps:
+// the main thread waits on a condition variable that every stored line signals, so a line
+// is handed over as soon as it is complete.
 class ReadThread {
  public:
   void start() {
@@ -51,27 +53,23 @@ class ReadThread {
   }
 
   void take(char* buf) {
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (linesRead != linesTaken) {
-          auto it = lineMap.find(linesTaken);
-          std::snprintf(buf, kLineChars + 1, "%s", it->second.c_str());
-          lineMap.erase(it);
-          linesTaken++;
-          return;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::unique_lock<std::mutex> lock(mutex);
+    lineStored.wait(lock, [this] { return linesRead != linesTaken; });
+    auto it = lineMap.find(linesTaken);
+    std::snprintf(buf, kLineChars + 1, "%s", it->second.c_str());
+    lineMap.erase(it);
+    linesTaken++;
   }
 
  private:
   void store() {
-    std::lock_guard<std::mutex> lock(mutex);
-    lineMap[linesRead] = partialLine;
-    linesRead++;
-    partialLine.clear();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      lineMap[linesRead] = partialLine;
+      linesRead++;
+      partialLine.clear();
+    }
+    lineStored.notify_one();
   }
 
   void run() {
@@ -101,7 +99,6 @@ class ReadThread {
         continue;
       }
       store();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (quitFlag) return;
     }
   }
@@ -109,6 +106,7 @@ class ReadThread {
   std::mutex mutex;
   std::string partialLine;
   std::map<int, std::string> lineMap;
+  std::condition_variable lineStored;
   int linesRead = 0;   // written by the reader thread only
   int linesTaken = 0;  // written by the main thread only
   std::atomic<bool> quitFlag{false};

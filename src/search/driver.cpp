@@ -19,13 +19,25 @@ std::int64_t starttime;
 std::int64_t searchtime;
 std::int64_t maxtime;
 
-TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex) {
-  int n = plyIndex / 2;
-  int movesLeft = movesPerSession > 0 ? movesPerSession + 1 - (n % movesPerSession) : 32;
+TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove) {
   TimeBudget b;
-  b.searchtime =
-      static_cast<std::int64_t>(timeLeftCs) * 10 / movesLeft + static_cast<std::int64_t>(incrementSec) * 1000;
-  b.maxtime = static_cast<std::int64_t>(timeLeftCs) * (incrementSec != 0 ? 3 : 2);
+  if (secondsPerMove > 0) {
+    // A fixed time per move is used in full: the hard limit, a margin short of it, ends the
+    // search, and the soft limit lies at twice that so that deepening goes on until then.
+    std::int64_t perMove = static_cast<std::int64_t>(secondsPerMove) * 1000;
+    b.maxtime = perMove > kMoveMarginMs ? perMove - kMoveMarginMs : 0;
+    b.searchtime = 2 * b.maxtime;
+    return b;
+  }
+  // Every figure in 64 bits: the front end may send any int.
+  std::int64_t clockMs = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
+  std::int64_t incrementMs = incrementSec > 0 ? static_cast<std::int64_t>(incrementSec) * 1000 : 0;
+  std::int64_t n = plyIndex / 2;
+  std::int64_t movesLeft = movesPerSession > 0 ? movesPerSession + std::int64_t{1} - (n % movesPerSession) : 32;
+  b.maxtime = clockMs * (incrementSec > 0 ? 3 : 2) / 10;
+  // The increment arrives only after the move: the soft limit never passes the hard one.
+  b.searchtime = clockMs / movesLeft + incrementMs;
+  if (b.searchtime > b.maxtime) b.searchtime = b.maxtime;
   return b;
 }
 
@@ -63,7 +75,7 @@ int calc(int depthLimit, int clockCs) {
   nodes = 0;
   qnodes = 0;
   int n = (count & 1023) / 2;
-  TimeBudget budget = timeBudget(clockCs, mps, timeIncrement, count & 1023);
+  TimeBudget budget = timeBudget(clockCs, mps, timeIncrement, count & 1023, secondsPerMove);
   searchtime = budget.searchtime;
   maxtime = budget.maxtime;
   starttime = currentTimeMs();

@@ -82,6 +82,7 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
     if (!checkers && !PROM(move) && pval[PIECE(move)] > pval[CAP(move)] && staticExchange(move) < 0) continue;
     makeMove(move, side);
     qnodes++;
+    pollNode();
     Bitboard cc = battacked(kingpos[side ^ 1], side ^ 1);
     int s = -quiesce(cc, side ^ 1, ply + 1, -beta, -alpha);
     unmakeMove(move, side);

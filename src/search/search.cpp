@@ -49,22 +49,26 @@ inline bool reducible(Move m) {
   return true;
 }
 
-inline void poll() {
+}  // namespace
+
+void pollClockAndInput() {
+  // The first iteration always completes, so that there is a move to play.
+  if (iteration <= 1 && !pondering) return;
   std::int64_t elapsed = currentTimeMs() - starttime;
   if (analyzeMode) {
     if (elapsed > maxtime) sabort = 1;
-    return;
+  } else if (!pondering && (elapsed > maxtime || (elapsed > searchtime && !noabort))) {
+    sabort = 1;
   }
-  if (!pondering && (elapsed > maxtime || (elapsed > searchtime && !noabort))) sabort = 1;
   if (searchReadsInput && bioskey()) sabort = inputPondering();
 }
-}  // namespace
 
 int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed) {
   pvlength[ply] = ply;
   int m = side ? -mat : mat;
   if (ply == 63) return eval(side) + m;
-  if ((++nodes & 65535) == 0) poll();
+  ++nodes;
+  pollNode();
   if (sabort) return 0;
 
   HashKey key = HASHP(side);

@@ -27,17 +27,29 @@ int staticExchange(Move move);
 // Null-move reduction for a node of the given depth whose static estimate lies margin above beta.
 int nullReduction(int depth, int margin);
 
-// Time budget in milliseconds for a move at the given ply index.
+// Time budget in milliseconds for a move at the given ply index: the soft limit, after which
+// no iteration starts past its half and the search stops at its next poll, and the hard limit.
+// secondsPerMove > 0 (the st command) replaces the clock and the level.
 struct TimeBudget {
   std::int64_t searchtime;
   std::int64_t maxtime;
 };
-TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex);
+inline constexpr std::int64_t kMoveMarginMs = 20;  // kept back from a fixed time per move
+TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove = 0);
 
 // Thinks on the current position and plays the chosen move; returns the game result.
 int calc(int depthLimit, int clockCs);
 
-// The input hook of the search: when set, the poll every 65536 nodes looks at standard
+// The search looks at the clock and for input once per kPollNodes nodes, quiescence nodes
+// included: often enough that a move ends within a few milliseconds of its hard limit.
+inline constexpr NodeCount kPollNodes = 1024;
+void pollClockAndInput();
+// Called after counting a node.
+inline void pollNode() {
+  if (((nodes + qnodes) & (kPollNodes - 1)) == 0) pollClockAndInput();
+}
+
+// The input hook of the search: when set, the poll every kPollNodes nodes looks at standard
 // input and hands a waiting line to inputPondering. Tools that search without a front end clear it.
 extern bool searchReadsInput;
 

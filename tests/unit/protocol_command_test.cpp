@@ -16,14 +16,15 @@ namespace {
 
 // The game-control settings, saved before and restored after every test.
 struct Settings {
-  int engineSide, maxDepth, depthSetByCommand, timeLeft, mps, timeIncrement, ponderEnabled, pondering;
+  int engineSide, maxDepth, depthSetByCommand, timeLeft, mps, timeIncrement, secondsPerMove, ponderEnabled, pondering;
   Move ponderMove;
   int analyzeMode, book, showThinking;
 
   static Settings current() {
     namespace q = quandrel;
-    return {q::engineSide,    q::maxDepth,  q::depthSetByCommand, q::timeLeft,    q::mps,  q::timeIncrement,
-            q::ponderEnabled, q::pondering, q::ponderMove,        q::analyzeMode, q::book, q::showThinking};
+    return {q::engineSide,    q::maxDepth,       q::depthSetByCommand, q::timeLeft,  q::mps,
+            q::timeIncrement, q::secondsPerMove, q::ponderEnabled,     q::pondering, q::ponderMove,
+            q::analyzeMode,   q::book,           q::showThinking};
   }
   void restore() const {
     quandrel::engineSide = engineSide;
@@ -32,6 +33,7 @@ struct Settings {
     quandrel::timeLeft = timeLeft;
     quandrel::mps = mps;
     quandrel::timeIncrement = timeIncrement;
+    quandrel::secondsPerMove = secondsPerMove;
     quandrel::ponderEnabled = ponderEnabled;
     quandrel::pondering = pondering;
     quandrel::ponderMove = ponderMove;
@@ -54,6 +56,7 @@ class Command : public ::testing::Test {
     timeLeft = 30000;
     mps = 0;
     timeIncrement = 0;
+    secondsPerMove = 0;
     ponderEnabled = 0;
     pondering = 0;
     ponderMove = 0;
@@ -111,7 +114,7 @@ TEST_F(Command, IgnoredCommandsChangeNothing) {
   const char* lines[] = {"result 1-0 {White mates}",
                          "otim 6000",
                          "draw",
-                         "st 30",
+                         "stop",
                          "bk",
                          "hint",
                          "computer",
@@ -161,6 +164,16 @@ TEST_F(Command, NumericArguments) {
       {"level 0 2 12", &timeIncrement, 12},
       {"level 30 10 3", &mps, 30},
       {"level 30 10 3", &timeIncrement, 3},
+      // The base as minutes:seconds (xboard's -tc 0:20 -inc 1), in every build.
+      {"level 0 0:20 1", &timeIncrement, 1},
+      {"level 40 5:30 2", &mps, 40},
+      {"level 40 5:30 2", &timeIncrement, 2},
+      {"level 0 1:00 0", &timeIncrement, 0},
+      {"level 2147483647 0 0", &mps, 2147483647},
+      {"st 30", &secondsPerMove, 30},
+      {"st 1", &secondsPerMove, 1},
+      {"st", &secondsPerMove, 0},
+      {"st x", &secondsPerMove, 0},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -170,14 +183,19 @@ TEST_F(Command, NumericArguments) {
   }
 }
 
-// A base time written as minutes:seconds ends the reading of level in the Linux builds: the
-// increment keeps its value.
-TEST_F(Command, LevelStopsAtTheFirstFieldThatIsNoNumber) {
-  if (kWindows) GTEST_SKIP() << "the Windows build splits level into space-separated fields";
+// A missing field keeps its setting; level and st replace each other.
+TEST_F(Command, LevelAndFixedTimePerMove) {
   timeIncrement = 9;
-  EXPECT_EQ(run("level 40 5:30 2"), RESULT_DONE);
+  EXPECT_EQ(run("level 40"), RESULT_DONE);
   EXPECT_EQ(mps, 40);
   EXPECT_EQ(timeIncrement, 9);
+  EXPECT_EQ(run("st 10"), RESULT_DONE);
+  EXPECT_EQ(secondsPerMove, 10);
+  EXPECT_EQ(mps, 40);
+  EXPECT_EQ(run("level 0 0:20 1"), RESULT_DONE);
+  EXPECT_EQ(secondsPerMove, 0);
+  EXPECT_EQ(mps, 0);
+  EXPECT_EQ(timeIncrement, 1);
 }
 
 TEST_F(Command, PlayingSideAndSwitches) {

@@ -588,51 +588,67 @@ TEST_F(PvSearch, StopFlagReturnsAtEntry) {
 
 struct PollCase {
   const char* name;
-  int pondering, analyze, noabort;
+  int iteration, pondering, analyze, noabort;
   bool overSoft, overHard;  // elapsed beyond searchtime, maxtime
   bool stops;
 };
 
 const PollCase kPollCases[] = {
-    {"within both limits", 0, 0, 0, false, false, false},
-    {"beyond the hard limit", 0, 0, 0, true, true, true},
-    {"beyond the soft limit", 0, 0, 0, true, false, true},
-    {"beyond the soft limit with noabort", 0, 0, 1, true, false, false},
-    {"beyond the hard limit with noabort", 0, 0, 1, true, true, true},
-    {"pondering ignores the clock", 1, 0, 0, true, true, false},
-    {"analysis stops at the hard limit", 0, 1, 0, true, true, true},
-    {"analysis ignores the soft limit", 0, 1, 0, true, false, false},
+    {"within both limits", 2, 0, 0, 0, false, false, false},
+    {"beyond the hard limit", 2, 0, 0, 0, true, true, true},
+    {"beyond the soft limit", 2, 0, 0, 0, true, false, true},
+    {"beyond the soft limit with noabort", 2, 0, 0, 1, true, false, false},
+    {"beyond the hard limit with noabort", 2, 0, 0, 1, true, true, true},
+    {"pondering ignores the clock", 2, 1, 0, 0, true, true, false},
+    {"analysis stops at the hard limit", 2, 0, 1, 0, true, true, true},
+    {"analysis ignores the soft limit", 2, 0, 1, 0, true, false, false},
+    // Otherwise a search stopped at once would have no move to play.
+    {"the first iteration always completes", 1, 0, 0, 0, true, true, false},
 };
 
 const char* const kBusyFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-// The clock is looked at when the node count reaches a multiple of 65536. Called below the
-// root, the search leaves noabort alone.
+// The clock is looked at whenever search and quiescence nodes together reach a multiple of
+// kPollNodes. Called below the root, the search leaves noabort alone.
 TEST_F(PvSearch, ClockPoll) {
   for (const PollCase& c : kPollCases) {
     SetUp();
     ASSERT_TRUE(_parse_fen(kBusyFen));
     BoardSnapshot before = takeSnapshot();
+    iteration = c.iteration;
     pondering = c.pondering;
     analyzeMode = c.analyze;
     noabort = c.noabort;
     starttime = currentTimeMs() - 100000;
     searchtime = c.overSoft ? 1000 : INT64_MAX / 4;
     maxtime = c.overHard ? 2000 : INT64_MAX / 4;
-    nodes = 65536 - 2000;  // the poll comes 2000 nodes into the search
+    nodes = 1000;
+    qnodes = 64 * kPollNodes - 1200;  // the first poll comes 200 nodes into the search
     int r = search(0, WHITE, 5, 1, -32000, 32000, true, true);
-    EXPECT_GT(nodes, 65536u) << c.name;
+    EXPECT_GT(nodes + qnodes, 64 * kPollNodes) << c.name;
     EXPECT_EQ(sabort != 0, c.stops) << c.name;
     if (c.stops) {
       // The node returns its best over the moves that finished before the stop.
       if (pvlength[1] == 1) {
         EXPECT_EQ(r, -32000) << c.name;
       }
-      EXPECT_LT(nodes, 65536u + 1000) << c.name;  // it stopped at the poll
+      EXPECT_LT(nodes + qnodes, 65 * kPollNodes) << c.name;  // it stopped at the first poll
     }
     expectSameBoard(before, takeSnapshot(), c.name);
     pondering = analyzeMode = 0;
   }
+}
+
+// Quiescence nodes count towards the poll: a capture sequence alone reaches it.
+TEST_F(PvSearch, QuiescencePollsTheClock) {
+  ASSERT_TRUE(_parse_fen(kBusyFen));
+  iteration = 2;
+  starttime = currentTimeMs() - 100000;
+  searchtime = maxtime = 1000;
+  nodes = 0;
+  qnodes = kPollNodes - 1;
+  quiesce(0, WHITE, 1, -32000, 32000);
+  EXPECT_EQ(sabort, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -680,7 +696,7 @@ TEST_F(PvSearch, BoardIsUnchangedAfterStop) {
     int score = iterate(30);
     EXPECT_EQ(sabort, 1);
     EXPECT_LT(iteration, 30);
-    EXPECT_GT(nodes, 65536u);
+    EXPECT_GE(nodes + qnodes, kPollNodes);  // it stopped at a poll
     if (pvlength[0] == 0) {
       EXPECT_EQ(score, -32000);  // no root move finished in that iteration
     }

@@ -1,5 +1,7 @@
 // The time budget of a search: the soft limit (ms) after which no new iteration starts past
-// its half and the search stops at its next poll, and the hard limit (ms).
+// its half and the search stops at its next poll, and the hard limit (ms). The soft limit
+// never passes the hard one, except with a fixed time per move (st), which lets the hard
+// limit alone end the search.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,38 +14,55 @@ namespace {
 
 struct BudgetCase {
   const char* what;
-  int timeLeftCs, mps, incrementSec, plyIndex;
+  int timeLeftCs, mps, incrementSec, plyIndex, secondsPerMove;
   std::int64_t searchtime, maxtime;
 };
 
 const BudgetCase kBudgetCases[] = {
     // Sudden death, five minutes left: 32 moves to go, hard limit 20 % of the clock.
-    {"five minutes, no increment", 30000, 0, 0, 0, 9375, 60000},
-    {"the move number does not matter without moves per session", 30000, 0, 0, 57, 9375, 60000},
+    {"five minutes, no increment", 30000, 0, 0, 0, 0, 9375, 60000},
+    {"the move number does not matter without moves per session", 30000, 0, 0, 57, 0, 9375, 60000},
     // An increment adds to the soft limit and raises the hard limit to 30 %.
-    {"two-second increment", 6000, 0, 2, 0, 3875, 18000},
-    {"level 0 2 12 with two minutes left", 12000, 0, 12, 0, 15750, 36000},
+    {"two-second increment", 6000, 0, 2, 0, 0, 3875, 18000},
+    {"level 0 2 12 with two minutes left", 12000, 0, 12, 0, 0, 15750, 36000},
     // 40 moves per session: 41 moves to go at move 0, 2 at move 39, 41 again at move 40.
-    {"40 per session, white's first move", 30000, 40, 0, 0, 7317, 60000},
-    {"40 per session, black's first move", 30000, 40, 0, 1, 7317, 60000},
-    {"40 per session, move 2", 30000, 40, 0, 2, 7500, 60000},
-    {"40 per session, white's 40th move", 30000, 40, 0, 78, 150000, 60000},
-    {"40 per session, black's 40th move", 30000, 40, 0, 79, 150000, 60000},
-    {"40 per session, the next session begins", 30000, 40, 0, 80, 7317, 60000},
-    {"one move per session", 30000, 1, 0, 33, 150000, 60000},
+    {"40 per session, white's first move", 30000, 40, 0, 0, 0, 7317, 60000},
+    {"40 per session, black's first move", 30000, 40, 0, 1, 0, 7317, 60000},
+    {"40 per session, move 2", 30000, 40, 0, 2, 0, 7500, 60000},
+    // Half the clock for the last move of a session would pass the hard limit: it is the soft one too.
+    {"40 per session, white's 40th move", 30000, 40, 0, 78, 0, 60000, 60000},
+    {"40 per session, black's 40th move", 30000, 40, 0, 79, 0, 60000, 60000},
+    {"40 per session, the next session begins", 30000, 40, 0, 80, 0, 7317, 60000},
+    {"one move per session", 30000, 1, 0, 33, 0, 60000, 60000},
     // 30 per session at move 10: 21 moves to go.
-    {"moves per session and increment", 9000, 30, 5, 20, 9285, 27000},
+    {"moves per session and increment", 9000, 30, 5, 20, 0, 9285, 27000},
     // The -sd switch sets a clock of 99999999 cs: the limits must not overflow.
-    {"practically unlimited clock", 99999999, 0, 0, 0, 31249999, 199999998},
-    {"one centisecond left", 1, 0, 0, 0, 0, 2},
-    {"nothing left", 0, 0, 0, 0, 0, 0},
-    {"nothing left but an increment", 0, 0, 3, 0, 3000, 0},
+    {"practically unlimited clock", 99999999, 0, 0, 0, 0, 31249999, 199999998},
+    {"largest clock", 2147483647, 0, 0, 0, 0, 671088639, 4294967294},
+    {"largest moves per session", 30000, 2147483647, 0, 0, 0, 0, 60000},
+    {"largest moves per session, late in the session", 30000, 2147483647, 0, 1000, 0, 0, 60000},
+    {"largest increment", 30000, 0, 2147483647, 0, 0, 90000, 90000},
+    {"one centisecond left", 1, 0, 0, 0, 0, 0, 2},
+    {"nothing left", 0, 0, 0, 0, 0, 0, 0},
+    {"a negative clock is an empty one", -500, 0, 2, 0, 0, 0, 0},
+    // The increment is added after the move: with less than it on the clock the soft limit
+    // stays at the hard one (0 1 1 with 50 ms left: 15 ms, not 1015).
+    {"nothing left but an increment", 0, 0, 3, 0, 0, 0, 0},
+    {"50 ms and a one-second increment", 5, 0, 1, 0, 0, 15, 15},
+    {"half a second and a one-second increment", 50, 0, 1, 0, 0, 150, 150},
+    {"ten seconds and a one-second increment", 1000, 0, 1, 0, 0, 1312, 3000},
+    // st: the whole time per move less a margin, whatever the clock and the level say;
+    // the soft limit, twice the hard one, never ends the deepening.
+    {"st 10", 30000, 40, 0, 78, 10, 19960, 9980},
+    {"st 1 with an increment and an almost empty clock", 5, 0, 1, 0, 1, 1960, 980},
+    {"st 1 with an unlimited clock", 99999999, 0, 0, 0, 1, 1960, 980},
+    {"largest st", 30000, 0, 0, 0, 2147483647, 4294967293960, 2147483646980},
 };
 
 TEST(TimeBudget, LimitsFromClockAndLevel) {
   for (const BudgetCase& c : kBudgetCases) {
     SCOPED_TRACE(c.what);
-    TimeBudget b = timeBudget(c.timeLeftCs, c.mps, c.incrementSec, c.plyIndex);
+    TimeBudget b = timeBudget(c.timeLeftCs, c.mps, c.incrementSec, c.plyIndex, c.secondsPerMove);
     EXPECT_EQ(b.searchtime, c.searchtime);
     EXPECT_EQ(b.maxtime, c.maxtime);
   }

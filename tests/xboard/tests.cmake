@@ -1,5 +1,5 @@
 # One short game of the engine against Fairy-Max inside xboard (on a virtual X display)
-# per case: 40 moves in 20 seconds, a draw adjudicated after 60 moves. The checks are in
+# per case: 40 moves in 20 seconds unless said otherwise, a draw adjudicated after 60 moves. The checks are in
 # xboard_game.py. The cases share the X display lock so that xvfb-run never races itself.
 #
 # case: pondering (easy / hard) and the engine's colour
@@ -24,3 +24,17 @@ foreach(case ${XBOARD_GAME_CASES})
   set_tests_properties(xboard.game.${mode}.${color} PROPERTIES
                        TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
 endforeach()
+
+# Clocks as xboard sends them: an increment (level 0 0:20 1) and a fixed time per move (st 1).
+add_test(NAME xboard.game.increment
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
+                 --engine ${QUANDREL_BIN_DIR}/quandrel
+                 --out ${CMAKE_BINARY_DIR}/tests/xboard/increment
+                 --tc 0:20 --inc 1 --max-moves 60)
+add_test(NAME xboard.game.st
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
+                 --engine ${QUANDREL_BIN_DIR}/quandrel
+                 --out ${CMAKE_BINARY_DIR}/tests/xboard/st
+                 --engine-color black --st 1 --max-moves 40)
+set_tests_properties(xboard.game.increment xboard.game.st PROPERTIES
+                     TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")

@@ -12,10 +12,13 @@ and checks what xboard saved and logged:
   command, a forfeit or a false claim, and the engine did not die;
 - with pondering on, xboard's last word on it was "hard" and the engine pondered
   (thinking lines with the predicted move in parentheses); with pondering off it was
-  "easy" and the engine never pondered.
+  "easy" and the engine never pondered;
+- with a fixed time per move (--st N) no move of Quandrel took more than N seconds and
+  half a second (as xboard's log times it; an engine that ignores st takes its time from
+  the clock, a 32nd of five minutes).
 
 Usage: xboard_game.py --engine PROGRAM --out DIR [--ponder] [--engine-color white|black]
-       [--tc T] [--mps N] [--max-moves N] [--games N] [--check-only]
+       [--tc T] [--mps N | --inc S | --st N] [--max-moves N] [--games N] [--check-only]
 Exit status 0 when every check holds; the failures are listed otherwise.
 """
 
@@ -26,6 +29,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ST_SLACK_MS = 500
 MATCH = os.path.join(os.path.dirname(os.path.dirname(HERE)), "scripts", "xboard-match")
 RESULTS = ("1-0", "0-1", "1/2-1/2")
 
@@ -119,6 +123,8 @@ def main(argv):
     p.add_argument("--engine-color", default="white", choices=["white", "black"])
     p.add_argument("--tc", default="0:20")
     p.add_argument("--mps", default="40")
+    p.add_argument("--inc", default=None, help="increment in seconds instead of --mps")
+    p.add_argument("--st", default=None, help="fixed seconds per move instead of a time control")
     p.add_argument("--max-moves", default="60")
     p.add_argument("--games", type=int, default=1)
     p.add_argument("--check-only", action="store_true", help="check an earlier run in --out")
@@ -126,7 +132,12 @@ def main(argv):
 
     if not a.check_only:
         cmd = [sys.executable, MATCH, "--games", str(a.games), "--engine", a.engine, "--out", a.out,
-               "--tc", a.tc, "--mps", a.mps, "--max-moves", a.max_moves, "--engine-color", a.engine_color]
+               "--tc", a.tc, "--mps", a.mps, "--max-moves", a.max_moves, "--engine-color", a.engine_color,
+               "--time-report"]
+        if a.inc is not None:
+            cmd += ["--inc", a.inc]
+        if a.st is not None:
+            cmd += ["--st", a.st]
         if a.ponder:
             cmd.append("--ponder")
         rc = subprocess.call(cmd)
@@ -152,6 +163,15 @@ def main(argv):
         problems += check_log(log, a.ponder, allowed)
     else:
         problems.append(f"{log} is missing")
+    times = os.path.join(a.out, "times.txt")
+    if a.st is not None and os.path.exists(times):
+        used = [int(m.group(1)) for m in re.finditer(r"^ *\d+ +-?\d+ +\d+ +\d+ +(\d+)", open(times).read(), re.M)]
+        print(f"st {a.st}: {len(used)} moves, longest {max(used, default=0)} ms")
+        limit = int(a.st) * 1000 + ST_SLACK_MS
+        if not used:
+            problems.append(f"{times} lists no move")
+        elif max(used) > limit:
+            problems.append(f"a move took {max(used)} ms with st {a.st}")
     for problem in problems:
         print("FAIL:", problem)
     if not problems:
