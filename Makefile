@@ -79,7 +79,11 @@ MANDIR ?= $(PREFIX)/share/man/man6
 PLUGINDIR ?= $(PREFIX)/share/games/plugins/xboard
 INSTALLED_PROGRAMS = quandrel quandrel32 quandrel-tools
 
-install: native
+# The programs of the last build (make builds them when there are none yet).
+build/bin/quandrel:
+	@$(MAKE) --no-print-directory native
+
+install: build/bin/quandrel
 	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(BOOKDIR) $(DESTDIR)$(MANDIR) $(DESTDIR)$(PLUGINDIR)
 	install -m 755 build/bin/quandrel build/bin/quandrel-tools $(DESTDIR)$(BINDIR)/
 	if [ -x build/bin/quandrel32 ]; then install -m 755 build/bin/quandrel32 $(DESTDIR)$(BINDIR)/; fi
@@ -95,6 +99,6 @@ uninstall:
 
 # The Debian package quandrel_<version>_amd64.deb, into DEB_DIR.
 DEB_DIR ?= build
-deb: native
+deb: build/bin/quandrel
 	@mkdir -p $(DEB_DIR)
 	@scripts/make-deb build/bin/quandrel $(DEB_DIR)

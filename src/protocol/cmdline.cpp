@@ -43,8 +43,8 @@ bool applyVersion(LaunchOptions& o, const char*, const char*) {
   return true;
 }
 
-bool applyBook(LaunchOptions& o, const char* word, const char* value) {
-  if (!*value) return fail(o, "%s needs a file name", word);
+bool applyBook(LaunchOptions& o, const char*, const char* value) {
+  if (!*value) return fail(o, "%s needs a file name", "--book");
   o.bookFile = value;
   return true;
 }
