@@ -8,6 +8,9 @@ temporary folders; the programs come from build/bin.
                               plugin, make uninstall
   install_test.py deb         make deb, its metadata and contents, and its engine unpacked
   install_test.py exe         make EXE=... CXX=g++: the engine at that path, bench signature
+  install_test.py xboard      the installed engine inside Debian's xboard (scripts/xboard-match,
+                              on a virtual display) in an empty working directory: one game
+                              against Fairy-Max, opened from the book
 """
 
 import os
@@ -174,8 +177,28 @@ def test_exe():
         check(counts == [[BENCH_NODES]] * 3, "three copies at once count %s" % counts)
 
 
+def test_xboard():
+    with tempfile.TemporaryDirectory() as root:
+        if not make("install", "DESTDIR=" + root):
+            return
+        empty, out = os.path.join(root, "empty"), os.path.join(root, "match")
+        os.makedirs(empty)
+        r = subprocess.run([os.path.join(SOURCE, "scripts", "xboard-match"), "-n", "1", "--tc", "0:20", "--mps", "40",
+                            "--max-moves", "20", "--engine", root + "/usr/local/bin/quandrel", "--engine-dir", empty,
+                            "--engine-color", "white", "-o", out], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           text=True, timeout=600)
+        check(r.returncode == 0, "the match inside xboard finishes: %s" % r.stdout[-500:])
+        log = open(os.path.join(out, "xboard-debug.log"), errors="replace").read() if r.returncode == 0 else ""
+        said = re.findall(r"^\d+ <first\s*: ?(.*)$", log, re.M)  # what the engine wrote
+        kibitz = [t for t in said if t.startswith("kibitz")]
+        check(any(re.fullmatch(r"1\. \.\.\. \S+", t) for t in said) and kibitz and
+              kibitz[0].startswith("kibitz W: 0 Nodes: 0 "), "the engine's first move in xboard comes from the book")
+        check(not [t for t in said if re.search(r"illegal move|unknown command|tellusererror", t, re.I)],
+              "the engine reports no illegal move or unknown command in xboard")
+
+
 def main():
-    tests = {"install": test_install, "deb": test_deb, "exe": test_exe}
+    tests = {"install": test_install, "deb": test_deb, "exe": test_exe, "xboard": test_xboard}
     if len(sys.argv) != 2 or sys.argv[1] not in tests:
         print(__doc__)
         return 2
