@@ -57,11 +57,19 @@ def make(*args):
     return check(r.returncode == 0, "make %s" % " ".join(args))
 
 
-def first_move(engine):
-    """Starts the engine in an empty directory, lets it play white's first move and returns
-    the move and the kibitz line's node count (0 for a book move)."""
-    with tempfile.TemporaryDirectory() as empty:
-        r = subprocess.run([engine], input="xboard\nnew\nsd 3\ngo\nquit\n", cwd=empty,
+def one_game_book(first):
+    """A book of one white game of the engine that opens with the given SAN move."""
+    return '[White "Quandrel 5.2"]\n1.%s e5 *\n' % first
+
+
+def first_move(engine, book=None):
+    """Starts the engine in a directory that is empty (or holds the given quabook.pgn), lets
+    it play white's first move and returns the move and the kibitz line's node count (0 for
+    a book move)."""
+    with tempfile.TemporaryDirectory() as cwd:
+        if book:
+            open(os.path.join(cwd, "quabook.pgn"), "w").write(book)
+        r = subprocess.run([engine], input="xboard\nnew\nsd 3\ngo\nquit\n", cwd=cwd,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
     move, kibitz = ANNOUNCE.search(r.stdout), KIBITZ.search(r.stdout)
     check(r.returncode == 0 and move and kibitz, "%s plays a first move: %r" % (engine, r.stdout[-300:]))
@@ -112,13 +120,23 @@ def test_install():
                 check(os.access(root + where["bin"] + "/" + p, os.X_OK), "%s is executable" % p)
             engine = root + where["bin"] + "/quandrel"
             plays_book_move(engine)
+            # The working directory's book comes first.
+            check(first_move(engine, one_game_book("c4")) == ("c2c4", 0), "a book in the working directory wins")
             check_plugin(root + where["plugin"] + "/quandrel.eng", root, where["bin"] + "/quandrel")
             check_man_page(root + where["man"] + "/quandrel.6")
-            # The same program alone, away from the data folder: no book, so it searches.
+            # A link to the installed program finds the program's data folder.
+            with tempfile.TemporaryDirectory() as links:
+                os.symlink(engine, os.path.join(links, "chess-engine"))
+                check(first_move(os.path.join(links, "chess-engine"))[1] == 0, "a link to the engine finds the book")
+            # The same program alone, away from the data folder: no book, so it searches;
+            # with a book beside it, it plays from that one.
             with tempfile.TemporaryDirectory() as alone:
                 shutil.copy(engine, alone)
                 _, nodes = first_move(os.path.join(alone, "quandrel"))
                 check(nodes > 0, "the engine away from its data folder searches (%d nodes)" % nodes)
+                open(os.path.join(alone, "quabook.pgn"), "w").write(one_game_book("b3"))
+                check(first_move(os.path.join(alone, "quandrel")) == ("b2b3", 0),
+                      "the engine plays from the book beside it")
             make("uninstall", *args)
             left = [os.path.join(d, f) for d, _, fs in os.walk(root) for f in fs]
             check(not left, "make uninstall %s removes every file: %s left" % (args[1:], left))
