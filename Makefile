@@ -2,7 +2,13 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all native i386 windows asan tsan run test test-deep deps clean
+.PHONY: all native i386 windows asan tsan run test test-deep deps clean install uninstall deb exe
+
+# `make EXE=path/name [CXX=compiler]` (as distributed testers call it) builds only the native
+# engine, with that compiler, to that path.
+ifdef EXE
+.DEFAULT_GOAL := exe
+endif
 
 all: native i386 windows
 
@@ -54,3 +60,45 @@ test-deep: native
 
 clean:
 	rm -rf build
+
+# The native engine alone, built with $(CXX) in a build folder of its own, copied to $(EXE).
+EXE_BUILD ?= build/exe-$(notdir $(CXX))
+exe:
+	@test -n "$(EXE)" || { echo "make exe: give the program's path as EXE=path/name" >&2; exit 2; }
+	@cmake -S . -B $(EXE_BUILD) $(CMAKE_FLAGS) -DQUANDREL_TARGET=native -DQUANDREL_TESTS=OFF \
+	  -DCMAKE_CXX_COMPILER=$(CXX) -DQUANDREL_BIN_DIR=$(abspath $(EXE_BUILD))/bin >/dev/null
+	@cmake --build $(EXE_BUILD) -j $(JOBS) --target quandrel
+	@cp $(EXE_BUILD)/bin/quandrel $(EXE)
+
+# Installing: the programs into BINDIR, the opening book where the installed engine looks for
+# it (../share/quandrel beside BINDIR), the man page and xboard's engine plugin.
+PREFIX ?= /usr/local
+BINDIR ?= $(PREFIX)/bin
+BOOKDIR ?= $(PREFIX)/share/quandrel
+MANDIR ?= $(PREFIX)/share/man/man6
+PLUGINDIR ?= $(PREFIX)/share/games/plugins/xboard
+INSTALLED_PROGRAMS = quandrel quandrel32 quandrel-tools
+
+# The programs of the last build (make builds them when there are none yet).
+build/bin/quandrel:
+	@$(MAKE) --no-print-directory native
+
+install: build/bin/quandrel
+	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(BOOKDIR) $(DESTDIR)$(MANDIR) $(DESTDIR)$(PLUGINDIR)
+	install -m 755 build/bin/quandrel build/bin/quandrel-tools $(DESTDIR)$(BINDIR)/
+	if [ -x build/bin/quandrel32 ]; then install -m 755 build/bin/quandrel32 $(DESTDIR)$(BINDIR)/; fi
+	install -m 644 book/quabook.pgn $(DESTDIR)$(BOOKDIR)/quabook.pgn
+	install -m 644 doc/quandrel.6 $(DESTDIR)$(MANDIR)/quandrel.6
+	printf 'plugin spec 0.0\n%s\nchess\n' "$(BINDIR)/quandrel" > $(DESTDIR)$(PLUGINDIR)/quandrel.eng
+	chmod 644 $(DESTDIR)$(PLUGINDIR)/quandrel.eng
+
+uninstall:
+	rm -f $(addprefix $(DESTDIR)$(BINDIR)/,$(INSTALLED_PROGRAMS)) $(DESTDIR)$(BOOKDIR)/quabook.pgn \
+	  $(DESTDIR)$(MANDIR)/quandrel.6 $(DESTDIR)$(PLUGINDIR)/quandrel.eng
+	-rmdir $(DESTDIR)$(BOOKDIR) 2>/dev/null
+
+# The Debian package quandrel_<version>_amd64.deb, into DEB_DIR.
+DEB_DIR ?= build
+deb: build/bin/quandrel
+	@mkdir -p $(DEB_DIR)
+	@scripts/make-deb build/bin/quandrel $(DEB_DIR)

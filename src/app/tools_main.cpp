@@ -81,10 +81,7 @@ int runBenchCommand(int argc, char** argv) {
   int depth = kBenchDepth;
   if (argc > 2 && (!parseNumber(argv[2], depth) || depth < 1))
     return usage("bench: depth must be a number from 1 to 63");
-  BenchResult r = runBench(depth, stdout);
-  std::printf("\nTime: %lld ms\n", static_cast<long long>(r.ms));
-  std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(r.nodes));
-  std::printf("Nodes/second: %llu\n", static_cast<unsigned long long>(r.nodes * 1000 / (r.ms > 0 ? r.ms : 1)));
+  printBench(depth);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // programs is decided here, at compile time, from the target the compiler builds for.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quandrel {
@@ -23,5 +24,8 @@ inline constexpr bool kReaderThread = false;
 // Node counters are unsigned machine words: 64 bits on x86-64 and Win64,
 // 32 bits on i386 (they wrap at 2^32 there).
 using NodeCount = std::uintptr_t;
+
+// The full path of the running program (links resolved on Linux), or false.
+bool executablePath(char* buf, std::size_t size);
 
 }  // namespace quandrel

@@ -83,6 +83,56 @@ bool readBookLine(std::FILE* f, std::string& line) {
 }
 }  // namespace
 
+namespace {
+// Folders the book is looked for in after the working directory, relative to the program's.
+constexpr const char* kBookFolders[] = {"", "../share/quandrel/", "../share/games/quandrel/"};
+constexpr int kBookFolderCount = sizeof kBookFolders / sizeof kBookFolders[0];
+constexpr std::size_t kPathSize = 4096;
+
+char namedBook[kPathSize];
+char installedBooks[kBookFolderCount][kPathSize];
+bool installedBooksKnown = false;
+
+bool readable(const char* filename) {
+  std::FILE* f = std::fopen(filename, "r");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+// The book paths beside the program, worked out once (an empty path where they do not fit).
+void findInstalledBooks() {
+  installedBooksKnown = true;
+  char exe[kPathSize];
+  if (!executablePath(exe, sizeof exe)) return;
+  char* slash = std::strrchr(exe, '/');
+  if (kWindows) {
+    char* backslash = std::strrchr(exe, '\\');
+    if (!slash || (backslash && backslash > slash)) slash = backslash;
+  }
+  if (!slash) return;
+  slash[1] = 0;
+  for (int i = 0; i < kBookFolderCount; i++) {
+    int n = std::snprintf(installedBooks[i], kPathSize, "%s%s%s", exe, kBookFolders[i], kBookFile);
+    if (n < 0 || static_cast<std::size_t>(n) >= kPathSize) installedBooks[i][0] = 0;
+  }
+}
+}  // namespace
+
+bool setBookFile(const char* filename) {
+  if (std::strlen(filename) >= kPathSize || !readable(filename)) return false;
+  std::strcpy(namedBook, filename);
+  return true;
+}
+
+const char* bookFile() {
+  if (namedBook[0]) return namedBook;
+  if (readable(kBookFile)) return kBookFile;
+  if (!installedBooksKnown) findInstalledBooks();
+  for (const char* path : installedBooks)
+    if (path[0] && readable(path)) return path;
+  return kBookFile;
+}
+
 void _readbook(const char* filename) {
   bkcount[0] = bkcount[1] = 0;
   for (int& f : bkflag) f = 2;

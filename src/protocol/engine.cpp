@@ -7,12 +7,15 @@
 
 #include "board/movegen.h"
 #include "protocol/book.h"
+#include "protocol/cmdline.h"
 #include "protocol/command.h"
 #include "protocol/control.h"
 #include "protocol/fen.h"
 #include "protocol/game.h"
 #include "protocol/input.h"
 #include "protocol/textutil.h"
+#include "protocol/version.h"
+#include "search/bench.h"
 #include "search/search.h"
 
 namespace quandrel {
@@ -30,7 +33,39 @@ int doponder() {
   return pondering ? 0 : -1;
 }
 
+namespace {
+// The command line's one-shot modes: help, version, the benchmark, and errors (status 2).
+// Returns -1 when the engine is to play.
+int runLaunchMode(const LaunchOptions& options) {
+  switch (options.mode) {
+    case LaunchMode::Play:
+      break;
+    case LaunchMode::Help:
+      printUsage();
+      return 0;
+    case LaunchMode::Version:
+      std::printf("%s\n", kEngineName);
+      return 0;
+    case LaunchMode::Bench:
+      initEngine();
+      printBench(options.benchDepth);
+      return 0;
+    case LaunchMode::Error:
+      std::fprintf(stderr, "quandrel: %s\n", options.error);
+      return 2;
+  }
+  if (options.bookFile && !setBookFile(options.bookFile)) {
+    std::fprintf(stderr, "quandrel: cannot read the book file '%s'\n", options.bookFile);
+    return 2;
+  }
+  return -1;
+}
+}  // namespace
+
 int engineMain(int argc, char** argv) {
+  LaunchOptions options = parseLaunchOptions(argc, argv);
+  if (int status = runLaunchMode(options); status >= 0) return status;
+
   if constexpr (kReaderThread) {
     startInputReader();
   } else {
@@ -41,17 +76,16 @@ int engineMain(int argc, char** argv) {
   // Every line reaches the front end at once in every build.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initEngine();
-  _readbook(kBookFile);
+  _readbook(bookFile());
 
-  bool sdArgument = argc > 1 && (kWindows ? std::strcmp(argv[1], "-sd") == 0 : std::strncmp(argv[1], "-sd", 3) == 0);
-  if (sdArgument) {
+  if (options.fixedDepth) {
     timeLeft = 99999999;
-    if (argc > 2) {
-      const char* p = argv[2];
+    if (options.depthText) {
+      const char* p = options.depthText;
       readInt(p, maxDepth);
     }
-    if (argc > 3) {
-      if (!_parse_fen(argv[3])) std::printf("tellusererror Illegal position\n");
+    if (options.fen) {
+      if (!_parse_fen(options.fen)) std::printf("tellusererror Illegal position\n");
       engineSide = -1;
     }
   }
@@ -76,7 +110,7 @@ int engineMain(int argc, char** argv) {
       }
       return 0;
     }
-    if (lastResult == RESULT_NEW) _readbook(kBookFile);
+    if (lastResult == RESULT_NEW) _readbook(bookFile());
     if (lastResult == RESULT_TAKEBACK) takeBack(2);
   }
 }

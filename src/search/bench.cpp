@@ -98,4 +98,12 @@ BenchResult runBench(int depth, std::FILE* out) {
   return result;
 }
 
+void printBench(int depth) {
+  BenchResult r = runBench(depth, stdout);
+  std::printf("\nTime: %lld ms\n", static_cast<long long>(r.ms));
+  std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(r.nodes));
+  std::printf("Nodes/second: %llu\n", static_cast<unsigned long long>(r.nodes * 1000 / (r.ms > 0 ? r.ms : 1)));
+  std::fflush(stdout);
+}
+
 }  // namespace quandrel

@@ -13,3 +13,15 @@ add_test(NAME bench.signature.win
 set_tests_properties(bench.signature.quandrel-tools bench.signature.quandrel-tools32 bench.signature.win
                      PROPERTIES PASS_REGULAR_EXPRESSION "Nodes searched: ${BENCH_SIGNATURE_NODES}\r?\n" LABELS "bench" TIMEOUT 120)
 set_tests_properties(bench.signature.win PROPERTIES FIXTURES_REQUIRED protocol_wine LABELS "bench;wine")
+
+# The engine's own `bench` command line at the default depth: the full signature, then the speed.
+set(BENCH_DEFAULT_NODES 14921543)
+add_test(NAME bench.engine.quandrel COMMAND ${QUANDREL_BIN_DIR}/quandrel bench)
+add_test(NAME bench.engine.quandrel32 COMMAND ${QUANDREL_BIN_DIR}/quandrel32 bench)
+add_test(NAME bench.engine.win
+         COMMAND env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/protocol-wineprefix WINEDLLOVERRIDES=mscoree,mshtml=
+                 wine ${QUANDREL_BIN_DIR}/quandrel-win.exe bench)
+set_tests_properties(bench.engine.quandrel bench.engine.quandrel32 bench.engine.win
+                     PROPERTIES PASS_REGULAR_EXPRESSION "Nodes searched: ${BENCH_DEFAULT_NODES}\r?\nNodes/second: [0-9]+\r?\n$"
+                     LABELS "bench" TIMEOUT 300)
+set_tests_properties(bench.engine.win PROPERTIES FIXTURES_REQUIRED protocol_wine LABELS "bench;wine")

@@ -1,0 +1,168 @@
+#include "protocol/cmdline.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/platform.h"
+
+namespace quandrel {
+
+namespace {
+
+// How an entry takes its values: none, exactly one (also written --name=VALUE), the -sd
+// group (up to two words, depth and FEN, neither of which begins with "--"), or one
+// optional number after a command word.
+enum class Arity { None, One, FixedDepth, CommandNumber };
+
+struct OptionSpec {
+  const char* name;
+  const char* alias;  // or nullptr
+  Arity arity;
+  const char* valueName;
+  const char* help;
+  // Stores the value; false (with the error written) when the value is unusable.
+  bool (*apply)(LaunchOptions& o, const char* word, const char* value);
+};
+
+bool fail(LaunchOptions& o, const char* format, const char* a, const char* b = "") {
+  std::snprintf(o.error, sizeof o.error, format, a, b);
+  o.mode = LaunchMode::Error;
+  return false;
+}
+
+bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+bool applyHelp(LaunchOptions& o, const char*, const char*) {
+  o.mode = LaunchMode::Help;
+  return true;
+}
+
+bool applyVersion(LaunchOptions& o, const char*, const char*) {
+  o.mode = LaunchMode::Version;
+  return true;
+}
+
+bool applyBook(LaunchOptions& o, const char*, const char* value) {
+  if (!*value) return fail(o, "%s needs a file name", "--book");
+  o.bookFile = value;
+  return true;
+}
+
+bool applyFixedDepth(LaunchOptions& o, const char* word, const char* value) {
+  // The Windows build takes only -sd itself; a longer word there is passed over, with its values.
+  if (kWindows && std::strcmp(word, "-sd") != 0) {
+    o.fen = nullptr;
+    return true;
+  }
+  o.fixedDepth = true;
+  o.depthText = value;
+  return true;
+}
+
+bool applyBench(LaunchOptions& o, const char* word, const char* value) {
+  o.mode = LaunchMode::Bench;
+  if (!value) return true;
+  char* end = nullptr;
+  long depth = std::strtol(value, &end, 10);
+  if (end == value || *end || depth < 1 || depth > kMaxBenchDepth)
+    return fail(o, "%s: the depth must be a number from 1 to 63, not '%s'", word, value);
+  o.benchDepth = static_cast<int>(depth);
+  return true;
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"--book", nullptr, Arity::One, "FILE",
+     "read the opening book from FILE (else quabook.pgn from the\n"
+     "                  working directory or the installed data folder)",
+     applyBook},
+    {"-sd", nullptr, Arity::FixedDepth, "DEPTH [FEN]",
+     "search every move to DEPTH without a time limit; with a\n"
+     "                  FEN, set up that position and wait for go",
+     applyFixedDepth},
+    {"bench", nullptr, Arity::CommandNumber, "[DEPTH]",
+     "search the benchmark positions (to depth 8 unless given),\n"
+     "                  print the node count and the speed, and exit",
+     applyBench},
+    {"--help", "-h", Arity::None, nullptr, "print this text and exit", applyHelp},
+    {"--version", nullptr, Arity::None, nullptr, "print the engine's name and version and exit", applyVersion},
+};
+
+// The entry the word names, and for "--name=VALUE" where the value starts.
+const OptionSpec* findOption(const char* word, const char*& inlineValue) {
+  inlineValue = nullptr;
+  for (const OptionSpec& spec : kOptions) {
+    if (!std::strcmp(word, spec.name) || (spec.alias && !std::strcmp(word, spec.alias))) return &spec;
+    std::size_t n = std::strlen(spec.name);
+    if (spec.arity == Arity::One && !std::strncmp(word, spec.name, n) && word[n] == '=') {
+      inlineValue = word + n + 1;
+      return &spec;
+    }
+    // Any word that begins with -sd is the switch, as it always was.
+    if (spec.arity == Arity::FixedDepth && startsWith(word, spec.name)) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LaunchOptions parseLaunchOptions(int argc, const char* const* argv) {
+  LaunchOptions o;
+  bool afterFixedDepth = false;
+  for (int i = 1; i < argc; i++) {
+    const char* word = argv[i];
+    // Words after the -sd group are passed over, as they always were, except long options.
+    if (afterFixedDepth && !startsWith(word, "--")) continue;
+    const char* value = nullptr;
+    const OptionSpec* spec = findOption(word, value);
+    if (!spec) {
+      if (word[0] == '-')
+        fail(o, "unknown option '%s' (quandrel --help lists the options)", word);
+      else
+        fail(o, "unexpected argument '%s' (quandrel --help lists the options)", word);
+      return o;
+    }
+    switch (spec->arity) {
+      case Arity::None:
+        break;
+      case Arity::One:
+        if (!value) {
+          if (i + 1 >= argc) {
+            fail(o, "%s needs a value (%s)", word, spec->valueName);
+            return o;
+          }
+          value = argv[++i];
+        }
+        break;
+      case Arity::FixedDepth:
+        if (i + 1 < argc && !startsWith(argv[i + 1], "--")) {
+          value = argv[++i];
+          if (i + 1 < argc && !startsWith(argv[i + 1], "--")) o.fen = argv[++i];
+        }
+        afterFixedDepth = true;
+        break;
+      case Arity::CommandNumber:
+        if (i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
+        break;
+    }
+    if (!spec->apply(o, word, value)) return o;
+    if (o.mode == LaunchMode::Help || o.mode == LaunchMode::Version) return o;
+  }
+  return o;
+}
+
+void printUsage() {
+  std::printf(
+      "Usage: quandrel [--book FILE] [-sd DEPTH [FEN]]\n"
+      "       quandrel bench [DEPTH]\n"
+      "A chess engine for xboard/WinBoard front ends: it reads the xboard protocol on\n"
+      "standard input and answers on standard output.\n\n");
+  for (const OptionSpec& spec : kOptions) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%s%s%s%s%s", spec.name, spec.alias ? ", " : "", spec.alias ? spec.alias : "",
+                  spec.valueName ? " " : "", spec.valueName ? spec.valueName : "");
+    std::printf("  %-15s %s\n", head, spec.help);
+  }
+}
+
+}  // namespace quandrel

@@ -1,0 +1,26 @@
+// The engine's command line, read before start-up: one table of options.
+#pragma once
+
+#include "search/bench.h"
+
+namespace quandrel {
+
+enum class LaunchMode { Play, Help, Version, Bench, Error };
+
+struct LaunchOptions {
+  LaunchMode mode = LaunchMode::Play;
+  // -sd: a fixed depth with a practically unlimited clock. Its two values are kept as
+  // written and read at start-up as they always were (a depth that is no number changes nothing).
+  bool fixedDepth = false;
+  const char* depthText = nullptr;
+  const char* fen = nullptr;
+  const char* bookFile = nullptr;  // --book FILE
+  int benchDepth = kBenchDepth;    // bench [DEPTH]
+  char error[200] = {};            // LaunchMode::Error: the message, one line without line end
+};
+
+LaunchOptions parseLaunchOptions(int argc, const char* const* argv);
+// The text of --help.
+void printUsage();
+
+}  // namespace quandrel

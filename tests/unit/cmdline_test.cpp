@@ -1,0 +1,101 @@
+// The engine's command line: what each argument list asks for, and the one-line errors.
+#include "protocol/cmdline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/platform.h"
+
+using namespace quandrel;
+
+namespace {
+
+struct Case {
+  std::vector<const char*> args;  // after the program name
+  LaunchMode mode;
+  bool fixedDepth;
+  const char* depth;  // nullptr: none
+  const char* fen;
+  const char* book;
+  int benchDepth;
+  const char* error;  // the start of the message, for LaunchMode::Error
+};
+
+constexpr LaunchMode Play = LaunchMode::Play, Help = LaunchMode::Help, Version = LaunchMode::Version,
+                     Bench = LaunchMode::Bench, Error = LaunchMode::Error;
+constexpr const char* kFen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+
+const Case kCases[] = {
+    {{}, Play, false, nullptr, nullptr, nullptr, kBenchDepth, nullptr},
+    // -sd keeps its lenient values: a depth that is no number is kept for start-up to pass over.
+    {{"-sd"}, Play, true, nullptr, nullptr, nullptr, kBenchDepth, nullptr},
+    {{"-sd", "6"}, Play, true, "6", nullptr, nullptr, kBenchDepth, nullptr},
+    {{"-sd", "x"}, Play, true, "x", nullptr, nullptr, kBenchDepth, nullptr},
+    {{"-sd", "6", kFen}, Play, true, "6", kFen, nullptr, kBenchDepth, nullptr},
+    // Words after -sd's group are passed over as always; long options there are still read.
+    {{"-sd", "6", "4k3/8/8/8/8/8/4P3/4K3", "w", "-", "-", "0", "1"},
+     Play,
+     true,
+     "6",
+     "4k3/8/8/8/8/8/4P3/4K3",
+     nullptr,
+     kBenchDepth,
+     nullptr},
+    {{"-sd", "6", kFen, "--book", "b.pgn"}, Play, true, "6", kFen, "b.pgn", kBenchDepth, nullptr},
+    {{"-sd", "6", "--book=b.pgn"}, Play, true, "6", nullptr, "b.pgn", kBenchDepth, nullptr},
+    {{"-sd", "6", kFen, "--nonsense"}, Error, true, "6", kFen, nullptr, kBenchDepth, "unknown option '--nonsense'"},
+    {{"--book", "b.pgn", "-sd", "4"}, Play, true, "4", nullptr, "b.pgn", kBenchDepth, nullptr},
+    {{"--book"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "--book needs a value (FILE)"},
+    {{"--book="}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "--book needs a file name"},
+    {{"--help", "--nonsense"}, Help, false, nullptr, nullptr, nullptr, kBenchDepth, nullptr},
+    {{"-h"}, Help, false, nullptr, nullptr, nullptr, kBenchDepth, nullptr},
+    {{"--version"}, Version, false, nullptr, nullptr, nullptr, kBenchDepth, nullptr},
+    {{"bench"}, Bench, false, nullptr, nullptr, nullptr, kBenchDepth, nullptr},
+    {{"bench", "4"}, Bench, false, nullptr, nullptr, nullptr, 4, nullptr},
+    {{"bench", "63"}, Bench, false, nullptr, nullptr, nullptr, 63, nullptr},
+    {{"bench", "0"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "bench: the depth must be a number"},
+    {{"bench", "64"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "bench: the depth must be a number"},
+    {{"bench", "4x"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "bench: the depth must be a number"},
+    {{"bench", "4", "5"}, Error, false, nullptr, nullptr, nullptr, 4, "unexpected argument '5'"},
+    {{"--nonsense"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "unknown option '--nonsense'"},
+    {{"-x"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "unknown option '-x'"},
+    {{"play"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "unexpected argument 'play'"},
+    {{"--bookx", "b.pgn"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "unknown option '--bookx'"},
+};
+
+std::string show(const char* s) { return s ? s : "(none)"; }
+
+TEST(CommandLine, EachArgumentListAsksForItsMode) {
+  for (const Case& c : kCases) {
+    std::vector<const char*> argv{"quandrel"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string where;
+    for (const char* a : c.args) where += std::string(" ") + a;
+    SCOPED_TRACE("arguments:" + where);
+    LaunchOptions o = parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.mode, c.mode);
+    EXPECT_EQ(o.fixedDepth, c.fixedDepth);
+    EXPECT_EQ(show(o.depthText), show(c.depth));
+    EXPECT_EQ(show(o.fen), show(c.fen));
+    EXPECT_EQ(show(o.bookFile), show(c.book));
+    EXPECT_EQ(o.benchDepth, c.benchDepth);
+    if (c.error) {
+      EXPECT_EQ(std::string(o.error).rfind(c.error, 0), 0u) << o.error;
+      EXPECT_EQ(std::string(o.error).find('\n'), std::string::npos);
+    }
+  }
+}
+
+// Any word that begins with -sd is the switch in the Linux builds; the Windows build takes
+// only -sd itself and passes a longer word over with its values, as it always did.
+TEST(CommandLine, LongerWordsBeginningWithSd) {
+  const char* argv[] = {"quandrel", "-sdx", "2", kFen};
+  LaunchOptions o = parseLaunchOptions(4, argv);
+  EXPECT_EQ(o.mode, LaunchMode::Play);
+  EXPECT_EQ(o.fixedDepth, !kWindows);
+  EXPECT_EQ(show(o.fen), show(kWindows ? nullptr : kFen));
+}
+
+}  // namespace
