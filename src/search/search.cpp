@@ -19,6 +19,9 @@ int noabort;
 NodeCount nullTries;
 NodeCount reducedMoves;
 bool searchReadsInput = true;
+int rootMoveCount;
+int rootMovesStarted;
+Move rootMoveCurrent;
 
 Move killer[128];
 int historyTable[4096];
@@ -51,11 +54,8 @@ inline bool reducible(Move m) {
 
 inline void poll() {
   std::int64_t elapsed = currentTimeMs() - starttime;
-  if (analyzeMode) {
-    if (elapsed > maxtime) sabort = 1;
-    return;
-  }
-  if (!pondering && (elapsed > maxtime || (elapsed > searchtime && !noabort))) sabort = 1;
+  // An analysis has no clock: it runs until a line from the front end ends it.
+  if (!pondering && !analyzeMode && (elapsed > maxtime || (elapsed > searchtime && !noabort))) sabort = 1;
   if (searchReadsInput && bioskey()) sabort = inputPondering();
 }
 }  // namespace
@@ -105,6 +105,8 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
   if (ply == 0) {
     first = legalPvMove(side, 0);
     skip = 0;
+    rootMoveCount = movenum[0];
+    rootMovesStarted = 0;
   } else {
     first = probeMove(key);
     if (!first && depth > 3) {
@@ -135,6 +137,10 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
       if (move == skip) continue;
     }
 
+    if (ply == 0) {
+      rootMovesStarted++;
+      rootMoveCurrent = move;
+    }
     makeMove(move, side);
     Bitboard cc = battacked(kingpos[side ^ 1], side ^ 1);
     int ext = 0;
