@@ -6,7 +6,9 @@
 #include "board/position.h"
 #include "protocol/control.h"
 #include "protocol/fen.h"
+#include "protocol/input.h"
 #include "protocol/textutil.h"
+#include "search/search.h"
 
 namespace quandrel {
 
@@ -18,7 +20,19 @@ constexpr const char* kFeatures =
 constexpr const char* kIgnored[] = {"result",   "otim",     "draw",     "st",     "bk",     "hint",
                                     "computer", "protover", "accepted", "random", "rating", "name"};
 
+// Commands that only change settings (or are ignored): an analysis search takes them in
+// its stride; any other line ends it and the analysis starts again once the line is handled.
+constexpr const char* kSettings[] = {"easy", "hard", "time", "level", "post", "nopost"};
+
 bool startsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
+
+bool isSettingLine(const char* line) {
+  for (const char* word : kSettings)
+    if (startsWith(line, word)) return true;
+  for (const char* word : kIgnored)
+    if (startsWith(line, word)) return true;
+  return false;
+}
 
 // The argument text at a fixed offset, or the empty text when the line is shorter.
 const char* argumentAt(const char* line, std::size_t offset) {
@@ -57,6 +71,14 @@ bool takeBack(int n) {
   return true;
 }
 
+int analysisInput() {
+  readLine(irbuf);
+  if (irbuf[0] != '.' && !isSettingLine(irbuf)) return 1;
+  parseCommand(irbuf);
+  irbuf[0] = 0;
+  return 0;
+}
+
 int parseCommand(char* line) {
   if (startsWith(line, "xboard")) {
     std::printf("%s", kFeatures);
@@ -64,8 +86,11 @@ int parseCommand(char* line) {
   }
   if (startsWith(line, "quit")) return RESULT_QUIT;
   if (startsWith(line, "new")) {
+    // In analysis mode a new game is the start position, analysed at once; the keys of the
+    // positions stay as they are, so that repetitions are still found.
     if (!kWindows && analyzeMode) {
-      initEngine();
+      _parse_fen(sfen);
+      analysisDone = 0;
       return RESULT_DONE;
     }
     return RESULT_NEW;
@@ -81,16 +106,23 @@ int parseCommand(char* line) {
   }
   if (startsWith(line, "setboard")) {
     if (!_parse_fen(argumentAt(line, 9))) std::printf("tellusererror Illegal position\n");
+    analysisDone = 0;
     return RESULT_DONE;
   }
   if (!kWindows) {
+    // Analysis is force mode with a search of the position on the board: the engine plays
+    // for neither side, also after exit.
     if (startsWith(line, "analyze")) {
       analyzeMode = 1;
       if (!depthSetByCommand) maxDepth = 86;
-      engineSide = onmove;
+      engineSide = -1;
+      analysisDone = 0;
       return RESULT_DONE;
     }
-    if (line[0] == '.') return RESULT_DONE;
+    if (line[0] == '.') {
+      if (analyzeMode) printSearchStatus();
+      return RESULT_DONE;
+    }
     if (startsWith(line, "exit")) {
       analyzeMode = 0;
       return RESULT_DONE;

@@ -13,6 +13,7 @@ int ponderEnabled = 0;
 int pondering = 0;
 Move ponderMove = 0;
 int analyzeMode = 0;
+int analysisDone = 0;
 int book = 0;
 int showThinking = 1;
 

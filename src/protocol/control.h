@@ -16,6 +16,7 @@ extern int ponderEnabled;
 extern int pondering;
 extern Move ponderMove;
 extern int analyzeMode;
+extern int analysisDone;  // 0 after analyze, new and setboard: the position is analysed afresh
 extern int book;
 extern int showThinking;
 

@@ -20,6 +20,15 @@
 
 namespace quandrel {
 
+namespace {
+// The position (its key and move count) and the depth limit of the last analysis.
+struct AnalysedPosition {
+  HashKey key;
+  int count;
+  int depth;
+};
+}  // namespace
+
 int doponder() {
   ponderMove = legalPvMove(onmove, 1);
   if (ponderMove) {
@@ -91,13 +100,24 @@ int engineMain(int argc, char** argv) {
   }
 
   int lastResult = RESULT_NONE;
+  AnalysedPosition analysed = {0, -1, -1};
   for (;;) {
-    if (engineSide == onmove) {
+    if (analyzeMode) {
+      // The position on the board is analysed until a line ends the search. An analysis
+      // that ran to its end is repeated only for another position or depth limit, or when
+      // the front end asks for it (analyze, new, setboard).
+      HashKey key = HASHP(onmove);
+      if (!analysisDone || key != analysed.key || count != analysed.count || maxDepth != analysed.depth) {
+        calc(maxDepth, timeLeft);
+        analysisDone = !sabort;
+        analysed = {key, count, maxDepth};
+      }
+    } else if (engineSide == onmove) {
       lastResult = calc(maxDepth, timeLeft);
     } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
       lastResult = doponder();
     }
-    if (ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) continue;
+    if (!analyzeMode && ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) continue;
     lastResult = readAndDispatch(onmove);
     if (lastResult > 0) engineSide = -1;
     if (lastResult == RESULT_QUIT) {

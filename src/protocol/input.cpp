@@ -153,6 +153,7 @@ int readAndDispatch(int side) {
 }
 
 int inputPondering() {
+  if (analyzeMode) return analysisInput();
   if (!pondering) return 1;
   readLine(irbuf);
   // A command that changes the position must not run under a search: the search ends

@@ -42,6 +42,11 @@ TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int
 }
 
 namespace {
+// Whether a search runs, and the depth and time the last one reached (for the status line).
+bool searchRunning = false;
+int finishedDepth = 0;
+std::int64_t finishedElapsed = 0;
+
 unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>(n); }
 
 void printThinking(std::int64_t elapsed) {
@@ -65,6 +70,19 @@ bool isLegalRootMove(Move m, int side) {
 }
 }  // namespace
 
+void printSearchStatus() {
+  std::int64_t elapsed = searchRunning ? currentTimeMs() - starttime : finishedElapsed;
+  int depth = searchRunning ? iteration : finishedDepth;
+  int left = searchRunning ? rootMoveCount - rootMovesStarted : 0;
+  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(nodes + qnodes), depth, left,
+              rootMoveCount);
+  if (searchRunning && rootMovesStarted > 0) {
+    std::printf(" ");
+    displaym(rootMoveCurrent);
+  }
+  std::printf("\n");
+}
+
 int calc(int depthLimit, int clockCs) {
   int side = onmove;
   Bitboard checkers = checkersOf(side);
@@ -85,11 +103,12 @@ int calc(int depthLimit, int clockCs) {
   int limit = depthLimit < 1 ? 1 : depthLimit > 63 ? 63 : depthLimit;
   std::int64_t elapsed = 0;
   Move bookMove = 0;
-  if (book) {
+  if (book && !analyzeMode) {
     bookMove = bookChoice(static_cast<unsigned>(starttime));
     if (bookMove) pvTable[0][0] = bookMove;
   }
   if (!bookMove) {
+    searchRunning = true;
     for (iteration = 1; iteration <= limit; iteration++) {
       noabort = 0;
       rootScore[iteration] = search(checkers, side, iteration, 0, -32000, 32000, true, false);
@@ -99,12 +118,17 @@ int calc(int depthLimit, int clockCs) {
         break;
       }
       if (showThinking && pvlength[0] > 0) printThinking(elapsed);
-      if (!pondering && (iteration >= 32000 - rootScore[iteration] || elapsed > searchtime / 2)) break;
+      if (!pondering && (iteration >= 32000 - rootScore[iteration] || (!analyzeMode && elapsed > searchtime / 2)))
+        break;
       if (sabort) break;
     }
+    searchRunning = false;
   } else {
     elapsed = currentTimeMs() - starttime;
   }
+
+  finishedDepth = iteration < limit ? iteration : limit;
+  finishedElapsed = elapsed;
 
   pondering = 0;
   if (ponderMove) {
@@ -112,6 +136,8 @@ int calc(int depthLimit, int clockCs) {
     ponderMove = 0;
     return engineSide != onmove ? 1 : 0;
   }
+  // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
+  if (analyzeMode) return RESULT_DONE;
 
   Move move = pvTable[0][0];
   if (!isLegalRootMove(move, side)) {
@@ -124,7 +150,7 @@ int calc(int depthLimit, int clockCs) {
   std::printf("%d. ... ", n + 1);
   displaym(move);
   std::printf("\n");
-  if (!analyzeMode && showThinking) {
+  if (showThinking) {
     int shown = iteration < limit ? iteration : limit;
     std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", rootScore[shown],
                 asCount(nodes), asCount(qnodes), evalCount, static_cast<int>(elapsed / 10),

@@ -19,6 +19,9 @@ int noabort;
 NodeCount nullTries;
 NodeCount reducedMoves;
 bool searchReadsInput = true;
+int rootMoveCount;
+int rootMovesStarted;
+Move rootMoveCurrent;
 
 Move killer[128];
 int historyTable[4096];
@@ -55,11 +58,8 @@ void pollClockAndInput() {
   // The first iteration always completes, so that there is a move to play.
   if (iteration <= 1 && !pondering) return;
   std::int64_t elapsed = currentTimeMs() - starttime;
-  if (analyzeMode) {
-    if (elapsed > maxtime) sabort = 1;
-  } else if (!pondering && (elapsed > maxtime || (elapsed > searchtime && !noabort))) {
-    sabort = 1;
-  }
+  // An analysis has no clock: it runs until a line from the front end ends it.
+  if (!pondering && !analyzeMode && (elapsed > maxtime || (elapsed > searchtime && !noabort))) sabort = 1;
   if (searchReadsInput && bioskey()) sabort = inputPondering();
 }
 
@@ -109,6 +109,8 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
   if (ply == 0) {
     first = legalPvMove(side, 0);
     skip = 0;
+    rootMoveCount = movenum[0];
+    rootMovesStarted = 0;
   } else {
     first = probeMove(key);
     if (!first && depth > 3) {
@@ -139,6 +141,10 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
       if (move == skip) continue;
     }
 
+    if (ply == 0) {
+      rootMovesStarted++;
+      rootMoveCurrent = move;
+    }
     makeMove(move, side);
     Bitboard cc = battacked(kingpos[side ^ 1], side ^ 1);
     int ext = 0;

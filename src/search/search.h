@@ -38,6 +38,8 @@ inline constexpr std::int64_t kMoveMarginMs = 20;  // kept back from a fixed tim
 TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove = 0);
 
 // Thinks on the current position and plays the chosen move; returns the game result.
+// In analysis mode it searches without a clock or book until the depth limit, a mate or a
+// line that changes the position, writes only thinking lines and returns RESULT_DONE.
 int calc(int depthLimit, int clockCs);
 
 // The search looks at the clock and for input once per kPollNodes nodes, quiescence nodes
@@ -52,6 +54,16 @@ inline void pollNode() {
 // The input hook of the search: when set, the poll every kPollNodes nodes looks at standard
 // input and hands a waiting line to inputPondering. Tools that search without a front end clear it.
 extern bool searchReadsInput;
+
+// Progress of the running iteration at the root, for the status line: the number of legal
+// root moves, how many of them the iteration has begun, and the one it searches now.
+extern int rootMoveCount;
+extern int rootMovesStarted;
+extern Move rootMoveCurrent;
+
+// Writes the status line "stat01: cs nodes depth movesLeft movesTotal [move]" of the running
+// search, or of the last one when none runs (then no moves are left and no move is named).
+void printSearchStatus();
 
 // Observers for tests and tools: counts of null-move tries and reduced moves.
 extern NodeCount nullTries;

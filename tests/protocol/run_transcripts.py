@@ -34,7 +34,9 @@ Where the Windows build answers differently, a transcript gives both answers, e.
                        depth=N mindepth=N maxdepth=N ponder noponder ponder=VAR pv=REGEX
   thinking*: OPTS      thinking lines that meet OPTS, as many as come before the first line that
                        does not (which the next step reads); OPTS also take count=N, mincount=N,
-                       maxcount=N (how many) and from=N (depths N, N+1, ... in a row)
+                       maxcount=N (how many), from=N (depths N, N+1, ... in a row) and to=N
+                       (the step ends with the line of depth N, without waiting for another:
+                       for a search that then waits for input)
   move: N [VAR] [pv]   the move announcement "N. ... e2e4"; VAR stores the move; "pv" requires the
                        first move of the last thinking line
   kibitz: [book] [final]  an empty line, then the kibitz line; "book": W 0 and all counts 0;
@@ -426,7 +428,10 @@ class Session:
                 self.take_thinking(t, opts)
                 self.out.take()
                 n += 1
-            after = "; the next line is %r" % line if line is not None else "; the output ended"
+                if "to" in opts and t["depth"] == int(opts["to"]):
+                    line = None
+                    break
+            after = "; the next line is %r" % line if line is not None else "; no line after it"
             if "count" in opts and n != int(opts["count"]):
                 raise TranscriptError("%d thinking lines, expected %s%s" % (n, opts["count"], after))
             if "mincount" in opts and n < int(opts["mincount"]):

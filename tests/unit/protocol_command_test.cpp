@@ -1,6 +1,7 @@
 // The command interpreter: result codes and the game-control settings each command changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -218,23 +219,48 @@ TEST_F(Command, PlayingSideAndSwitches) {
   EXPECT_EQ(showThinking, 1);
 }
 
-// analyze searches the side to move, to depth 86 unless sd gave a depth; exit leaves the mode.
+// analyze analyses the position on the board, to depth 86 unless sd gave a depth, and plays
+// for neither side, also after exit, which leaves the mode.
 TEST_F(Command, AnalysisMode) {
   if (kWindows) GTEST_SKIP() << "the Windows build has no analysis mode";
-  engineSide = -1;
   EXPECT_EQ(run("analyze"), RESULT_DONE);
   EXPECT_EQ(analyzeMode, 1);
+  EXPECT_EQ(analysisDone, 0);
   EXPECT_EQ(maxDepth, 86);
-  EXPECT_EQ(engineSide, onmove);
-  EXPECT_EQ(run(". status"), RESULT_DONE);
+  EXPECT_EQ(engineSide, -1);
   EXPECT_EQ(run("exit"), RESULT_DONE);
   EXPECT_EQ(analyzeMode, 0);
+  EXPECT_EQ(engineSide, -1);
 
   SetUp();
   EXPECT_EQ(run("sd 7"), RESULT_DONE);
   EXPECT_EQ(run("analyze"), RESULT_DONE);
   EXPECT_EQ(maxDepth, 7);
   EXPECT_EQ(run("exit"), RESULT_DONE);
+}
+
+// In analysis mode "." writes the status line and new sets up the start position without
+// leaving the mode; outside it "." writes nothing.
+TEST_F(Command, AnalysisCommands) {
+  if (kWindows) GTEST_SKIP() << "the Windows build has no analysis mode";
+  EXPECT_EQ(runCaptured(".").second, "");
+  analyzeMode = 1;
+  auto [r, out] = runCaptured(".");
+  EXPECT_EQ(r, RESULT_DONE);
+  EXPECT_TRUE(out.starts_with("stat01: ") && out.ends_with("\n")) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 5) << out;  // five numbers, no move named
+
+  HashKey startKey = HASHP(WHITE);
+  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R b K - 3 40"));
+  analysisDone = 1;
+  EXPECT_EQ(run("new"), RESULT_DONE);
+  EXPECT_EQ(analyzeMode, 1);
+  EXPECT_EQ(analysisDone, 0);
+  EXPECT_EQ(onmove, WHITE);
+  EXPECT_EQ(count, 0);
+  // The keys are those of before: the start position has the key it had, in the record too.
+  EXPECT_EQ(HASHP(WHITE), startKey);
+  EXPECT_EQ(hstack[0], startKey);
 }
 
 // setboard takes a usable position and keeps the old one otherwise, with a message.

@@ -600,7 +600,7 @@ const PollCase kPollCases[] = {
     {"beyond the soft limit with noabort", 2, 0, 0, 1, true, false, false},
     {"beyond the hard limit with noabort", 2, 0, 0, 1, true, true, true},
     {"pondering ignores the clock", 2, 1, 0, 0, true, true, false},
-    {"analysis stops at the hard limit", 2, 0, 1, 0, true, true, true},
+    {"analysis ignores the hard limit", 2, 0, 1, 0, true, true, false},
     {"analysis ignores the soft limit", 2, 0, 1, 0, true, false, false},
     // Otherwise a search stopped at once would have no move to play.
     {"the first iteration always completes", 1, 0, 0, 0, true, true, false},

@@ -38,3 +38,15 @@ add_test(NAME xboard.game.st
                  --engine-color black --st 1 --max-moves 40)
 set_tests_properties(xboard.game.increment xboard.game.st PROPERTIES
                      TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
+
+# Analysis mode in xboard as a user drives it (xdotool types into the board window): a
+# position loaded, moves entered, two taken back, analysis left. The checks are in
+# xboard_analysis.py. The Windows build has no analysis mode.
+foreach(program quandrel quandrel32)
+  add_test(NAME xboard.analysis.${program}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_analysis.py
+                   --engine ${QUANDREL_BIN_DIR}/${program}
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/analysis-${program})
+  set_tests_properties(xboard.analysis.${program} PROPERTIES
+                       TIMEOUT 240 RESOURCE_LOCK xvfb LABELS "xboard")
+endforeach()
