@@ -106,7 +106,7 @@ int calc(int depthLimit, int clockCs) {
     // Nothing legal to play (the game is over on the board): stop playing instead of
     // making a move that does not belong to this position.
     engineSide = -1;
-    if (movenum[0] == 0) return checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE;
+    if (movenum[0] == 0) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
     return RESULT_NONE;
   }
   std::printf("%d. ... ", n + 1);
