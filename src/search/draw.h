@@ -12,8 +12,9 @@ enum : int { DRAW_NONE = 0, DRAW_REPETITION = 1, DRAW_FIFTY = 2, DRAW_MATERIAL =
 inline constexpr Bitboard kDarkSquares = 0xAA55AA55AA55AA55ULL;
 
 // True when no sequence of legal moves can end in mate: bare kings, a single knight or bishop
-// against the bare king, or only bishops (of either side) all on squares of one colour. Any other
-// two minor pieces, one on each side included, can still mate a king cornered by its own piece.
+// against the bare king, or only bishops (of either side) all on squares of one colour. With
+// any other minor pieces, one on each side included, a mate can still happen, if only with the
+// help of the mated side.
 inline bool deadPosition() {
   if (pieceb[PAWN] | pieceb[ROOK] | pieceb[QUEEN]) return false;
   Bitboard minors = pieceb[KNIGHT] | pieceb[BISHOP];

@@ -104,7 +104,7 @@ int calc(int depthLimit, int clockCs) {
   Move move = pvTable[0][0];
   if (!isLegalRootMove(move, side)) {
     // Nothing legal to play (the game is over on the board): stop playing instead of
-    // making a move that does not belong to this position.
+    // making a move that does not belong to this position, and name the result.
     engineSide = -1;
     if (movenum[0] == 0) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
     return RESULT_NONE;
