@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "protocol/control.h"
 #include "protocol/fen.h"
+#include "protocol/game.h"
 #include "protocol/notation.h"
 #include "protocol/textutil.h"
 
@@ -139,6 +140,7 @@ void _readbook(const char* filename) {
   std::FILE* f = std::fopen(filename, "r");
   if (!f && kWindows) std::printf("NO BOOK\n");
   if (f) {
+    writeResults = false;
     std::string line;
     int g = 0;
     while (g < kBookGames && readBookLine(f, line)) {
@@ -149,6 +151,7 @@ void _readbook(const char* filename) {
         readMovetext(line.c_str(), g++);
     }
     std::fclose(f);
+    writeResults = true;
   }
   _parse_fen(sfen);
   book = bkcount[0] > 0 || bkcount[1] > 0;

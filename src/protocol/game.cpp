@@ -10,6 +10,8 @@
 
 namespace quandrel {
 
+bool writeResults = true;
+
 int doMove(Move m) {
   makeMove(m, onmove);
   onmove ^= 1;
@@ -23,22 +25,35 @@ int doMove(Move m) {
   Bitboard checkers = checkersOf(onmove);
   generateMoves(checkers, onmove, 0);
   if (pondering) return movenum[0] == 0 ? 1 : 0;
-  if (movenum[0]) {
-    int r = isDraw(key, 2);
-    if (r == DRAW_REPETITION)
+  if (movenum[0]) return announceResult(isDraw(key, 2));
+  return announceResult(checkers ? RESULT_WHITE_MATED + onmove : RESULT_STALEMATE);
+}
+
+int announceResult(int result) {
+  if (!writeResults) return result;
+  switch (result) {
+    case RESULT_REPETITION:
       std::printf("1/2-1/2 {Draw by Repetition}\n");
-    else if (r == DRAW_FIFTY)
+      break;
+    case RESULT_FIFTY:
       std::printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
-    else if (r == DRAW_MATERIAL)
+      break;
+    case RESULT_MATERIAL:
       std::printf("1/2-1/2 {Insufficient material}\n");
-    return r;
+      break;
+    case RESULT_STALEMATE:
+      if (!analyzeMode) std::printf(kWindows ? "1/2-1/2 {Stalemate}\n" : "1/2-1/2 {}\n");
+      break;
+    case RESULT_WHITE_MATED:
+      if (!analyzeMode) std::printf("0-1 {Black mates}\n");
+      break;
+    case RESULT_BLACK_MATED:
+      if (!analyzeMode) std::printf("1-0 {White mates}\n");
+      break;
+    default:
+      break;
   }
-  if (checkers) {
-    if (!analyzeMode) std::printf(onmove == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
-    return RESULT_WHITE_MATED + onmove;
-  }
-  if (!analyzeMode) std::printf(kWindows ? "1/2-1/2 {Stalemate}\n" : "1/2-1/2 {}\n");
-  return RESULT_STALEMATE;
+  return result;
 }
 
 }  // namespace quandrel

@@ -142,9 +142,9 @@ int calc(int depthLimit, int clockCs) {
   Move move = pvTable[0][0];
   if (!isLegalRootMove(move, side)) {
     // Nothing legal to play (the game is over on the board): stop playing instead of
-    // making a move that does not belong to this position.
+    // making a move that does not belong to this position, and name the result.
     engineSide = -1;
-    if (movenum[0] == 0) return checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE;
+    if (movenum[0] == 0) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
     return RESULT_NONE;
   }
   std::printf("%d. ... ", n + 1);

@@ -72,7 +72,12 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
   if (sabort) return 0;
 
   HashKey key = HASHP(side);
-  if (ply > 0 && isDraw(key, 1)) return 0;
+  if (ply > 0) {
+    // A mate given on the hundredth half-move wins: the fifty-move rule yields to it.
+    int draw = isDraw(key, 1);
+    if (draw == DRAW_FIFTY && checkers && isMated(checkers, side, ply)) return ply - 32000;
+    if (draw) return 0;
+  }
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
   hstack[count & 1023] = key;
 

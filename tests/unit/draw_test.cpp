@@ -21,21 +21,35 @@ struct MaterialCase {
   int expected;
 };
 
+// Insufficient material is a position where no sequence of legal moves mates either king.
 // The material test applies only while at most three plies have passed since the last
 // capture or pawn move; the FEN's half-move clock sets that count.
 const MaterialCase kMaterialCases[] = {
-    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 0 40", DRAW_MATERIAL},                        // K+B v K+N right after the capture
-    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 3 40", DRAW_MATERIAL},                        // three plies later
-    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 4 40", DRAW_NONE},                            // from four plies on, not looked at
-    {"4k3/8/8/8/8/8/8/4K3 b - - 0 40", DRAW_MATERIAL},                            // bare kings
-    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 40", DRAW_NONE},                             // K+N+N v K: three pieces on one side
-    {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 40", DRAW_NONE},                              // K+B+B v K
-    {"1nn1k3/8/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},                             // K v K+N+N
-    {"4k3/8/8/8/8/8/8/3RK3 w - - 0 40", DRAW_NONE},                               // a rook
-    {"4k3/8/8/8/8/8/8/3QK3 w - - 0 40", DRAW_NONE},                               // a queen
-    {"4k3/p7/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},                               // a pawn
-    {"4kb2/8/8/8/8/8/8/3NK3 w - - 0 40", DRAW_MATERIAL},                          // one minor piece each
-    {"8/8/8/8/8/8/8/K6k b - - 100 80", DRAW_FIFTY},                               // fifty-move count exactly 100
+    // no mate possible
+    {"4k3/8/8/8/8/8/8/4K3 b - - 0 40", DRAW_MATERIAL},      // bare kings
+    {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 40", DRAW_MATERIAL},    // K+N v K
+    {"4k3/8/8/8/2b5/8/8/4K3 w - - 0 40", DRAW_MATERIAL},    // K v K+B
+    {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 40", DRAW_MATERIAL},   // one bishop each, both on dark squares
+    {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 40", DRAW_MATERIAL},   // two bishops on dark squares
+    {"2b1k3/8/8/8/8/8/B7/1B2K3 b - - 0 40", DRAW_MATERIAL},  // three bishops, all on light squares
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 3 40", DRAW_MATERIAL},    // three plies after the capture
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 4 40", DRAW_NONE},        // from four plies on, not looked at
+    // a mate can still happen
+    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 0 40", DRAW_NONE},   // K+B v K+N
+    {"4kb2/8/8/8/8/8/8/3NK3 w - - 0 40", DRAW_NONE},     // K+N v K+B
+    {"4kn2/8/8/8/8/8/8/3NK3 b - - 0 40", DRAW_NONE},     // K+N v K+N
+    {"2b1k3/8/8/8/8/8/8/2B1K3 w - - 0 40", DRAW_NONE},   // bishops on squares of both colours
+    {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 40", DRAW_NONE},     // K+B+B of both colours v K
+    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 40", DRAW_NONE},    // K+N+N v K
+    {"4k3/8/8/8/8/8/8/1NB1K3 w - - 0 40", DRAW_NONE},    // K+B+N v K
+    {"1nn1k3/8/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},    // K v K+N+N
+    {"2b1k3/8/8/8/8/8/8/B1B1K3 w - - 0 40", DRAW_NONE},  // dark bishops against a light one
+    {"4k3/8/8/8/8/8/8/3RK3 w - - 0 40", DRAW_NONE},      // a rook
+    {"4k3/8/8/8/8/8/8/3QK3 w - - 0 40", DRAW_NONE},      // a queen
+    {"4k3/p7/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},      // a pawn
+    {"4k3/p7/8/8/8/8/8/2B1K3 w - - 0 40", DRAW_NONE},    // a pawn against a bishop
+    // the fifty-move rule
+    {"8/8/8/8/8/8/8/K6k b - - 100 80", DRAW_FIFTY},                               // count exactly 100
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 100 60", DRAW_FIFTY},  // whatever the material
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 99 60", DRAW_NONE},
 };

@@ -137,6 +137,7 @@ const MateCase kMateCases[] = {
     {"mate in two, doubled rooks", "r5k1/5ppp/8/8/8/8/3R4/3R2K1 w - - 0 1", 6, 31997, "d2d8"},
     {"mate in three, tripled rooks", "rr4k1/5ppp/8/8/8/3R4/3R4/3R2K1 w - - 0 1", 6, 31995, "d3d8"},
     {"mate in two for black", "3r2k1/3r4/8/8/8/8/5PPP/R5K1 b - - 0 1", 6, 31997, "d7d1"},
+    {"mate on the hundredth half-move", "7k/8/6K1/8/8/8/8/R7 w - - 99 80", 6, 31999, "a1a8"},
 };
 
 TEST_F(PvSearch, FindsMates) {
@@ -151,16 +152,20 @@ TEST_F(PvSearch, FindsMates) {
   }
 }
 
-// The side to move is mated: ply - 32000 at every depth; stalemate: 0.
+// The side to move is mated: ply - 32000 at every depth, also when the fifty-move count has
+// reached 100; stalemate, and at that count a check with a way out: 0.
 TEST_F(PvSearch, MatedAndStalemated) {
   struct Case {
     const char* fen;
     bool mated;
   };
-  const Case cases[] = {{"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", true},
-                        {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", true},
-                        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},
-                        {"8/8/8/8/8/5k2/5p2/5K2 w - - 0 1", false}};
+  const Case cases[] = {
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", true},    {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", true},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},      {"8/8/8/8/8/5k2/5p2/5K2 w - - 0 1", false},
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", true},  // mated on the hundredth half-move
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 100 80", false},    // stalemated then
+      {"R5k1/8/8/8/8/8/8/6K1 b - - 100 80", false},    // in check with a way out: the fifty-move draw
+  };
   for (const Case& c : cases) {
     ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
     int side = onmove;

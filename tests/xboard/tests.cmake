@@ -50,3 +50,27 @@ foreach(program quandrel quandrel32)
   set_tests_properties(xboard.analysis.${program} PROPERTIES
                        TIMEOUT 240 RESOURCE_LOCK xvfb LABELS "xboard")
 endforeach()
+
+# Results from set-up positions, where xboard checks every claim and leaves the end of games
+# without mating material to the engines. Two games per position (the engine plays the side to
+# move first, then the other side, so the capture is its own and then the opponent's move),
+# one for the mate: each game must open with the given move and end with the given result,
+# its comment matching the pattern.
+function(xboard_claim_case name games fen first result comment)
+  add_test(NAME xboard.claim.${name}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
+                   --engine ${QUANDREL_BIN_DIR}/quandrel
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/claim-${name}
+                   --games ${games} --tc 0:20 --mps 40 --max-moves 12 --no-material-draws
+                   --fen ${fen} --first-move ${first} --result ${result} --comment ${comment})
+  set_tests_properties(xboard.claim.${name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
+endfunction()
+
+# King and bishop against king and knight is no draw: the game goes on to the move limit.
+xboard_claim_case(minor-pieces 2 "n6k/3r4/8/1B6/8/8/8/4K3 w - - 0 1" "Bxd7" "1/2-1/2" ".*")
+# Two bishops on light squares against the bare king: the claim is true. Taking the queen
+# is the only move that does not lose.
+xboard_claim_case(same-colour-bishops 2 "8/8/8/8/8/8/q4k2/1B1B3K w - - 0 1" "Bxa2" "1/2-1/2"
+                  "Insufficient material")
+# The mate on the hundredth half-move wins.
+xboard_claim_case(mate-at-fifty 1 "7k/8/6K1/8/8/8/8/R7 w - - 99 80" "Ra8#" "1-0" ".*")

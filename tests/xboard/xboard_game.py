@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
-"""Plays one short game of Quandrel against Fairy-Max in xboard (scripts/xboard-match)
+"""Plays short games of Quandrel against Fairy-Max in xboard (scripts/xboard-match)
 and checks what xboard saved and logged:
 
 - the PGN holds the game with a legal result (1-0, 0-1, 1/2-1/2) in the tag and at the
-  end of the movetext, and Quandrel made moves in it;
+  end of the movetext, and Quandrel made moves in it (from a set-up position: at least
+  when it moves first);
 - the result comment is no forfeit: no illegal move, no false claim, and Quandrel did not
-  lose on time (xboard writes "White wins on time" / "Black wins on time"); the one false
-  claim let pass is the engine's draw by insufficient material with a minor piece on each
-  side, which xboard does not recognise (checked against the final position xboard saved);
+  lose on time (xboard writes "White wins on time" / "Black wins on time");
 - in xboard's debug log neither xboard nor Quandrel reports an illegal move, an unknown
   command, a forfeit or a false claim, and the engine did not die;
 - with pondering on, xboard's last word on it was "hard" and the engine pondered
@@ -17,8 +16,14 @@ and checks what xboard saved and logged:
   half a second (as xboard's log times it; an engine that ignores st takes its time from
   the clock, a 32nd of five minutes).
 
+With --fen every game starts from that position, --first-move requires each game to open
+with that move (in xboard's notation), --result that it ends with that result and --comment
+that its result comment matches a pattern; with --no-material-draws xboard leaves the end of
+games without mating material to the engines' claims, which it checks.
+
 Usage: xboard_game.py --engine PROGRAM --out DIR [--ponder] [--engine-color white|black]
-       [--tc T] [--mps N | --inc S | --st N] [--max-moves N] [--games N] [--check-only]
+       [--tc T] [--mps N | --inc S | --st N] [--max-moves N] [--games N] [--fen FEN]
+       [--first-move SAN] [--result R] [--comment REGEX] [--no-material-draws] [--check-only]
 Exit status 0 when every check holds; the failures are listed otherwise.
 """
 
@@ -37,10 +42,6 @@ RESULTS = ("1-0", "0-1", "1/2-1/2")
 BAD_LOG = re.compile(r"illegal move|unknown command|forfeit|false (win|draw|illegal-move) claim|"
                      r"exited unexpectedly|tellusererror", re.I)
 BAD_COMMENT = re.compile(r"illegal|forfeit|false|exit|abort|disconnect", re.I)
-# The engine announces king and minor piece against king and minor piece as a draw by
-# insufficient material; xboard accepts that claim only for KBK, KNK and like-coloured
-# bishops and calls the others false.
-MINOR_PIECE_CLAIM = "False draw claim: 'Insufficient material'"
 PONDER_LINE = re.compile(r"^\d+ <first\s*: +\d+ +-?\d+ +\d+ +\d+ +\(")
 
 
@@ -55,16 +56,7 @@ def read_pgn(path):
     return games
 
 
-def insufficient_by_engine_rule(fen):
-    """The engine's own rule for a draw by insufficient material: no pawn, rook or queen,
-    and at most one piece besides the king on either side."""
-    board = fen.split()[0] if fen else ""
-    if not board or re.search(r"[pPrRqQ]", board):
-        return False
-    return sum(c in "NB" for c in board) <= 1 and sum(c in "nb" for c in board) <= 1
-
-
-def check_game(tags, body, final_fen=None, ours_prefix="Quandrel"):
+def check_game(tags, body, first_move=None, want_result=None, comment_re=None, ours_prefix="Quandrel"):
     problems = []
     white, black = tags.get("White", ""), tags.get("Black", "")
     if white.startswith(ours_prefix) == black.startswith(ours_prefix):
@@ -79,22 +71,30 @@ def check_game(tags, body, final_fen=None, ours_prefix="Quandrel"):
     comment, end = m.group(1) or "", m.group(2)
     if end != result:
         problems.append(f"movetext ends with {end!r} but the Result tag is {result!r}")
-    if comment == MINOR_PIECE_CLAIM and insufficient_by_engine_rule(final_fen):
-        print(f"note: xboard did not accept the draw claim in {final_fen}")
-    elif BAD_COMMENT.search(comment):
+    if BAD_COMMENT.search(comment):
         problems.append(f"result comment {{{comment}}}")
+    if want_result and result != want_result:
+        problems.append(f"result {result!r} instead of {want_result!r}")
+    if comment_re and not re.fullmatch(comment_re, comment):
+        problems.append(f"result comment {{{comment}}} does not match {comment_re!r}")
     if re.search(r"wins on time", comment):
         winner = comment.split()[0]
         if winner != ours:
             problems.append(f"our engine ({ours}) lost on time: {{{comment}}}")
-    plies = len(re.findall(r"(?<![\w.])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=[QRBN])?|O-O(?:-O)?)[+#]?",
-                           re.sub(r"\{[^}]*\}", "", body)))
-    if plies < (1 if ours == "White" else 2):
+    moves = re.findall(r"(?<![\w.])(?:[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](?:=[QRBN])?|O-O(?:-O)?)[+#]?",
+                       re.sub(r"\{[^}]*\}", "", body))
+    plies = len(moves)
+    if first_move and (not moves or moves[0] != first_move):
+        problems.append(f"the game opened with {moves[0] if moves else None!r}, not {first_move!r}")
+    # From a set-up position (FEN tag) the opponent, moving first, may end the game at once.
+    fen = tags.get("FEN", "").split()
+    first = "Black" if fen[1:2] == ["b"] else "White"
+    if plies < (1 if ours == first else 0 if fen else 2):
         problems.append(f"our engine made no move ({plies} plies)")
     return problems
 
 
-def check_log(path, ponder, allowed=()):
+def check_log(path, ponder):
     problems = []
     mode, pondered = None, False
     for line in open(path, encoding="utf-8", errors="replace"):
@@ -106,7 +106,7 @@ def check_log(path, ponder, allowed=()):
             mode = m.group(1)
         if PONDER_LINE.match(line):
             pondered = True
-        if BAD_LOG.search(line) and not any(text in line for text in allowed):
+        if BAD_LOG.search(line):
             problems.append("log: " + line)
     if mode != ("hard" if ponder else "easy"):
         problems.append(f"pondering {'on' if ponder else 'off'}, but xboard's last word was {mode}")
@@ -127,6 +127,11 @@ def main(argv):
     p.add_argument("--st", default=None, help="fixed seconds per move instead of a time control")
     p.add_argument("--max-moves", default="60")
     p.add_argument("--games", type=int, default=1)
+    p.add_argument("--fen", default=None, help="the start position of every game")
+    p.add_argument("--first-move", default=None)
+    p.add_argument("--result", default=None, choices=RESULTS, help="every game's result")
+    p.add_argument("--comment", default=None, help="pattern of every game's result comment")
+    p.add_argument("--no-material-draws", action="store_true")
     p.add_argument("--check-only", action="store_true", help="check an earlier run in --out")
     a = p.parse_args(argv)
 
@@ -140,6 +145,14 @@ def main(argv):
             cmd += ["--st", a.st]
         if a.ponder:
             cmd.append("--ponder")
+        if a.fen:
+            os.makedirs(a.out, exist_ok=True)
+            start = os.path.join(a.out, "start.fen")
+            with open(start, "w") as f:
+                f.write(a.fen + "\n")
+            cmd += ["--position-file", start]
+        if a.no_material_draws:
+            cmd.append("--no-material-draws")
         rc = subprocess.call(cmd)
         if rc != 0:
             print(f"FAIL: xboard-match ended with status {rc}")
@@ -150,17 +163,10 @@ def main(argv):
     games = read_pgn(pgn) if os.path.exists(pgn) else []
     if len(games) != a.games:
         problems.append(f"{pgn}: {len(games)} games instead of {a.games}")
-    fen_path = os.path.join(a.out, "final.fen")
-    fens = open(fen_path).read().splitlines() if os.path.exists(fen_path) else []
-    allowed = []
-    for i, (tags, body) in enumerate(games):
-        fen = fens[i] if i < len(fens) else None
-        problems += check_game(tags, body, fen)
-        if body.rstrip().endswith("{%s} %s" % (MINOR_PIECE_CLAIM, tags.get("Result"))) and \
-                insufficient_by_engine_rule(fen):
-            allowed.append(MINOR_PIECE_CLAIM)
+    for tags, body in games:
+        problems += check_game(tags, body, a.first_move, a.result, a.comment)
     if os.path.exists(log):
-        problems += check_log(log, a.ponder, allowed)
+        problems += check_log(log, a.ponder)
     else:
         problems.append(f"{log} is missing")
     times = os.path.join(a.out, "times.txt")
