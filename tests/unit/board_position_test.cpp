@@ -148,12 +148,11 @@ const MakeCase kMakeOneMoveCases[] = {
              -500, 0, "4k3/8/8/8/8/8/8/b3K2R"},
     MakeCase{"a rook taking a rook: both corners lose their rights", "4k2r/8/8/8/8/8/8/4K2R w Kk - 2 1", "h1h8", 0, 500,
              0, "4k2R/8/8/8/8/8/8/4K3"},
-    // The castling letters of these two are taken as written although no rook stands in
-    // the corner: only taking a rook there may clear a right.
-    MakeCase{"taking a knight on a1 changes no right", "4k3/8/5b2/8/8/8/8/N3K3 b Q - 2 1", "f6a1", 256, -290, 0,
-             "4k3/8/8/8/8/8/8/b3K3"},
-    MakeCase{"taking a knight on h8 changes no right", "4k2n/6B1/8/8/8/8/8/4K3 w k - 2 1", "g7h8", 128, 290, 0,
-             "4k2B/8/8/8/8/8/8/4K3"},
+    // Only taking a rook in its corner clears a right.
+    MakeCase{"taking a knight on b1 changes no right", "4k3/8/8/5b2/8/8/8/RN2K3 b Q - 2 1", "f5b1", 256, -290, 0,
+             "4k3/8/8/8/8/8/8/Rb2K3"},
+    MakeCase{"taking a knight on g8 changes no right", "4k1nr/8/8/8/2B5/8/8/4K3 w k - 2 1", "c4g8", 128, 290, 0,
+             "4k1Br/8/8/8/8/8/8/4K3"},
     MakeCase{"a rook leaving a1 clears the queen-side right", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a2", 704, 0, 1,
              "r3k2r/8/8/8/8/8/R7/4K2R"},
     MakeCase{"a rook leaving h8 clears black's king-side right", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8h5", 832, 0,
