@@ -199,9 +199,10 @@ void generate(Bitboard checkers, int side, int ply) {
   auto pieces = [&](int piece) {
     for (Bitboard b = pieceb[piece] & own & ~pinned; b;) {
       int s = popLsb(b);
-      Bitboard a = piece == KNIGHT ? nmoves[s] : piece == BISHOP ? bishopAttacks(s, occ)
-                                             : piece == ROOK     ? rookAttacks(s, occ)
-                                                                 : queenAttacks(s, occ);
+      Bitboard a = piece == KNIGHT   ? nmoves[s]
+                   : piece == BISHOP ? bishopAttacks(s, occ)
+                   : piece == ROOK   ? rookAttacks(s, occ)
+                                     : queenAttacks(s, occ);
       registerMoves(ply, s | (piece << 15) | (side << 18), a & enemy, a & quietTargets);
       if (!kCaptures && piece == ROOK && CASTLE()) addCastling(ply, s, side, occ);
     }

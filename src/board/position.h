@@ -105,7 +105,8 @@ inline int identPiece(int s) {
 
 inline void makeMove(Move m, int c) {
   mstack[count & 1023] = static_cast<std::uint64_t>(count) | (static_cast<std::uint64_t>(flags) << 17) |
-                         (static_cast<std::uint64_t>(mat + kMaterialBias) << 27) | (static_cast<std::uint64_t>(m) << 42);
+                         (static_cast<std::uint64_t>(mat + kMaterialBias) << 27) |
+                         (static_cast<std::uint64_t>(m) << 42);
   toggleMove(m, c);
 }
 

@@ -16,7 +16,8 @@ using Square = int;
 enum PieceType : int { NONE = 0, PAWN = 1, KNIGHT = 2, KING = 3, ENP = 4, BISHOP = 5, ROOK = 6, QUEEN = 7 };
 enum : int { WHITE = 0, BLACK = 1 };
 
-// Limits that every position the engine plays from keeps (see board/validate.h).
+// Limits that every position the engine plays from keeps (see board/validate.h); the
+// piece count follows from the limits on pawns and promoted pieces.
 inline constexpr int kMaxPiecesPerSide = 16;
 inline constexpr int kMaxPawnsPerSide = 8;
 

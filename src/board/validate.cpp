@@ -14,13 +14,16 @@ constexpr int kWhiteKingHome = 4, kBlackKingHome = 60;
 struct CastlingRight {
   int flag, king, rook, color;
 };
-constexpr CastlingRight kCastlingRights[4] = {
-    {64, kWhiteKingHome, 7, WHITE}, {256, kWhiteKingHome, 0, WHITE}, {128, kBlackKingHome, 63, BLACK},
-    {512, kBlackKingHome, 56, BLACK}};
+constexpr CastlingRight kCastlingRights[4] = {{64, kWhiteKingHome, 7, WHITE},
+                                              {256, kWhiteKingHome, 0, WHITE},
+                                              {128, kBlackKingHome, 63, BLACK},
+                                              {512, kBlackKingHome, 56, BLACK}};
 
 // The most material one side can have: every pawn promoted to a queen beside the original pieces.
 constexpr int kMaxMaterial = (1 + kMaxPawnsPerSide) * pval[QUEEN] + 2 * (pval[ROOK] + pval[BISHOP] + pval[KNIGHT]);
 static_assert(kMaxMaterial < kMaterialBias, "the material difference must fit the undo record's field");
+// The king, the pawns and the pieces the limits allow: no more than kMaxPiecesPerSide.
+static_assert(1 + kMaxPawnsPerSide + (1 + 2 + 2 + 2) == kMaxPiecesPerSide);
 
 int excess(int count, int original) { return count > original ? count - original : 0; }
 
@@ -44,7 +47,6 @@ bool onOneLine(int king, int a, int b) {
 SetupFault countFault(const PositionSetup& s, int c) {
   auto n = [&](int piece) { return bitcnt(s.pieces[piece] & s.colors[c]); };
   if (n(KING) != 1) return SetupFault::KingCount;
-  if (bitcnt(s.colors[c]) > kMaxPiecesPerSide) return SetupFault::TooManyPieces;
   int pawns = n(PAWN);
   if (pawns > kMaxPawnsPerSide) return SetupFault::TooManyPawns;
   int promoted = excess(n(QUEEN), 1) + excess(n(ROOK), 2) + excess(n(BISHOP), 2) + excess(n(KNIGHT), 2);

@@ -18,7 +18,6 @@ enum class SetupFault {
   None,
   KingCount,        // a side without exactly one king
   PawnOnEdgeRank,   // a pawn on the first or the last rank
-  TooManyPieces,    // more than 16 pieces of a side
   TooManyPawns,     // more than 8 pawns of a side
   TooManyPromoted,  // more queens, rooks, bishops or knights than the missing pawns explain
   KingsTouch,

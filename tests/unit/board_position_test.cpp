@@ -4,6 +4,7 @@
 #include "board_testutil.h"
 #include "protocol/control.h"
 #include "protocol/game.h"
+#include "search/draw.h"
 
 using namespace quandrel;
 using namespace quandrel::testutil;
@@ -272,6 +273,78 @@ TEST(MakeUnmake, RandomGamesRestoreEveryField) {
     }
   }
   EXPECT_GT(made, 50000);
+}
+
+}  // namespace
+
+namespace {
+
+// A game of rook moves on the back ranks (white over b1..h1, black over a8..f8).
+std::string rookMove(int ply) {
+  static const char* const white[] = {"b1", "c1", "d1", "e1", "f1", "g1", "h1"};
+  static const char* const black[] = {"a8", "b8", "c8", "d8", "e8", "f8"};
+  int n = ply / 2;
+  if (ply % 2 == 0) return std::string(white[n % 7]) + white[(n + 1) % 7];
+  return std::string(black[n % 6]) + black[(n + 1) % 6];
+}
+
+// The legal move of the side to move with this text, 0 when there is none.
+Move legalMove(const std::string& text) {
+  generateMoves(checkersOf(onmove), onmove, 0);
+  return findMove(text);
+}
+
+// Take-backs reach kTakeBackReach plies behind the furthest ply, also across the ring's
+// wrap point, and restore every field; the record counts every ply of the game.
+TEST(GameRecord, TakeBacksReachAcrossTheRingsWrapPoint) {
+  constexpr int kPlies = 1500;
+  ASSERT_TRUE(_parse_fen("r6k/4pppp/8/8/8/8/PPPP4/KR6 w - - 0 1"));
+  std::vector<Snapshot> states;
+  for (int ply = 0; ply < kPlies; ply++) {
+    states.push_back(Snapshot::take());
+    Move m = legalMove(rookMove(ply));
+    ASSERT_NE(m, 0) << ply;
+    recordMove(m);
+  }
+  EXPECT_EQ(gamePly, kPlies);
+  EXPECT_EQ(count & kRingMask, kPlies & kRingMask);
+  EXPECT_EQ(count >> 10, kFiftyPlies);
+  ASSERT_EQ(takeBackLimit(), kTakeBackReach);
+  for (int ply = kPlies - 1; ply >= kPlies - kTakeBackReach; ply--) {
+    undoMove();
+    ASSERT_EQ(Snapshot::take(), states[ply]) << ply;
+  }
+  EXPECT_EQ(takeBackLimit(), 0);
+  // Moves played after the take-backs do not extend the reach behind the furthest ply.
+  recordMove(legalMove(rookMove(gamePly)));
+  EXPECT_EQ(takeBackLimit(), 1);
+}
+
+// Near the ring's wrap point the fifty-move count rises by one a ply, as anywhere.
+TEST(GameRecord, FiftyMoveCountAtTheWrapPoint) {
+  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R b - - 98 512"));
+  EXPECT_EQ(gamePly, 1023);
+  recordMove(legalMove("e8d8"));
+  EXPECT_EQ(count >> 10, 99);
+  EXPECT_EQ(gamePly / 2 + 1, 513);  // the move number
+  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE);
+  recordMove(legalMove("h1h2"));
+  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_FIFTY);
+  EXPECT_EQ(invariantFault(), "");
+}
+
+// A repetition is found across the wrap point: Rf1 Kh7 Rg1 Kh8 twice from index 1020.
+TEST(GameRecord, RepetitionAcrossTheWrapPoint) {
+  ASSERT_TRUE(_parse_fen("7k/8/8/8/8/8/8/K5R1 w - - 10 511"));
+  const char* moves[] = {"g1f1", "h8h7", "f1g1", "h7h8", "g1f1", "h8h7", "f1g1"};
+  for (const char* t : moves) {
+    EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE) << t;
+    recordMove(legalMove(t));
+  }
+  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE);
+  recordMove(legalMove("h7h8"));
+  EXPECT_LT(count & kRingMask, 8);  // the ring has wrapped
+  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_REPETITION);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(Fen, CountersAndClearedRepetitionKeys) {
   EXPECT_EQ(count & 1023, 159);
   EXPECT_EQ(count >> 10, 37);
   for (int i = 0; i < 159; i++) ASSERT_EQ(hstack[i], 0u) << i;
-  EXPECT_EQ(hstack[159], HASHP(onmove));  // the set-up position opens the repetition record
+  EXPECT_EQ(hstack[159], HASHP(onmove));                           // the set-up position opens the repetition record
   for (int i = 160; i < 1024; i++) ASSERT_EQ(hstack[i], 0u) << i;  // the ring holds no older game
   EXPECT_EQ(kingpos[WHITE], 0);
   EXPECT_EQ(kingpos[BLACK], 7);
