@@ -13,7 +13,8 @@ namespace {
 constexpr int kMaxPlacement = 71, kMaxCastling = 4, kMaxEnPassant = 2;
 // The fifty-move count is kept at or below 100: every larger count is the same draw,
 // and the undo record stores the count in 7 bits.
-constexpr int kMaxFifty = 100;
+constexpr int kMaxFifty = kFiftyPlies;
+// Move numbers are not bounded by the ply ring; this bound keeps the ply count an int.
 constexpr int kMaxFullMove = 1000000;
 }  // namespace
 
