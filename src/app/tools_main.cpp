@@ -52,7 +52,7 @@ int runPerft(int argc, char** argv) {
   int side = onmove;
   generateMoves(checkersOf(side), side, 0);
   int n = movenum[0];
-  Move root[256];
+  Move root[kMaxMoves];
   std::memcpy(root, movelist[0], sizeof(Move) * n);
   std::uint64_t total = 0;
   for (int i = 0; i < n; i++) {

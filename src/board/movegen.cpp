@@ -1,11 +1,13 @@
 #include "board/movegen.h"
 
+#include <array>
+
 #include "search/search.h"
 
 namespace quandrel {
 
-Move movelist[64][256];
-int movenum[64];
+Move movelist[kSearchPlies][kMaxMoves];
+int movenum[kSearchPlies];
 
 namespace {
 
@@ -165,7 +167,13 @@ void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) 
   }
 }
 
-void generateMoves(Bitboard checkers, int side, int ply) {
+namespace {
+
+// The one generator behind generateMoves and generateCaps. With kCaptures it keeps the
+// captures and the queen promotions only. The order of the moves is part of the search
+// (move ordering breaks ties by it), so each kind keeps its own order of the piece loops.
+template <bool kCaptures>
+void generate(Bitboard checkers, int side, int ply) {
   int k = kingpos[side];
   Bitboard pinned = pinnedPieces(k, side ^ 1);
   movenum[ply] = 0;
@@ -175,9 +183,32 @@ void generateMoves(Bitboard checkers, int side, int ply) {
   }
   Bitboard own = colorb[side], enemy = colorb[side ^ 1];
   Bitboard occ = own | enemy, empty = ~occ;
+  Bitboard quietTargets = kCaptures ? 0 : empty;
   int e = ENPASS();
 
-  registerKing(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & empty, side);
+  auto promotions = [&](int s, Bitboard captures, Bitboard push) {
+    if constexpr (kCaptures)
+      registerMoves(ply, s | (PAWN << 15) | (QUEEN << 12) | (side << 18), captures, push);
+    else
+      registerProms(ply, s, side, captures, push);
+  };
+  auto doubleStep = [&](int s, Bitboard push) {
+    if (!kCaptures && push && onStartRank(s, side)) push |= pmoves[side][side == WHITE ? s + 8 : s - 8] & empty;
+    return push;
+  };
+  auto pieces = [&](int piece) {
+    for (Bitboard b = pieceb[piece] & own & ~pinned; b;) {
+      int s = popLsb(b);
+      Bitboard a = piece == KNIGHT   ? nmoves[s]
+                   : piece == BISHOP ? bishopAttacks(s, occ)
+                   : piece == ROOK   ? rookAttacks(s, occ)
+                                     : queenAttacks(s, occ);
+      registerMoves(ply, s | (piece << 15) | (side << 18), a & enemy, a & quietTargets);
+      if (!kCaptures && piece == ROOK && CASTLE()) addCastling(ply, s, side, occ);
+    }
+  };
+
+  registerKing(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & quietTargets, side);
 
   Bitboard pawns = pieceb[PAWN] & own;
   for (Bitboard b = pawns & ~pinned; b;) {
@@ -185,12 +216,12 @@ void generateMoves(Bitboard checkers, int side, int ply) {
     Bitboard captures = pcaps[side][s] & enemy;
     Bitboard push = pmoves[side][s] & empty;
     if (onPromotionRank(s, side)) {
-      registerProms(ply, s, side, captures, push);
+      promotions(s, captures, push);
       continue;
     }
-    if (push && onStartRank(s, side)) push |= pmoves[side][side == WHITE ? s + 8 : s - 8] & empty;
+    push = doubleStep(s, push);
     if (e && (pcaps[side][s] & BIT[e]) && enPassantAllowed(s, e, k, occ, enemy)) captures |= BIT[e];
-    registerMoves(ply, s | (PAWN << 15) | (side << 18), captures, push);
+    registerMoves(ply, s | (PAWN << 15) | (side << 18), captures, push & quietTargets);
   }
   for (Bitboard b = pawns & pinned; b;) {
     int s = popLsb(b);
@@ -198,106 +229,31 @@ void generateMoves(Bitboard checkers, int side, int ply) {
     Bitboard captures = 0, push = 0;
     if (d == DIR_RANK) continue;
     if (d == DIR_FILE) {
-      push = pmoves[side][s] & empty;
-      if (push && onStartRank(s, side)) push |= pmoves[side][side == WHITE ? s + 8 : s - 8] & empty;
+      push = doubleStep(s, pmoves[side][s] & empty);
     } else {
       captures = (enemy | pinnedEnPassant(side)) & pcaps[side][(d == DIR_DIAG45 ? 64 : 128) + s];
     }
     if (onPromotionRank(s, side)) {
-      registerProms(ply, s, side, captures, push);
+      promotions(s, captures, push);
     } else {
-      registerMoves(ply, s | (PAWN << 15) | (side << 18), captures, push);
+      registerMoves(ply, s | (PAWN << 15) | (side << 18), captures, push & quietTargets);
     }
   }
-  for (Bitboard b = pieceb[KNIGHT] & own & ~pinned; b;) {
-    int s = popLsb(b);
-    registerMoves(ply, s | (KNIGHT << 15) | (side << 18), nmoves[s] & enemy, nmoves[s] & empty);
-  }
-  for (Bitboard b = pieceb[ROOK] & own & ~pinned; b;) {
-    int s = popLsb(b);
-    Bitboard a = rookAttacks(s, occ);
-    registerMoves(ply, s | (ROOK << 15) | (side << 18), a & enemy, a & empty);
-    if (CASTLE()) addCastling(ply, s, side, occ);
-  }
-  for (Bitboard b = pieceb[BISHOP] & own & ~pinned; b;) {
-    int s = popLsb(b);
-    Bitboard a = bishopAttacks(s, occ);
-    registerMoves(ply, s | (BISHOP << 15) | (side << 18), a & enemy, a & empty);
-  }
-  for (Bitboard b = pieceb[QUEEN] & own & ~pinned; b;) {
-    int s = popLsb(b);
-    Bitboard a = queenAttacks(s, occ);
-    registerMoves(ply, s | (QUEEN << 15) | (side << 18), a & enemy, a & empty);
-  }
+  pieces(KNIGHT);
+  for (int piece : kCaptures ? std::array{BISHOP, ROOK} : std::array{ROOK, BISHOP}) pieces(piece);
+  pieces(QUEEN);
   for (Bitboard b = (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]) & pinned; b;) {
     int s = popLsb(b);
     Bitboard a = pinLineAttacks(s, k, occ);
-    registerMoves(ply, s | (identPiece(s) << 15) | (side << 18), a & enemy, a & empty);
+    registerMoves(ply, s | (identPiece(s) << 15) | (side << 18), a & enemy, a & quietTargets);
   }
 }
 
-void generateCaps(Bitboard checkers, int side, int ply) {
-  int k = kingpos[side];
-  Bitboard pinned = pinnedPieces(k, side ^ 1);
-  movenum[ply] = 0;
-  if (checkers) {
-    generateCheckEsc(checkers, ~pinned, side, ply);
-    return;
-  }
-  Bitboard own = colorb[side], enemy = colorb[side ^ 1];
-  Bitboard occ = own | enemy, empty = ~occ;
-  int e = ENPASS();
+}  // namespace
 
-  registerKing(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, 0, side);
+void generateMoves(Bitboard checkers, int side, int ply) { generate<false>(checkers, side, ply); }
 
-  Bitboard pawns = pieceb[PAWN] & own;
-  for (Bitboard b = pawns & ~pinned; b;) {
-    int s = popLsb(b);
-    Bitboard captures = pcaps[side][s] & enemy;
-    if (onPromotionRank(s, side)) {
-      registerMoves(ply, s | (PAWN << 15) | (QUEEN << 12) | (side << 18), captures, pmoves[side][s] & empty);
-      continue;
-    }
-    if (e && (pcaps[side][s] & BIT[e]) && enPassantAllowed(s, e, k, occ, enemy)) captures |= BIT[e];
-    registerCaps(ply, s | (PAWN << 15) | (side << 18), captures);
-  }
-  for (Bitboard b = pawns & pinned; b;) {
-    int s = popLsb(b);
-    int d = getDir(s, k);
-    Bitboard captures = 0, push = 0;
-    if (d == DIR_RANK) continue;
-    if (d == DIR_FILE) {
-      push = pmoves[side][s] & empty;
-    } else {
-      captures = (enemy | pinnedEnPassant(side)) & pcaps[side][(d == DIR_DIAG45 ? 64 : 128) + s];
-    }
-    if (onPromotionRank(s, side)) {
-      registerMoves(ply, s | (PAWN << 15) | (QUEEN << 12) | (side << 18), captures, push);
-    } else {
-      registerCaps(ply, s | (PAWN << 15) | (side << 18), captures);
-    }
-  }
-  for (Bitboard b = pieceb[KNIGHT] & own & ~pinned; b;) {
-    int s = popLsb(b);
-    registerCaps(ply, s | (KNIGHT << 15) | (side << 18), nmoves[s] & enemy);
-  }
-  for (Bitboard b = pieceb[BISHOP] & own & ~pinned; b;) {
-    int s = popLsb(b);
-    registerCaps(ply, s | (BISHOP << 15) | (side << 18), bishopAttacks(s, occ) & enemy);
-  }
-  for (Bitboard b = pieceb[ROOK] & own & ~pinned; b;) {
-    int s = popLsb(b);
-    registerCaps(ply, s | (ROOK << 15) | (side << 18), rookAttacks(s, occ) & enemy);
-  }
-  for (Bitboard b = pieceb[QUEEN] & own & ~pinned; b;) {
-    int s = popLsb(b);
-    registerCaps(ply, s | (QUEEN << 15) | (side << 18), queenAttacks(s, occ) & enemy);
-  }
-  for (Bitboard b = (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]) & pinned; b;) {
-    int s = popLsb(b);
-    registerCaps(ply, s | (identPiece(s) << 15) | (side << 18), pinLineAttacks(s, k, occ) & enemy);
-  }
-}
+void generateCaps(Bitboard checkers, int side, int ply) { generate<true>(checkers, side, ply); }
 
 Move legalPvMove(int side, int i) {
   generateMoves(checkersOf(side), side, 0);

@@ -5,10 +5,18 @@
 
 namespace quandrel {
 
-extern Move movelist[64][256];
-extern int movenum[64];
+// The most moves a side can have with at most kMaxPiecesPerSide pieces: a queen reaches at
+// most 27 squares (a pawn makes at most 12 moves with its promotions), the king 8 and
+// castles twice. No list can be written past, whatever the position.
+inline constexpr int kMaxQueenMoves = 27, kMaxKingMoves = 8 + 2;
+inline constexpr int kMaxMoves = (kMaxPiecesPerSide - 1) * kMaxQueenMoves + kMaxKingMoves;
 
+extern Move movelist[kSearchPlies][kMaxMoves];
+extern int movenum[kSearchPlies];
+
+// All legal moves; with check evasions when checkers is not empty.
 void generateMoves(Bitboard checkers, int side, int ply);
+// The captures and queen promotions for quiescence; all check evasions when in check.
 void generateCaps(Bitboard checkers, int side, int ply);
 void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply);
 

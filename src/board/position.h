@@ -13,10 +13,21 @@ extern int flags;
 extern int count;
 extern int mat;
 extern HashKey hashb;
-extern std::uint64_t mstack[1024];
-extern HashKey hstack[1024];
+
+// The ring of the last kRingSize plies of the game and the search: mstack holds what
+// unmakeMove restores, hstack the position keys for repetition detection. count holds the
+// ring index in its low 10 bits and the fifty-move count above them.
+inline constexpr int kRingSize = 1024;
+inline constexpr int kRingMask = kRingSize - 1;
+extern std::uint64_t mstack[kRingSize];
+extern HashKey hstack[kRingSize];
+
+// count after one more ply: the ring index wraps around without carrying into the fifty-move count.
+constexpr int nextCount(int c) { return (c & ~kRingMask) + kRingSize + ((c + 1) & kRingMask); }
 
 inline constexpr int pval[8] = {0, 100, 290, 0, 100, 310, 500, 950};
+// The undo record keeps mat + kMaterialBias in 15 bits.
+inline constexpr int kMaterialBias = 16384;
 
 inline int ENPASS() { return flags & 63; }
 inline int CASTLE() { return flags & 960; }
@@ -44,7 +55,7 @@ inline int identPiece(int s) {
   hashb ^= hashxor[512 * c + 64 * piece + from] ^ hashxor[512 * c + 64 * piece + to];
   flags &= 0x3c0;
   int f = flags;
-  count += 1025;
+  count = nextCount(count);
   if (captured) {
     int s = to, t = captured;
     if (captured == ENP) {
@@ -94,22 +105,41 @@ inline int identPiece(int s) {
 
 inline void makeMove(Move m, int c) {
   mstack[count & 1023] = static_cast<std::uint64_t>(count) | (static_cast<std::uint64_t>(flags) << 17) |
-                         (static_cast<std::uint64_t>(mat + 16384) << 27) | (static_cast<std::uint64_t>(m) << 42);
+                         (static_cast<std::uint64_t>(mat + kMaterialBias) << 27) |
+                         (static_cast<std::uint64_t>(m) << 42);
   toggleMove(m, c);
 }
 
 inline void unmakeMove(Move m, int c) {
-  std::uint64_t e = mstack[(count & 1023) - 1 < 0 ? 1023 : (count & 1023) - 1];
+  std::uint64_t e = mstack[(count - 1) & kRingMask];
   toggleMove(m, c);
   count = static_cast<int>(e & 0x1ffff);
   flags = static_cast<int>((e >> 17) & 0x3ff);
-  mat = static_cast<int>((e >> 27) & 0x7fff) - 16384;
+  mat = static_cast<int>((e >> 27) & 0x7fff) - kMaterialBias;
 }
+
+// The game record. The plies of the game are counted from the start of the game (the
+// move number is gamePly / 2 + 1); the ring holds the last kRingSize of them, less the
+// plies a search writes ahead of the game and the fifty plies of history that repetition
+// detection reads, so take-backs reach kTakeBackReach plies behind the furthest ply the
+// game has reached (recordTop), and never behind the set-up position (setupPly).
+inline constexpr int kSearchPlies = 64;
+inline constexpr int kFiftyPlies = 100;
+inline constexpr int kTakeBackReach = kRingSize - kSearchPlies - kFiftyPlies;
+extern int gamePly;
+extern int setupPly;
+extern int recordTop;
+
+// Starts the record at a set-up position (the current one, at the given game ply).
+void startRecord(int ply);
+
+// Makes a game move for the side to move and records it.
+void recordMove(Move m);
 
 // Takes back the last move of the game record.
 void undoMove();
 
-// Number of moves on the record since the position was set up (take-backs are limited to these).
-extern int setupIndex;
+// How many plies the record can take back.
+int takeBackLimit();
 
 }  // namespace quandrel

@@ -16,6 +16,11 @@ using Square = int;
 enum PieceType : int { NONE = 0, PAWN = 1, KNIGHT = 2, KING = 3, ENP = 4, BISHOP = 5, ROOK = 6, QUEEN = 7 };
 enum : int { WHITE = 0, BLACK = 1 };
 
+// Limits that every position the engine plays from keeps (see board/validate.h); the
+// piece count follows from the limits on pawns and promoted pieces.
+inline constexpr int kMaxPiecesPerSide = 16;
+inline constexpr int kMaxPawnsPerSide = 8;
+
 // Move word accessors.
 constexpr int FROM(Move m) { return m & 63; }
 constexpr int TO(Move m) { return (m >> 6) & 63; }

@@ -160,7 +160,7 @@ void _readbook(const char* filename) {
 }
 
 void bookEliminate(Move m) {
-  int n = count & 1023;
+  int n = gamePly;
   for (int g = 0; g < kBookGames; g++) {
     if (bkflag[g] > 1) continue;
     if (n < 1 || n >= kBookPlies || bkmove[g][n - 1] != m || bkmove[g][n] == 0) {
@@ -171,7 +171,7 @@ void bookEliminate(Move m) {
 }
 
 Move bookChoice(unsigned seed) {
-  int side = onmove, n = count & 1023;
+  int side = onmove, n = gamePly;
   if (bkcount[side] <= 0 || n >= kBookPlies) {
     book = 0;
     return 0;

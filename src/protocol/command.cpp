@@ -66,7 +66,7 @@ void readLevel(const char* p) {
 }  // namespace
 
 bool takeBack(int n) {
-  if ((count & 1023) - setupIndex < n) return false;
+  if (n > takeBackLimit()) return false;
   for (int i = 0; i < n; i++) undoMove();
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "board/validate.h"
 #include "protocol/control.h"
 #include "protocol/textutil.h"
 
@@ -12,8 +13,9 @@ namespace {
 constexpr int kMaxPlacement = 71, kMaxCastling = 4, kMaxEnPassant = 2;
 // The fifty-move count is kept at or below 100: every larger count is the same draw,
 // and the undo record stores the count in 7 bits.
-constexpr int kMaxFifty = 100;
-constexpr int kMaxFullMove = 512;  // the ply index is 10 bits wide
+constexpr int kMaxFifty = kFiftyPlies;
+// Move numbers are not bounded by the ply ring; this bound keeps the ply count an int.
+constexpr int kMaxFullMove = 1000000;
 }  // namespace
 
 bool _parse_fen(const char* text) {
@@ -31,10 +33,7 @@ bool _parse_fen(const char* text) {
       epW.len > kMaxEnPassant)
     return false;
 
-  Bitboard pb[8] = {}, cb[2] = {};
-  int kp[2] = {kingpos[0], kingpos[1]}, kings[2] = {0, 0};
-  int m = 0;
-  HashKey h = 0;
+  PositionSetup setup{};
   int rank = 7, file = 0;
   for (int i = 0; i < place.len; i++) {
     char ch = place.text[i];
@@ -49,50 +48,35 @@ bool _parse_fen(const char* text) {
       int piece = ch == '.' ? 0 : _getpiece(ch, color);
       if (!piece || file > 7) return false;
       int sq = 8 * rank + file;
-      if (piece == PAWN && (rank == 0 || rank == 7)) return false;
-      pb[piece] |= BIT[sq];
-      cb[color] |= BIT[sq];
-      h ^= hashxor[sq + 64 * piece + 512 * color];
-      if (piece == KING) {
-        kp[color] = sq;
-        kings[color]++;
-      } else {
-        m += color ? -pval[piece] : pval[piece];
-      }
+      setup.pieces[piece] |= BIT[sq];
+      setup.colors[color] |= BIT[sq];
       file++;
     }
   }
-  if (kings[0] != 1 || kings[1] != 1) return false;
 
-  int side = sideW.len && sideW.text[0] == 'b' ? BLACK : WHITE;
-  int fl = 0;
+  setup.side = sideW.len && sideW.text[0] == 'b' ? BLACK : WHITE;
   for (int i = 0; i < castleW.len; i++) {
     switch (castleW.text[i]) {
       case 'K':
-        fl |= 64;
+        setup.castling |= 64;
         break;
       case 'k':
-        fl |= 128;
+        setup.castling |= 128;
         break;
       case 'Q':
-        fl |= 256;
+        setup.castling |= 256;
         break;
       case 'q':
-        fl |= 512;
+        setup.castling |= 512;
         break;
       default:
         break;
     }
   }
-  if (epW.len == 2 && epW.text[0] >= 'a' && epW.text[0] <= 'h' && epW.text[1] >= '1' && epW.text[1] <= '8') {
-    int ep = (epW.text[0] - 'a') + 8 * (epW.text[1] - '1');
-    // Only a square that a pawn of the side not to move has just passed over can be
-    // captured on; any other square would let a capture remove a piece that is not there.
-    int behind = ep ^ 8;
-    bool usable =
-        (ep >> 3) == (side == WHITE ? 5 : 2) && !((cb[0] | cb[1]) & BIT[ep]) && (pb[PAWN] & cb[side ^ 1] & BIT[behind]);
-    if (usable) fl |= ep;
-  }
+  if (epW.len == 2 && epW.text[0] >= 'a' && epW.text[0] <= 'h' && epW.text[1] >= '1' && epW.text[1] <= '8')
+    setup.enPassant = (epW.text[0] - 'a') + 8 * (epW.text[1] - '1');
+  if (settlePosition(setup) != SetupFault::None) return false;
+
   int half = 0, full = 1;
   readInt(p, half);
   readInt(p, full);
@@ -101,21 +85,25 @@ bool _parse_fen(const char* text) {
   if (full < 1) full = 1;
   if (full > kMaxFullMove) full = kMaxFullMove;
 
-  std::memcpy(pieceb, pb, sizeof pieceb);
-  std::memcpy(colorb, cb, sizeof colorb);
-  kingpos[0] = kp[0];
-  kingpos[1] = kp[1];
-  mat = m;
-  hashb = h;
-  onmove = side;
-  flags = fl;
-  count = 1024 * half + 2 * (full - 1) + side;
-  int ply = count & 1023;
-  for (int i = 0; i < ply; i++) hstack[i] = 0;
-  // The set-up position is the first entry of the repetition record, so that its third
-  // occurrence is found like that of any later position.
-  hstack[ply] = HASHP(side);
-  setupIndex = ply;
+  std::memcpy(pieceb, setup.pieces, sizeof pieceb);
+  std::memcpy(colorb, setup.colors, sizeof colorb);
+  hashb = 0;
+  mat = 0;
+  for (int s = 0; s < 64; s++) {
+    int piece = identPiece(s);
+    if (piece == ENP) continue;
+    int color = colorb[BLACK] & BIT[s] ? BLACK : WHITE;
+    hashb ^= hashxor[s + 64 * piece + 512 * color];
+    if (piece == KING)
+      kingpos[color] = s;
+    else
+      mat += color ? -pval[piece] : pval[piece];
+  }
+  onmove = setup.side;
+  flags = setup.castling | setup.enPassant;
+  int ply = 2 * (full - 1) + onmove;
+  count = 1024 * half + (ply & kRingMask);
+  startRecord(ply);
   book = 0;
   return true;
 }

@@ -6,9 +6,10 @@ namespace quandrel {
 inline constexpr const char* sfen = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Replaces the position with the one the text describes. A text that does not describe
-// a usable position (bad characters, overfull ranks, too many ranks, over-long fields,
-// a colour without exactly one king, a pawn on the first or last rank) is rejected as a
-// whole: the position stays as it was and the result is false.
+// a position the engine can play soundly (bad characters, overfull ranks, too many ranks,
+// over-long fields, or a position that settlePosition refuses) is rejected as a whole:
+// the position stays as it was and the result is false. Castling rights and en-passant
+// squares that cannot be used are dropped.
 bool _parse_fen(const char* text);
 
 }  // namespace quandrel

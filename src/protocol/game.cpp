@@ -13,14 +13,9 @@ namespace quandrel {
 bool writeResults = true;
 
 int doMove(Move m) {
-  makeMove(m, onmove);
-  onmove ^= 1;
-  // Beyond 100 half-moves every count means the same draw; keeping it there keeps the
-  // count inside the undo record's field however long a game goes on without a capture.
-  if ((count >> 10) > 100) count = (count & 1023) | (100 << 10);
+  recordMove(m);
   if (book) bookEliminate(m);
   HashKey key = HASHP(onmove);
-  hstack[count & 1023] = key;
   ageOrdering();
   Bitboard checkers = checkersOf(onmove);
   generateMoves(checkers, onmove, 0);

@@ -33,12 +33,10 @@ inline int isDraw(HashKey key, int reps) {
   int c = count;
   if (c <= 4095) return deadPosition() ? DRAW_MATERIAL : DRAW_NONE;
   if (c > 102399) return DRAW_FIFTY;
-  int index = c & 1023, fifty = c >> 10;
-  int last = index - fifty;
-  if (last < 0) last = 0;
+  int index = c & kRingMask, fifty = c >> 10;
   int found = 0;
-  for (int k = index - 2; k >= last; k--) {
-    if (hstack[k] == key && ++found == reps) return DRAW_REPETITION;
+  for (int back = 2; back <= fifty; back++) {
+    if (hstack[(index - back) & kRingMask] == key && ++found == reps) return DRAW_REPETITION;
   }
   return 0;
 }

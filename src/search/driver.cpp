@@ -92,8 +92,8 @@ int calc(int depthLimit, int clockCs) {
   evalCount = 0;
   nodes = 0;
   qnodes = 0;
-  int n = (count & 1023) / 2;
-  TimeBudget budget = timeBudget(clockCs, mps, timeIncrement, count & 1023, secondsPerMove);
+  int n = gamePly / 2;
+  TimeBudget budget = timeBudget(clockCs, mps, timeIncrement, gamePly, secondsPerMove);
   searchtime = budget.searchtime;
   maxtime = budget.maxtime;
   starttime = currentTimeMs();

@@ -79,7 +79,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     if (draw) return 0;
   }
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
-  hstack[count & 1023] = key;
+  hstack[count & kRingMask] = key;
 
   HashKey hb = HASHB(side, depth);
   int e = m, v;
@@ -98,12 +98,12 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
       bitcnt(colorb[side] & ~pieceb[PAWN] & ~pinnedPieces(kingpos[side], side ^ 1)) >= 3) {
     nullTries++;
     int R = nullReduction(depth, e - beta);
-    int savedFlags = flags;
+    int savedFlags = flags, savedCount = count;
     flags &= 0x3c0;
-    count += 1025;
+    count = nextCount(count);
     int s = -search(0, side ^ 1, depth - R, ply + 1, -beta, -alpha, false, false);
     flags = savedFlags;
-    count -= 1025;
+    count = savedCount;
     if (!sabort && s >= beta) {
       storeScore(hb, s, false);
       return beta;

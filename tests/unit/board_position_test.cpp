@@ -4,6 +4,7 @@
 #include "board_testutil.h"
 #include "protocol/control.h"
 #include "protocol/game.h"
+#include "search/draw.h"
 
 using namespace quandrel;
 using namespace quandrel::testutil;
@@ -148,12 +149,11 @@ const MakeCase kMakeOneMoveCases[] = {
              -500, 0, "4k3/8/8/8/8/8/8/b3K2R"},
     MakeCase{"a rook taking a rook: both corners lose their rights", "4k2r/8/8/8/8/8/8/4K2R w Kk - 2 1", "h1h8", 0, 500,
              0, "4k2R/8/8/8/8/8/8/4K3"},
-    // The castling letters of these two are taken as written although no rook stands in
-    // the corner: only taking a rook there may clear a right.
-    MakeCase{"taking a knight on a1 changes no right", "4k3/8/5b2/8/8/8/8/N3K3 b Q - 2 1", "f6a1", 256, -290, 0,
-             "4k3/8/8/8/8/8/8/b3K3"},
-    MakeCase{"taking a knight on h8 changes no right", "4k2n/6B1/8/8/8/8/8/4K3 w k - 2 1", "g7h8", 128, 290, 0,
-             "4k2B/8/8/8/8/8/8/4K3"},
+    // Only taking a rook in its corner clears a right.
+    MakeCase{"taking a knight on b1 changes no right", "4k3/8/8/5b2/8/8/8/RN2K3 b Q - 2 1", "f5b1", 256, -290, 0,
+             "4k3/8/8/8/8/8/8/Rb2K3"},
+    MakeCase{"taking a knight on g8 changes no right", "4k1nr/8/8/8/2B5/8/8/4K3 w k - 2 1", "c4g8", 128, 290, 0,
+             "4k1Br/8/8/8/8/8/8/4K3"},
     MakeCase{"a rook leaving a1 clears the queen-side right", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a2", 704, 0, 1,
              "r3k2r/8/8/8/8/8/R7/4K2R"},
     MakeCase{"a rook leaving h8 clears black's king-side right", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8h5", 832, 0,
@@ -273,6 +273,78 @@ TEST(MakeUnmake, RandomGamesRestoreEveryField) {
     }
   }
   EXPECT_GT(made, 50000);
+}
+
+}  // namespace
+
+namespace {
+
+// A game of rook moves on the back ranks (white over b1..h1, black over a8..f8).
+std::string rookMove(int ply) {
+  static const char* const white[] = {"b1", "c1", "d1", "e1", "f1", "g1", "h1"};
+  static const char* const black[] = {"a8", "b8", "c8", "d8", "e8", "f8"};
+  int n = ply / 2;
+  if (ply % 2 == 0) return std::string(white[n % 7]) + white[(n + 1) % 7];
+  return std::string(black[n % 6]) + black[(n + 1) % 6];
+}
+
+// The legal move of the side to move with this text, 0 when there is none.
+Move legalMove(const std::string& text) {
+  generateMoves(checkersOf(onmove), onmove, 0);
+  return findMove(text);
+}
+
+// Take-backs reach kTakeBackReach plies behind the furthest ply, also across the ring's
+// wrap point, and restore every field; the record counts every ply of the game.
+TEST(GameRecord, TakeBacksReachAcrossTheRingsWrapPoint) {
+  constexpr int kPlies = 1500;
+  ASSERT_TRUE(_parse_fen("r6k/4pppp/8/8/8/8/PPPP4/KR6 w - - 0 1"));
+  std::vector<Snapshot> states;
+  for (int ply = 0; ply < kPlies; ply++) {
+    states.push_back(Snapshot::take());
+    Move m = legalMove(rookMove(ply));
+    ASSERT_NE(m, 0) << ply;
+    recordMove(m);
+  }
+  EXPECT_EQ(gamePly, kPlies);
+  EXPECT_EQ(count & kRingMask, kPlies & kRingMask);
+  EXPECT_EQ(count >> 10, kFiftyPlies);
+  ASSERT_EQ(takeBackLimit(), kTakeBackReach);
+  for (int ply = kPlies - 1; ply >= kPlies - kTakeBackReach; ply--) {
+    undoMove();
+    ASSERT_EQ(Snapshot::take(), states[ply]) << ply;
+  }
+  EXPECT_EQ(takeBackLimit(), 0);
+  // Moves played after the take-backs do not extend the reach behind the furthest ply.
+  recordMove(legalMove(rookMove(gamePly)));
+  EXPECT_EQ(takeBackLimit(), 1);
+}
+
+// Near the ring's wrap point the fifty-move count rises by one a ply, as anywhere.
+TEST(GameRecord, FiftyMoveCountAtTheWrapPoint) {
+  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R b - - 98 512"));
+  EXPECT_EQ(gamePly, 1023);
+  recordMove(legalMove("e8d8"));
+  EXPECT_EQ(count >> 10, 99);
+  EXPECT_EQ(gamePly / 2 + 1, 513);  // the move number
+  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE);
+  recordMove(legalMove("h1h2"));
+  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_FIFTY);
+  EXPECT_EQ(invariantFault(), "");
+}
+
+// A repetition is found across the wrap point: Rf1 Kh7 Rg1 Kh8 twice from index 1020.
+TEST(GameRecord, RepetitionAcrossTheWrapPoint) {
+  ASSERT_TRUE(_parse_fen("7k/8/8/8/8/8/8/K5R1 w - - 10 511"));
+  const char* moves[] = {"g1f1", "h8h7", "f1g1", "h7h8", "g1f1", "h8h7", "f1g1"};
+  for (const char* t : moves) {
+    EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE) << t;
+    recordMove(legalMove(t));
+  }
+  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE);
+  recordMove(legalMove("h7h8"));
+  EXPECT_LT(count & kRingMask, 8);  // the ring has wrapped
+  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_REPETITION);
 }
 
 }  // namespace

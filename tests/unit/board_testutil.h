@@ -211,7 +211,7 @@ inline int randomWalk(const char* fen, std::uint32_t seed, int steps,
   EXPECT_TRUE(_parse_fen(fen)) << fen;
   std::mt19937 rng(seed);
   int side = onmove;
-  Move played[256];
+  Move played[kMaxMoves];
   int n = 0;
   for (; n < steps; n++) {
     onmove = side;

@@ -31,8 +31,8 @@ TEST(Fen, CountersAndClearedRepetitionKeys) {
   EXPECT_EQ(count & 1023, 159);
   EXPECT_EQ(count >> 10, 37);
   for (int i = 0; i < 159; i++) ASSERT_EQ(hstack[i], 0u) << i;
-  EXPECT_EQ(hstack[159], HASHP(onmove));  // the set-up position opens the repetition record
-  for (int i = 160; i < 1024; i++) ASSERT_EQ(hstack[i], 0x1234u) << i;
+  EXPECT_EQ(hstack[159], HASHP(onmove));                           // the set-up position opens the repetition record
+  for (int i = 160; i < 1024; i++) ASSERT_EQ(hstack[i], 0u) << i;  // the ring holds no older game
   EXPECT_EQ(kingpos[WHITE], 0);
   EXPECT_EQ(kingpos[BLACK], 7);
 }
@@ -72,12 +72,17 @@ const FieldCase kFenFieldsCases[] = {
     FieldCase{"castling letters", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 0, 64 | 512, 0, 0},
     FieldCase{"castling letters in any order", "r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1", 0, 960, 0, 0},
     FieldCase{"a dash means no rights", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", 0, 0, 0, 0},
-    FieldCase{"castling letters are taken as written", "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1", 0, 320, 0, 0},
+    FieldCase{"rights without their king and rook are dropped", "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", 0, 0, 0, 0},
+    FieldCase{"a right needs its own rook in the corner", "r3k2r/8/8/8/8/8/8/r3K2N w KQkq - 0 1", 0, 640, 0, -1210},
+    FieldCase{"a right needs its king at home", "r4k1r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0, 320, 0, 0},
+    FieldCase{"an en-passant square whose start square is occupied is dropped", "4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1",
+              0, 0, 0, -100},
     FieldCase{"half-move clock and move number", "4k3/8/8/8/8/8/8/4K3 w - - 12 30", 0, 0, 1024 * 12 + 58, 0},
     FieldCase{"the half-move clock stops at 100", "4k3/8/8/8/8/8/8/4K3 w - - 150 30", 0, 0, 1024 * 100 + 58, 0},
     FieldCase{"a negative half-move clock counts as 0", "4k3/8/8/8/8/8/8/4K3 w - - -5 30", 0, 0, 58, 0},
     FieldCase{"move number 0 counts as 1", "4k3/8/8/8/8/8/8/4K3 b - - 0 0", 1, 0, 1, 0},
-    FieldCase{"the move number stops at 512", "4k3/8/8/8/8/8/8/4K3 b - - 3 9999", 1, 0, 1024 * 3 + 1023, 0},
+    FieldCase{"a move number past the ring's length", "4k3/8/8/8/8/8/8/4K3 b - - 3 9999", 1, 0,
+              1024 * 3 + (2 * 9998 + 1) % 1024, 0},
     FieldCase{"tabs separate fields", "4k3/8/8/8/8/8/8/4K3\tb\t-\t-\t4\t6", 1, 0, 1024 * 4 + 11, 0},
     FieldCase{"a trailing line end", "4k3/8/8/8/8/8/8/4K3 w - - 0 3\n", 0, 0, 4, 0},
     FieldCase{"material: white minus black", "rnbqk3/8/8/8/8/8/8/QQ2K1NB w - - 0 1", 0, 0, 0,

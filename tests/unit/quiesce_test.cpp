@@ -26,7 +26,7 @@ const ExchangeCase kExchangeCases[] = {
     {"rook takes pawn defended by a pawn", "4k3/8/4p3/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", -400},
     {"bishop takes knight defended by a pawn", "4k3/8/2p5/3n4/8/8/6B1/4K3 w - - 0 1", "g2d5", -20},
     {"queen takes pawn defended only by the king", "6k1/5p2/8/8/8/5Q2/8/4K3 w - - 0 1", "f3f7", 100},
-    {"black rook takes pawn defended only by the king", "4k3/8/8/8/8/8/3Pr3/4K3 b - - 0 1", "e2d2", 100},
+    {"black rook takes pawn defended only by the king", "4k3/8/8/8/8/8/3Pr3/3K4 b - - 0 1", "e2d2", 100},
     {"undefended knight", "4k3/8/8/3n4/8/8/8/3RK3 w - - 0 1", "d1d5", 290},
     {"pawn takes pawn defended by a pawn", "4k3/8/2p5/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 0},
     {"knight takes knight defended by a pawn", "4k3/8/2p5/3n4/8/4N3/8/4K3 w - - 0 1", "e3d5", 0},

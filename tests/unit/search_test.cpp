@@ -12,6 +12,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board_testutil.h"
 #include "eval/eval.h"
 #include "protocol/control.h"
 #include "protocol/fen.h"
@@ -707,6 +708,32 @@ TEST_F(PvSearch, BoardIsUnchangedAfterStop) {
     }
     expectSameBoard(before, takeSnapshot(), *fen ? fen : "game record");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The search sees the same tree whatever the move number, also when its plies (and its
+// null moves) run across the ply ring's wrap point with the fifty-move rule in reach, and
+// it leaves the position as it was (the ring's entries ahead of it are the search's own).
+TEST_F(PvSearch, SameTreeAcrossTheRingsWrapPoint) {
+  const char* fens[] = {"4k3/8/8/8/8/8/8/3QK2R w K - 93 5", "4k3/8/8/8/8/8/8/3QK2R w K - 93 510"};
+  NodeCount seen[2];
+  Move best[2];
+  int score[2];
+  for (int i = 0; i < 2; i++) {
+    SetUp();
+    ASSERT_TRUE(_parse_fen(fens[i]));
+    testutil::Snapshot before = testutil::Snapshot::take();
+    score[i] = iterate(6);
+    seen[i] = nodes + qnodes;
+    best[i] = pvTable[0][0];
+    EXPECT_EQ(testutil::Snapshot::take(), before) << fens[i];
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(best[0], best[1]);
+  EXPECT_EQ(score[0], score[1]);
 }
 
 }  // namespace
