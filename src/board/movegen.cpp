@@ -1,7 +1,5 @@
 #include "board/movegen.h"
 
-#include "search/search.h"
-
 namespace quandrel {
 
 Move movelist[64][256];
@@ -297,15 +295,6 @@ void generateCaps(Bitboard checkers, int side, int ply) {
     int s = popLsb(b);
     registerCaps(ply, s | (identPiece(s) << 15) | (side << 18), pinLineAttacks(s, k, occ) & enemy);
   }
-}
-
-Move legalPvMove(int side, int i) {
-  generateMoves(checkersOf(side), side, 0);
-  Move m = pvTable[0][i];
-  if (!m) return 0;
-  for (int j = 0; j < movenum[0]; j++)
-    if (movelist[0][j] == m) return m;
-  return 0;
 }
 
 }  // namespace quandrel

@@ -11,6 +11,7 @@
 #include "protocol/control.h"
 #include "protocol/fen.h"
 #include "protocol/game.h"
+#include "protocol/init.h"
 #include "protocol/input.h"
 #include "protocol/textutil.h"
 #include "search/search.h"

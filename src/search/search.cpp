@@ -10,22 +10,21 @@
 
 namespace quandrel {
 
-Move pvTable[64][64];
-int pvlength[64];
-NodeCount nodes;
-NodeCount qnodes;
-int sabort;
-int noabort;
-NodeCount nullTries;
-NodeCount reducedMoves;
+SearchThread mainSearch;
 bool searchReadsInput = true;
 
-Move killer[128];
-int historyTable[4096];
+void ageOrdering(SearchThread& t) {
+  for (int k = 0; k < kKillerSlots - 1; k++) t.killer[k] = t.killer[k + 1];
+  for (int& h : t.historyTable) h = 0;
+}
 
-void ageOrdering() {
-  for (int k = 0; k < 127; k++) killer[k] = killer[k + 1];
-  for (int& h : historyTable) h = 0;
+Move legalPvMove(const SearchThread& t, int side, int i) {
+  generateMoves(checkersOf(side), side, 0);
+  Move m = t.pvTable[0][i];
+  if (!m) return 0;
+  for (int j = 0; j < movenum[0]; j++)
+    if (movelist[0][j] == m) return m;
+  return 0;
 }
 
 int nullReduction(int depth, int margin) {
@@ -40,6 +39,16 @@ int nullReduction(int depth, int margin) {
 }
 
 namespace {
+// The clock and the input are looked at once every kPollMask + 1 nodes.
+constexpr NodeCount kPollMask = 65535;
+// The null move keeps the castling rights and clears the en-passant square (flags bits 0-5),
+constexpr int kNullMoveFlags = 0x3c0;
+// and, like any move, adds one ply to the record index (bits 0-9 of count) and one to the
+// fifty-move count (from bit 10).
+constexpr int kNullMoveCount = 1025;
+
+// Quiet moves late in the list may be searched one ply shallower; a pawn's move to or from
+// near the promotion rank is kept at full depth.
 inline bool reducible(Move m) {
   if (CAP(m) || PROM(m)) return false;
   if (PIECE(m) == PAWN) {
@@ -49,7 +58,9 @@ inline bool reducible(Move m) {
   return true;
 }
 
-inline void poll() {
+}  // namespace
+
+void SearchThread::poll() {
   std::int64_t elapsed = currentTimeMs() - starttime;
   if (analyzeMode) {
     if (elapsed > maxtime) sabort = 1;
@@ -58,23 +69,29 @@ inline void poll() {
   if (!pondering && (elapsed > maxtime || (elapsed > searchtime && !noabort))) sabort = 1;
   if (searchReadsInput && bioskey()) sabort = inputPondering();
 }
-}  // namespace
 
-int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed) {
+// Principal variation search. A PV node searches its first move with the full window and
+// collects the line in pvTable; the other moves, and every non-PV node, get a null window
+// first. A cut-off returns beta, a node where no move beats alpha returns alpha. The score
+// table is keyed with the remaining depth, the move table only with the position.
+int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
+                         bool nullAllowed) {
   pvlength[ply] = ply;
   int m = side ? -mat : mat;
-  if (ply == 63) return eval(side) + m;
-  if ((++nodes & 65535) == 0) poll();
+  if (ply == kMaxPly - 1) return eval(side) + m;  // the last row of the PV table
+  if ((++nodes & kPollMask) == 0) poll();
   if (sabort) return 0;
 
   HashKey key = HASHP(side);
   if (ply > 0 && isDraw(key, 1)) return 0;
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
-  hstack[count & 1023] = key;
+  hstack[count & 1023] = key;  // the repetition record of the line below this node
 
   HashKey hb = HASHB(side, depth);
   int e = m, v;
   bool upper;
+  // A stored bound that decides the window returns at once; otherwise it replaces the material
+  // as the estimate for the null move, and an upper bound below beta forbids the null move.
   if (probeScore(hb, v, upper)) {
     if (upper) {
       if (alpha >= v) return alpha;
@@ -85,22 +102,25 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     e = v;
   }
 
+  // Null move; against zugzwang only with two pieces besides the king that are neither pawns nor pinned.
   if (!pvNode && !checkers && nullAllowed && depth >= 2 &&
       bitcnt(colorb[side] & ~pieceb[PAWN] & ~pinnedPieces(kingpos[side], side ^ 1)) >= 3) {
     nullTries++;
     int R = nullReduction(depth, e - beta);
     int savedFlags = flags;
-    flags &= 0x3c0;
-    count += 1025;
+    flags &= kNullMoveFlags;
+    count += kNullMoveCount;
     int s = -search(0, side ^ 1, depth - R, ply + 1, -beta, -alpha, false, false);
     flags = savedFlags;
-    count -= 1025;
+    count -= kNullMoveCount;
     if (!sabort && s >= beta) {
       storeScore(hb, s, false);
       return beta;
     }
   }
 
+  // The first move tried: at the root the previous iteration's best move, elsewhere the
+  // table's move, which internal iterative deepening (3 plies shallower) finds when missing.
   Move first, skip;
   if (ply == 0) {
     first = legalPvMove(side, 0);
@@ -115,7 +135,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
   }
 
   int best = alpha;
-  int q = pvNode ? alpha : -32001;
+  int q = pvNode ? alpha : -kMate - 1;  // the best score so far; below any score at a non-PV node
   bool isFirst = true, generated = false;
   int i = -1;
   for (;;) {
@@ -127,17 +147,17 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
       if (!generated) {
         generateMoves(checkers, side, ply);
         generated = true;
-        if (movenum[ply] == 0) return checkers ? ply - 32000 : 0;
+        if (movenum[ply] == 0) return checkers ? ply - kMate : 0;
       }
       if (i + 1 == movenum[ply]) break;
       i++;
-      move = pickMove(movelist[ply], movenum[ply], i, ply);
+      move = pickMove(*this, movelist[ply], movenum[ply], i, ply);
       if (move == skip) continue;
     }
 
     makeMove(move, side);
     Bitboard cc = battacked(kingpos[side ^ 1], side ^ 1);
-    int ext = 0;
+    int ext = 0;  // check extension, or a reduction of late quiet moves at non-PV nodes
     if (cc) {
       ext = 1;
     } else if (depth >= 3 && i >= 4 && !pvNode && reducible(move)) {
@@ -148,9 +168,12 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     int s;
     if (isFirst && pvNode) {
       s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
+      // A root score 40 below the last iteration's keeps the search past the soft time limit.
       if (ply == 0) noabort = iteration > 1 && s < rootScore[iteration - 1] - 40;
     } else {
       s = -search(cc, side ^ 1, d, ply + 1, -best - 1, -best, false, true);
+      // A reduced move that beats best is searched again at full depth, a PV node's move
+      // inside the window again with the full window.
       if (s > best && ext == -1) s = -search(cc, side ^ 1, depth - 1, ply + 1, -best - 1, -best, false, true);
       if (s > best && s < beta && pvNode) s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
     }
@@ -166,7 +189,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     if (s >= beta) {
       if (!CAP(move)) {
         killer[ply] = move;
-        historyTable[move & 4095]++;
+        historyTable[move & kHistoryMask]++;
       }
       storeScore(hb, s, false);
       return beta;
@@ -177,7 +200,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
       for (int k = ply + 1; k < pvlength[ply + 1]; k++) pvTable[ply][k] = pvTable[ply + 1][k];
       pvlength[ply] = pvlength[ply + 1];
       if (ply == 0 && iteration > 1 && s >= rootScore[iteration - 1] - 19) noabort = 0;
-      if (s == 31999 - ply) return s;
+      if (s == kMateNextPly - ply) return s;  // no move can do better than mate next ply
     }
   }
 
