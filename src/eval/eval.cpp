@@ -129,7 +129,7 @@ int evalc(int c, int& pieceWeight) {
   }
 
   // Sliders see through the enemy king; bishops also through enemy rooks and queens, rooks
-  // through enemy rooks and their own rooks.
+  // through enemy queens and their own rooks, pinned sliders through enemy queens.
   colorb[o] ^= BIT[kingpos[o]];
   addSliders(own & pieceb[QUEEN] & ~pinned, QUEEN, kz, S, A, weight);
   colorb[o] ^= enemy & (pieceb[ROOK] | pieceb[QUEEN]);

@@ -62,10 +62,11 @@ int staticExchange(Move move) {
   return gain[0];
 }
 
-// Captures and promotions only, or every evasion when in check. Out of check the side may
+// Captures and queen promotions only, or every evasion when in check. Out of check the side may
 // stand pat; the evaluation is skipped when the material alone lies kQuiesceMargin or more
-// above beta (a cut-off) or below alpha (it cannot raise alpha). Losing captures of a
-// cheaper piece are left out. When no move reaches alpha the static score is returned.
+// above beta (a cut-off) or below alpha (it cannot raise alpha). Out of check, a capture of
+// a cheaper piece that loses material in the exchange is left out. When no move reaches
+// alpha the static score is returned.
 int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
   int m = side ? -mat : mat;
   if (ply == kMaxPly - 1) return eval(side) + m;

@@ -46,6 +46,10 @@ constexpr int kNullMoveFlags = 0x3c0;
 // and, like any move, adds one ply to the record index (bits 0-9 of count) and one to the
 // fifty-move count (from bit 10).
 constexpr int kNullMoveCount = 1025;
+// A first root move scoring kRootScoreDrop below the last iteration's score keeps the search
+// past the soft time limit (noabort), until a root move comes within kRootScoreRecovered of it.
+constexpr int kRootScoreDrop = 40;
+constexpr int kRootScoreRecovered = 19;
 
 // Quiet moves late in the list may be searched one ply shallower; a pawn's move to or from
 // near the promotion rank is kept at full depth.
@@ -85,13 +89,13 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
   HashKey key = HASHP(side);
   if (ply > 0 && isDraw(key, 1)) return 0;
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
-  hstack[count & 1023] = key;  // the repetition record of the line below this node
+  hstack[count & 1023] = key;  // this position in the repetition record, for the nodes below
 
   HashKey hb = HASHB(side, depth);
   int e = m, v;
   bool upper;
   // A stored bound that decides the window returns at once; otherwise it replaces the material
-  // as the estimate for the null move, and an upper bound below beta forbids the null move.
+  // as the estimate for the null move, and an upper bound forbids the null move.
   if (probeScore(hb, v, upper)) {
     if (upper) {
       if (alpha >= v) return alpha;
@@ -120,10 +124,11 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
   }
 
   // The first move tried: at the root the previous iteration's best move, elsewhere the
-  // table's move, which internal iterative deepening (3 plies shallower) finds when missing.
+  // table's move, which internal iterative deepening (3 plies shallower) finds when missing
+  // and the depth is above 3.
   Move first, skip;
   if (ply == 0) {
-    first = legalPvMove(side, 0);
+    first = legalPvMove(*this, side, 0);
     skip = 0;
   } else {
     first = probeMove(key);
@@ -168,8 +173,7 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
     int s;
     if (isFirst && pvNode) {
       s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
-      // A root score 40 below the last iteration's keeps the search past the soft time limit.
-      if (ply == 0) noabort = iteration > 1 && s < rootScore[iteration - 1] - 40;
+      if (ply == 0) noabort = iteration > 1 && s < rootScore[iteration - 1] - kRootScoreDrop;
     } else {
       s = -search(cc, side ^ 1, d, ply + 1, -best - 1, -best, false, true);
       // A reduced move that beats best is searched again at full depth, a PV node's move
@@ -199,7 +203,7 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
       pvTable[ply][ply] = move;
       for (int k = ply + 1; k < pvlength[ply + 1]; k++) pvTable[ply][k] = pvTable[ply + 1][k];
       pvlength[ply] = pvlength[ply + 1];
-      if (ply == 0 && iteration > 1 && s >= rootScore[iteration - 1] - 19) noabort = 0;
+      if (ply == 0 && iteration > 1 && s >= rootScore[iteration - 1] - kRootScoreRecovered) noabort = 0;
       if (s == kMateNextPly - ply) return s;  // no move can do better than mate next ply
     }
   }
