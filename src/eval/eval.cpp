@@ -69,6 +69,16 @@ inline Bitboard sliderAttacks(int p, int s) {
   return RATT1(s) | RATT2(s) | BATT3(s) | BATT4(s);
 }
 
+// The knights in b: weight, king-zone attacks and, when mobile, mobility.
+inline void addKnights(Bitboard b, bool mobile, Bitboard kz, int& S, int& A, int& weight) {
+  while (b) {
+    int s = popLsb(b);
+    weight += kWeight[KNIGHT];
+    A += kKingZoneAttack * bitcnt(nmoves[s] & kz);
+    if (mobile) S += nmobil[s];
+  }
+}
+
 // The unpinned sliders of type p in b: weight, king-zone attacks and mobility.
 inline void addSliders(Bitboard b, int p, Bitboard kz, int& S, int& A, int& weight) {
   while (b) {
@@ -121,12 +131,8 @@ int evalc(int c, int& pieceWeight) {
     }
   }
 
-  for (Bitboard b = own & pieceb[KNIGHT]; b;) {
-    int s = popLsb(b);
-    weight += kWeight[KNIGHT];
-    A += kKingZoneAttack * bitcnt(nmoves[s] & kz);
-    if (!(pinned & BIT[s])) S += nmobil[s];  // a pinned knight has no move
-  }
+  addKnights(own & pieceb[KNIGHT] & ~pinned, true, kz, S, A, weight);
+  addKnights(own & pieceb[KNIGHT] & pinned, false, kz, S, A, weight);  // a pinned knight has no move
 
   // Sliders see through the enemy king; bishops also through enemy rooks and queens, rooks
   // through enemy queens and their own rooks, pinned sliders through enemy queens.
