@@ -8,6 +8,7 @@
 #include "board/perft.h"
 #include "eval/eval.h"
 #include "protocol/fen.h"
+#include "protocol/init.h"
 #include "protocol/input.h"
 #include "protocol/notation.h"
 #include "search/bench.h"

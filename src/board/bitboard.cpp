@@ -3,10 +3,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval/eval.h"
-#include "protocol/input.h"
-#include "search/hash.h"
-
 namespace quandrel {
 
 Bitboard BIT[64];
@@ -91,7 +87,6 @@ void _init_pawns(int c) {
         pcaps[c][(c == WHITE ? 64 : 128) + s] |= BIT[t];
       }
     }
-    initPawnMasks(c, s);
   }
 }
 }  // namespace
@@ -161,15 +156,13 @@ std::uint64_t _rand_64() {
   return (hi << 32) | _rand_32();
 }
 
-void initEngine() {
+void initBoardTables() {
   for (int v = 0; v < 65536; v++) LSB[v] = static_cast<std::int8_t>(_slow_lsb(v));
   for (int v = 0; v < 65536; v++) BITC[v] = static_cast<std::uint8_t>(_bitcnt(v));
   for (auto& k : hashxor) k = _rand_64();
-  clearHashTables();
   for (int s = 0; s < 64; s++) BIT[s] = 1ULL << s;
   std::memset(pmoves, 0, sizeof pmoves);
   std::memset(pcaps, 0, sizeof pcaps);
-  clearPawnMasks();
   for (int s = 0; s < 64; s++) {
     bmask45[s] = _bishop45(s, 0, 0) | BIT[s];
     bmask135[s] = _bishop135(s, 0, 0) | BIT[s];
@@ -189,8 +182,6 @@ void initEngine() {
   _init_shorts(kmoves, _king);
   _init_pawns(WHITE);
   _init_pawns(BLACK);
-  initCentrality();
-  irbuf[0] = 0;
 }
 
 }  // namespace quandrel

@@ -1,4 +1,4 @@
-// Bit utilities and the precomputed attack tables, filled once by initEngine.
+// Bit utilities and the precomputed attack tables, filled once by initBoardTables.
 #pragma once
 
 #include "board/types.h"
@@ -96,7 +96,7 @@ int _getpiece(char ch, int& color);
 std::uint32_t _rand_32();
 std::uint64_t _rand_64();
 
-// Builds every table, draws the keys, clears the hash tables and the saved input line.
-void initEngine();
+// Builds the bit and attack tables and draws the keys (the board's part of initEngine).
+void initBoardTables();
 
 }  // namespace quandrel

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "search/search.h"
-
 namespace quandrel {
 
 Move movelist[kSearchPlies][kMaxMoves];
@@ -254,14 +252,5 @@ void generate(Bitboard checkers, int side, int ply) {
 void generateMoves(Bitboard checkers, int side, int ply) { generate<false>(checkers, side, ply); }
 
 void generateCaps(Bitboard checkers, int side, int ply) { generate<true>(checkers, side, ply); }
-
-Move legalPvMove(int side, int i) {
-  generateMoves(checkersOf(side), side, 0);
-  Move m = pvTable[0][i];
-  if (!m) return 0;
-  for (int j = 0; j < movenum[0]; j++)
-    if (movelist[0][j] == m) return m;
-  return 0;
-}
 
 }  // namespace quandrel

@@ -20,9 +20,6 @@ void generateMoves(Bitboard checkers, int side, int ply);
 void generateCaps(Bitboard checkers, int side, int ply);
 void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply);
 
-// Returns the move at index i of the root principal variation when it is legal for side.
-Move legalPvMove(int side, int i);
-
 inline Bitboard checkersOf(int side) { return battacked(kingpos[side], side); }
 
 }  // namespace quandrel

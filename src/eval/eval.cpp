@@ -1,6 +1,7 @@
 #include "eval/eval.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "board/attacks.h"
 
@@ -46,6 +47,53 @@ void initCentrality() {
   }
 }
 
+void initEvalTables() {
+  clearPawnMasks();
+  for (int c : {WHITE, BLACK})
+    for (int s = 0; s < 64; s++) initPawnMasks(c, s);
+  initCentrality();
+}
+
+namespace {
+constexpr int kKingZoneAttack = 16;                     // per attacked square next to the enemy king
+constexpr int kWeight[8] = {0, 0, 1, 0, 0, 1, 2, 4};    // knight and bishop 1, rook 2, queen 4
+constexpr int kMobility[8] = {0, 0, 0, 0, 0, 8, 4, 1};  // per attacked square: bishop 8, rook 4, queen 1
+// Piece code bits: ROOK and QUEEN move straight, BISHOP and QUEEN diagonally.
+constexpr int kStraight = 2;
+constexpr int kDiagonal = 1;
+
+// Squares a bishop, rook or queen on s attacks on the board as colorb stands.
+inline Bitboard sliderAttacks(int p, int s) {
+  if (p == BISHOP) return BATT3(s) | BATT4(s);
+  if (p == ROOK) return RATT1(s) | RATT2(s);
+  return RATT1(s) | RATT2(s) | BATT3(s) | BATT4(s);
+}
+
+// The knights in b: weight, king-zone attacks and, when mobile, mobility.
+inline void addKnights(Bitboard b, bool mobile, Bitboard kz, int& S, int& A, int& weight) {
+  while (b) {
+    int s = popLsb(b);
+    weight += kWeight[KNIGHT];
+    A += kKingZoneAttack * bitcnt(nmoves[s] & kz);
+    if (mobile) S += nmobil[s];
+  }
+}
+
+// The unpinned sliders of type p in b: weight, king-zone attacks and mobility.
+inline void addSliders(Bitboard b, int p, Bitboard kz, int& S, int& A, int& weight) {
+  while (b) {
+    int s = popLsb(b);
+    weight += kWeight[p];
+    Bitboard att = sliderAttacks(p, s);
+    A += kKingZoneAttack * bitcnt(att & kz);
+    S += kMobility[p] * bitcnt(att);
+  }
+}
+}  // namespace
+
+// The terms of side c: pawn structure (S), mobility (S) and attacks on the squares next to the
+// enemy king (A, scaled down when few pieces are left). Adds the side's piece weight to
+// pieceWeight, which decides how far the enemy king is drawn to the centre.
 int evalc(int c, int& pieceWeight) {
   int o = c ^ 1;
   int ownKing = kingpos[c];
@@ -64,7 +112,7 @@ int evalc(int c, int& pieceWeight) {
       int s = popLsb(b);
       int v = pawnprg[c][s];
       Bitboard caps = occ & pcaps[c][s];
-      if (caps & kz) A += 16 * bitcnt(caps & kz);
+      if (caps & kz) A += kKingZoneAttack * bitcnt(caps & kz);
       bool blocked = false;
       if (pinned & BIT[s]) {
         if (!(getDir(s, ownKing) & DIR_FILE)) blocked = true;
@@ -83,66 +131,32 @@ int evalc(int c, int& pieceWeight) {
     }
   }
 
-  for (Bitboard b = own & pieceb[KNIGHT] & ~pinned; b;) {
-    int s = popLsb(b);
-    weight += 1;
-    A += 16 * bitcnt(nmoves[s] & kz);
-    S += nmobil[s];
-  }
-  for (Bitboard b = own & pieceb[KNIGHT] & pinned; b;) {
-    int s = popLsb(b);
-    weight += 1;
-    A += 16 * bitcnt(nmoves[s] & kz);
-  }
+  addKnights(own & pieceb[KNIGHT] & ~pinned, true, kz, S, A, weight);
+  addKnights(own & pieceb[KNIGHT] & pinned, false, kz, S, A, weight);  // a pinned knight has no move
 
+  // Sliders see through the enemy king; bishops also through enemy rooks and queens, rooks
+  // through enemy queens and their own rooks, pinned sliders through enemy queens.
   colorb[o] ^= BIT[kingpos[o]];
-  for (Bitboard b = own & pieceb[QUEEN] & ~pinned; b;) {
-    int s = popLsb(b);
-    weight += 4;
-    Bitboard att = RATT1(s) | RATT2(s) | BATT3(s) | BATT4(s);
-    A += 16 * bitcnt(att & kz);
-    S += bitcnt(att);
-  }
+  addSliders(own & pieceb[QUEEN] & ~pinned, QUEEN, kz, S, A, weight);
   colorb[o] ^= enemy & (pieceb[ROOK] | pieceb[QUEEN]);
-  for (Bitboard b = own & pieceb[BISHOP] & ~pinned; b;) {
-    int s = popLsb(b);
-    weight += 1;
-    Bitboard att = BATT3(s) | BATT4(s);
-    A += 16 * bitcnt(att & kz);
-    S += 8 * bitcnt(att);
-  }
+  addSliders(own & pieceb[BISHOP] & ~pinned, BISHOP, kz, S, A, weight);
   colorb[o] ^= enemy & pieceb[ROOK];
   Bitboard ownRooks = own & pieceb[ROOK] & ~pinned;
   colorb[c] ^= ownRooks;
-  for (Bitboard b = ownRooks; b;) {
-    int s = popLsb(b);
-    weight += 2;
-    Bitboard att = RATT1(s) | RATT2(s);
-    A += 16 * bitcnt(att & kz);
-    S += 4 * bitcnt(att);
-  }
+  addSliders(ownRooks, ROOK, kz, S, A, weight);
   colorb[c] ^= ownRooks;
 
+  // A pinned slider presses on the king zone as any other, but moves only along the pin line.
   for (Bitboard b = pinned & (pieceb[ROOK] | pieceb[QUEEN] | pieceb[BISHOP]); b;) {
     int s = popLsb(b);
     int p = identPiece(s);
-    Bitboard att;
-    if (p == BISHOP) {
-      weight += 1;
-      att = BATT3(s) | BATT4(s);
-    } else if (p == ROOK) {
-      weight += 2;
-      att = RATT1(s) | RATT2(s);
-    } else {
-      weight += 4;
-      att = RATT1(s) | RATT2(s) | BATT3(s) | BATT4(s);
-    }
-    A += 16 * bitcnt(att & kz);
+    weight += kWeight[p];
+    A += kKingZoneAttack * bitcnt(sliderAttacks(p, s) & kz);
     int d = getDir(s, ownKing) | p;
-    if ((d & 10) == 10) S += bitcnt(RATT1(s));
-    if ((d & 18) == 18) S += bitcnt(RATT2(s));
-    if ((d & 33) == 33) S += bitcnt(BATT3(s));
-    if ((d & 65) == 65) S += bitcnt(BATT4(s));
+    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(RATT1(s));
+    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(RATT2(s));
+    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(BATT3(s));
+    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(BATT4(s));
   }
   colorb[o] = enemy;
 

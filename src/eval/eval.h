@@ -14,7 +14,8 @@ extern int nmobil[64];
 extern int kmobil[64];
 extern int evalCount;
 
-// Table building, called from initEngine.
+// Table building: initEvalTables builds them all from the board tables (after initBoardTables).
+void initEvalTables();
 void clearPawnMasks();
 void initPawnMasks(int c, int s);
 void initCentrality();

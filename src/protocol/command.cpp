@@ -6,6 +6,7 @@
 #include "board/position.h"
 #include "protocol/control.h"
 #include "protocol/fen.h"
+#include "protocol/init.h"
 #include "protocol/input.h"
 #include "protocol/textutil.h"
 #include "search/search.h"

@@ -12,6 +12,7 @@
 #include "protocol/control.h"
 #include "protocol/fen.h"
 #include "protocol/game.h"
+#include "protocol/init.h"
 #include "protocol/input.h"
 #include "protocol/textutil.h"
 #include "protocol/version.h"

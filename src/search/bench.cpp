@@ -56,8 +56,8 @@ const int benchPositionCount = sizeof benchPositions / sizeof benchPositions[0];
 
 BenchResult runBench(int depth, std::FILE* out) {
   clearHashTables();
-  std::memset(killer, 0, sizeof(Move) * 128);
-  std::memset(historyTable, 0, sizeof(int) * 4096);
+  std::memset(killer, 0, sizeof killer);
+  std::memset(historyTable, 0, sizeof historyTable);
   std::memset(pvTable, 0, sizeof pvTable);  // the first root must not try an earlier search's move
   bool savedInput = searchReadsInput;
   int savedThinking = showThinking;
@@ -79,8 +79,8 @@ BenchResult runBench(int depth, std::FILE* out) {
     int score = 0;
     for (iteration = 1; iteration <= depth; iteration++) {
       noabort = 0;
-      score = rootScore[iteration] = search(checkers, side, iteration, 0, -32000, 32000, true, false);
-      if (iteration >= 32000 - score) break;
+      score = rootScore[iteration] = search(checkers, side, iteration, 0, -kMate, kMate, true, false);
+      if (iteration >= kMate - score) break;  // a mate this near needs no deeper search
     }
     std::uint64_t n = static_cast<std::uint64_t>(nodes) + static_cast<std::uint64_t>(qnodes);
     result.nodes += n;

@@ -13,8 +13,6 @@
 
 namespace quandrel {
 
-int iteration;
-int rootScore[64];
 std::int64_t starttime;
 std::int64_t searchtime;
 std::int64_t maxtime;

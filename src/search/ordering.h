@@ -2,29 +2,32 @@
 #pragma once
 
 #include "board/types.h"
+#include "search/thread.h"
 
 namespace quandrel {
 
-inline constexpr int capval[8] = {0, 9900001, 9900002, 0, 9900001, 9900002, 9900003, 9900004};
+// Ordering scores: every capture ranks above the killer, the killer above any history count.
+inline constexpr int kKillerScore = 9900000;
+// Captures by the captured piece, the cheaper victims first (PAWN, KNIGHT, ENP, BISHOP, ROOK, QUEEN).
+inline constexpr int capval[8] = {
+    0, kKillerScore + 1, kKillerScore + 2, 0, kKillerScore + 1, kKillerScore + 2, kKillerScore + 3, kKillerScore + 4};
 
-extern Move killer[128];
-extern int historyTable[4096];
-
-inline Move pickMove(Move* list, int n, int i, int ply) {
-  int best = -9900000, chosen = 0;
-  Move k = killer[ply];
+// Swaps the best-ordered move of list[i..n) to index i and returns it.
+inline Move pickMove(const SearchThread& t, Move* list, int n, int i, int ply) {
+  int best = -kKillerScore, chosen = 0;
+  Move k = t.killer[ply];
   for (int j = i; j < n; j++) {
     Move m = list[j];
     if (CAP(m) && capval[CAP(m)] > best) {
       best = capval[CAP(m)];
       chosen = j;
     }
-    if (best < 9900000 && m == k) {
-      best = 9900000;
+    if (best < kKillerScore && m == k) {
+      best = kKillerScore;
       chosen = j;
     }
-    if (historyTable[m & 4095] > best) {
-      best = historyTable[m & 4095];
+    if (t.historyTable[m & kHistoryMask] > best) {
+      best = t.historyTable[m & kHistoryMask];
       chosen = j;
     }
   }
@@ -32,6 +35,7 @@ inline Move pickMove(Move* list, int n, int i, int ply) {
   if (chosen != i) list[chosen] = list[i];
   return r;
 }
+inline Move pickMove(Move* list, int n, int i, int ply) { return pickMove(mainSearch, list, n, i, ply); }
 
 inline Move pickCapture(Move* list, int n, int i) {
   int best = capval[CAP(list[i])], chosen = i;
@@ -48,6 +52,6 @@ inline Move pickCapture(Move* list, int n, int i) {
 }
 
 // After every game move: the killers move one ply towards the root, the counters drop to zero.
-void ageOrdering();
+void ageOrdering(SearchThread& t = mainSearch);
 
 }  // namespace quandrel

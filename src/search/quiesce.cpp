@@ -5,6 +5,9 @@
 
 namespace quandrel {
 
+// The most the positional terms of the evaluation are taken to add to or take from the material.
+inline constexpr int kQuiesceMargin = 200;
+
 int staticExchange(Move move) {
   int from = FROM(move), to = TO(move), c = ONMV(move);
   int gain[32];
@@ -59,13 +62,18 @@ int staticExchange(Move move) {
   return gain[0];
 }
 
-int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
+// Captures and queen promotions only, or every evasion when in check. Out of check the side may
+// stand pat; the evaluation is skipped when the material alone lies kQuiesceMargin or more
+// above beta (a cut-off) or below alpha (it cannot raise alpha). Out of check, a capture of
+// a cheaper piece that loses material in the exchange is left out. When no move reaches
+// alpha the static score is returned.
+int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
   int m = side ? -mat : mat;
-  if (ply == 63) return eval(side) + m;
-  int w = -32000;
+  if (ply == kMaxPly - 1) return eval(side) + m;
+  int w = -kMate;
   if (!checkers) {
-    if (m - 200 >= beta) return beta;
-    if (m + 200 > alpha) {
+    if (m - kQuiesceMargin >= beta) return beta;
+    if (m + kQuiesceMargin > alpha) {
       int s = eval(side) + m;
       w = s;
       if (s >= beta) return beta;
@@ -74,7 +82,7 @@ int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
     generateCaps(0, side, ply);
   } else {
     generateCaps(checkers, side, ply);
-    if (movenum[ply] == 0) return ply - 32000;
+    if (movenum[ply] == 0) return ply - kMate;
   }
   Move* list = movelist[ply];
   for (int i = 0; i < movenum[ply]; i++) {

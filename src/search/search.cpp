@@ -10,25 +10,24 @@
 
 namespace quandrel {
 
-Move pvTable[64][64];
-int pvlength[64];
-NodeCount nodes;
-NodeCount qnodes;
-int sabort;
-int noabort;
-NodeCount nullTries;
-NodeCount reducedMoves;
+SearchThread mainSearch;
 bool searchReadsInput = true;
 int rootMoveCount;
 int rootMovesStarted;
 Move rootMoveCurrent;
 
-Move killer[128];
-int historyTable[4096];
+void ageOrdering(SearchThread& t) {
+  for (int k = 0; k < kKillerSlots - 1; k++) t.killer[k] = t.killer[k + 1];
+  for (int& h : t.historyTable) h = 0;
+}
 
-void ageOrdering() {
-  for (int k = 0; k < 127; k++) killer[k] = killer[k + 1];
-  for (int& h : historyTable) h = 0;
+Move legalPvMove(const SearchThread& t, int side, int i) {
+  generateMoves(checkersOf(side), side, 0);
+  Move m = t.pvTable[0][i];
+  if (!m) return 0;
+  for (int j = 0; j < movenum[0]; j++)
+    if (movelist[0][j] == m) return m;
+  return 0;
 }
 
 int nullReduction(int depth, int margin) {
@@ -43,6 +42,16 @@ int nullReduction(int depth, int margin) {
 }
 
 namespace {
+// The null move keeps the castling rights and clears the en-passant square (flags bits 0-5),
+// and, like any move, advances the record index and the fifty-move count (nextCount).
+constexpr int kNullMoveFlags = 0x3c0;
+// A first root move scoring kRootScoreDrop below the last iteration's score keeps the search
+// past the soft time limit (noabort), until a root move comes within kRootScoreRecovered of it.
+constexpr int kRootScoreDrop = 40;
+constexpr int kRootScoreRecovered = 19;
+
+// Quiet moves late in the list may be searched one ply shallower; a pawn's move to or from
+// near the promotion rank is kept at full depth.
 inline bool reducible(Move m) {
   if (CAP(m) || PROM(m)) return false;
   if (PIECE(m) == PAWN) {
@@ -54,7 +63,7 @@ inline bool reducible(Move m) {
 
 }  // namespace
 
-void pollClockAndInput() {
+void SearchThread::poll() {
   // The first iteration always completes, so that there is a move to play.
   if (iteration <= 1 && !pondering) return;
   std::int64_t elapsed = currentTimeMs() - starttime;
@@ -63,7 +72,12 @@ void pollClockAndInput() {
   if (searchReadsInput && bioskey()) sabort = inputPondering();
 }
 
-int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed) {
+// Principal variation search. A PV node searches its first move with the full window and
+// collects the line in pvTable; the other moves, and every non-PV node, get a null window
+// first. A cut-off returns beta, a node where no move beats alpha returns alpha. The score
+// table is keyed with the remaining depth, the move table only with the position.
+int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
+                         bool nullAllowed) {
   pvlength[ply] = ply;
   int m = side ? -mat : mat;
   if (ply == 63) return eval(side) + m;
@@ -79,11 +93,13 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     if (draw) return 0;
   }
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
-  hstack[count & kRingMask] = key;
+  hstack[count & kRingMask] = key;  // this position in the repetition record, for the nodes below
 
   HashKey hb = HASHB(side, depth);
   int e = m, v;
   bool upper;
+  // A stored bound that decides the window returns at once; otherwise it replaces the material
+  // as the estimate for the null move, and an upper bound forbids the null move.
   if (probeScore(hb, v, upper)) {
     if (upper) {
       if (alpha >= v) return alpha;
@@ -94,12 +110,13 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     e = v;
   }
 
+  // Null move; against zugzwang only with two pieces besides the king that are neither pawns nor pinned.
   if (!pvNode && !checkers && nullAllowed && depth >= 2 &&
       bitcnt(colorb[side] & ~pieceb[PAWN] & ~pinnedPieces(kingpos[side], side ^ 1)) >= 3) {
     nullTries++;
     int R = nullReduction(depth, e - beta);
     int savedFlags = flags, savedCount = count;
-    flags &= 0x3c0;
+    flags &= kNullMoveFlags;
     count = nextCount(count);
     int s = -search(0, side ^ 1, depth - R, ply + 1, -beta, -alpha, false, false);
     flags = savedFlags;
@@ -110,9 +127,12 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     }
   }
 
+  // The first move tried: at the root the previous iteration's best move, elsewhere the
+  // table's move, which internal iterative deepening (3 plies shallower) finds when missing
+  // and the depth is above 3.
   Move first, skip;
   if (ply == 0) {
-    first = legalPvMove(side, 0);
+    first = legalPvMove(*this, side, 0);
     skip = 0;
     rootMoveCount = movenum[0];
     rootMovesStarted = 0;
@@ -126,7 +146,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
   }
 
   int best = alpha;
-  int q = pvNode ? alpha : -32001;
+  int q = pvNode ? alpha : -kMate - 1;  // the best score so far; below any score at a non-PV node
   bool isFirst = true, generated = false;
   int i = -1;
   for (;;) {
@@ -138,11 +158,11 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
       if (!generated) {
         generateMoves(checkers, side, ply);
         generated = true;
-        if (movenum[ply] == 0) return checkers ? ply - 32000 : 0;
+        if (movenum[ply] == 0) return checkers ? ply - kMate : 0;
       }
       if (i + 1 == movenum[ply]) break;
       i++;
-      move = pickMove(movelist[ply], movenum[ply], i, ply);
+      move = pickMove(*this, movelist[ply], movenum[ply], i, ply);
       if (move == skip) continue;
     }
 
@@ -152,7 +172,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     }
     makeMove(move, side);
     Bitboard cc = battacked(kingpos[side ^ 1], side ^ 1);
-    int ext = 0;
+    int ext = 0;  // check extension, or a reduction of late quiet moves at non-PV nodes
     if (cc) {
       ext = 1;
     } else if (depth >= 3 && i >= 4 && !pvNode && reducible(move)) {
@@ -163,9 +183,11 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     int s;
     if (isFirst && pvNode) {
       s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
-      if (ply == 0) noabort = iteration > 1 && s < rootScore[iteration - 1] - 40;
+      if (ply == 0) noabort = iteration > 1 && s < rootScore[iteration - 1] - kRootScoreDrop;
     } else {
       s = -search(cc, side ^ 1, d, ply + 1, -best - 1, -best, false, true);
+      // A reduced move that beats best is searched again at full depth, a PV node's move
+      // inside the window again with the full window.
       if (s > best && ext == -1) s = -search(cc, side ^ 1, depth - 1, ply + 1, -best - 1, -best, false, true);
       if (s > best && s < beta && pvNode) s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
     }
@@ -181,7 +203,7 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
     if (s >= beta) {
       if (!CAP(move)) {
         killer[ply] = move;
-        historyTable[move & 4095]++;
+        historyTable[move & kHistoryMask]++;
       }
       storeScore(hb, s, false);
       return beta;
@@ -191,8 +213,8 @@ int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
       pvTable[ply][ply] = move;
       for (int k = ply + 1; k < pvlength[ply + 1]; k++) pvTable[ply][k] = pvTable[ply + 1][k];
       pvlength[ply] = pvlength[ply + 1];
-      if (ply == 0 && iteration > 1 && s >= rootScore[iteration - 1] - 19) noabort = 0;
-      if (s == 31999 - ply) return s;
+      if (ply == 0 && iteration > 1 && s >= rootScore[iteration - 1] - kRootScoreRecovered) noabort = 0;
+      if (s == kMateNextPly - ply) return s;  // no move can do better than mate next ply
     }
   }
 

@@ -4,24 +4,27 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/thread.h"
 
 namespace quandrel {
 
-extern Move pvTable[64][64];
-extern int pvlength[64];
-extern NodeCount nodes;
-extern NodeCount qnodes;
-extern int sabort;
-extern int noabort;
+// Scores: a side mated at ply p scores p - kMate, so the mate nearest the root scores
+// furthest from zero; kMate is also the bound of the full window.
+inline constexpr int kMate = 32000;
+// The score of mating on the next ply from ply 0: at ply p, kMateNextPly - p is the best any move can score.
+inline constexpr int kMateNextPly = kMate - 1;
 
-extern int iteration;
-extern int rootScore[64];
 extern std::int64_t starttime;
 extern std::int64_t searchtime;
 extern std::int64_t maxtime;
 
-int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
-int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
+// The main search, as the driver and the tools call it.
+inline int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed) {
+  return mainSearch.search(checkers, side, depth, ply, alpha, beta, pvNode, nullAllowed);
+}
+inline int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
+  return mainSearch.quiesce(checkers, side, ply, alpha, beta);
+}
 int staticExchange(Move move);
 
 // Null-move reduction for a node of the given depth whose static estimate lies margin above beta.
@@ -42,15 +45,6 @@ TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int
 // line that changes the position, writes only thinking lines and returns RESULT_DONE.
 int calc(int depthLimit, int clockCs);
 
-// The search looks at the clock and for input once per kPollNodes nodes, quiescence nodes
-// included: often enough that a move ends within a few milliseconds of its hard limit.
-inline constexpr NodeCount kPollNodes = 1024;
-void pollClockAndInput();
-// Called after counting a node.
-inline void pollNode() {
-  if (((nodes + qnodes) & (kPollNodes - 1)) == 0) pollClockAndInput();
-}
-
 // The input hook of the search: when set, the poll every kPollNodes nodes looks at standard
 // input and hands a waiting line to inputPondering. Tools that search without a front end clear it.
 extern bool searchReadsInput;
@@ -65,8 +59,8 @@ extern Move rootMoveCurrent;
 // search, or of the last one when none runs (then no moves are left and no move is named).
 void printSearchStatus();
 
-// Observers for tests and tools: counts of null-move tries and reduced moves.
-extern NodeCount nullTries;
-extern NodeCount reducedMoves;
+// Returns the move at index i of the root principal variation of t when it is legal for side.
+Move legalPvMove(const SearchThread& t, int side, int i);
+inline Move legalPvMove(int side, int i) { return legalPvMove(mainSearch, side, i); }
 
 }  // namespace quandrel

@@ -21,6 +21,7 @@
 
 #include "board/bitboard.h"
 #include "board_testutil.h"
+#include "protocol/init.h"
 #include "search/hash.h"
 
 using namespace quandrel;

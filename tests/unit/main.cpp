@@ -1,7 +1,7 @@
 // Test entry: the engine's tables are built once for the whole run.
 #include <gtest/gtest.h>
 
-#include "board/bitboard.h"
+#include "protocol/init.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,60 @@
+// The state one search owns. Everything here is per search, so a second search thread could
+// own a copy of it; the hash tables are the one thing searches share.
+#pragma once
+
+#include "board/types.h"
+
+namespace quandrel {
+
+inline constexpr int kMaxPly = 64;         // plies of the PV table and the root score table
+inline constexpr int kKillerSlots = 128;   // one killer per ply, aged towards the root after a game move
+inline constexpr int kHistorySize = 4096;  // indexed by the move's from and to squares
+inline constexpr int kHistoryMask = kHistorySize - 1;
+
+// The search looks at the clock and for input once per kPollNodes nodes, quiescence nodes
+// included: often enough that a move ends within a few milliseconds of its hard limit.
+inline constexpr NodeCount kPollNodes = 1024;
+
+struct SearchThread {
+  Move pvTable[kMaxPly][kMaxPly];  // row ply holds the best line found from that ply
+  int pvlength[kMaxPly];           // the row's line ends before this index
+  Move killer[kKillerSlots];
+  int historyTable[kHistorySize];
+  NodeCount nodes;   // main search nodes
+  NodeCount qnodes;  // quiescence nodes
+  int sabort;        // 1 once the search must stop
+  int noabort;       // 1 while the root score has fallen, so the soft time limit waits
+  NodeCount nullTries;
+  NodeCount reducedMoves;
+  int iteration;           // the depth being searched
+  int rootScore[kMaxPly];  // the score of each finished iteration
+
+  int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
+  int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
+
+ private:
+  // Called after counting a node of either kind.
+  void pollNode() {
+    if (((nodes + qnodes) & (kPollNodes - 1)) == 0) poll();
+  }
+  void poll();
+};
+
+// The engine's one search today.
+extern SearchThread mainSearch;
+
+// The main search's state under the names the driver, the tools and the tests use.
+inline constexpr auto& pvTable = mainSearch.pvTable;
+inline constexpr auto& pvlength = mainSearch.pvlength;
+inline constexpr auto& killer = mainSearch.killer;
+inline constexpr auto& historyTable = mainSearch.historyTable;
+inline constexpr auto& nodes = mainSearch.nodes;
+inline constexpr auto& qnodes = mainSearch.qnodes;
+inline constexpr auto& sabort = mainSearch.sabort;
+inline constexpr auto& noabort = mainSearch.noabort;
+inline constexpr auto& nullTries = mainSearch.nullTries;
+inline constexpr auto& reducedMoves = mainSearch.reducedMoves;
+inline constexpr auto& iteration = mainSearch.iteration;
+inline constexpr auto& rootScore = mainSearch.rootScore;
+
+}  // namespace quandrel
