@@ -56,7 +56,9 @@ tsan:
 # Starts the engine in the book folder, where it finds the shipped opening book.
 run:
 	@scripts/install-deps --build
-	@cmake -S . -B build/native $(CMAKE_FLAGS) -DQUANDREL_TARGET=native >/dev/null
+	@$(MAKE) --no-print-directory build/pgo/native.profdata
+	@cmake -S . -B build/native $(LINUX_FLAGS) -DQUANDREL_TARGET=native \
+	  -DQUANDREL_PGO_USE=$(CURDIR)/build/pgo/native.profdata >/dev/null
 	@cmake --build build/native -j $(JOBS) --target quandrel
 	@cd book && ../build/bin/quandrel
 
