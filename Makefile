@@ -34,9 +34,12 @@ build/pgo/native.profdata build/pgo/i386.profdata: build/pgo/%.profdata: $(PGO_I
 	@cmake --build build/pgo/$* -j $(JOBS) --target quandrel-tools
 	@scripts/pgo-train build/pgo/$*/bin/$(if $(filter i386,$*),quandrel-tools32,quandrel-tools) build/pgo/$*-raw $@
 
+# The training runs from /: wine's current drive is then the Unix root, where the profile's
+# absolute paths lead.
 build/pgo/windows-raw/trained: $(PGO_INPUTS)
 	@cmake -S . -B build/pgo/windows $(WINDOWS_FLAGS) $(call PGO_TRAIN_FLAGS,windows) >/dev/null
 	@cmake --build build/pgo/windows -j $(JOBS) --target quandrel-tools
+	@$(WINE_TRAIN) wineboot -i >/dev/null 2>&1 || true
 	@cd / && $(CURDIR)/scripts/pgo-train "$(WINE_TRAIN) $(CURDIR)/build/pgo/windows/bin/quandrel-tools-win.exe" \
 	  $(CURDIR)/build/pgo/windows-raw
 
