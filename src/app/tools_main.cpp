@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/flavour.h"
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "board/notation.h"
@@ -89,7 +90,7 @@ int runBenchCommand(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int quandrel::toolsMain(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   initEngine();
   if (argc < 2) return usage("usage: quandrel-tools perft DEPTH [FEN] | eval FEN | bench [DEPTH]");

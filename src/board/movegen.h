@@ -19,6 +19,9 @@ void generateMoves(Bitboard checkers, int side, int ply);
 // The captures and queen promotions for quiescence; all check evasions when in check.
 void generateCaps(Bitboard checkers, int side, int ply);
 void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply);
+// The number of legal moves generateMoves would list, without listing them (perft's last
+// ply): movenum[ply] holds it, movelist[ply] is left as it was.
+int countMoves(Bitboard checkers, int side, int ply);
 
 inline Bitboard checkersOf(int side) { return battacked(kingpos[side], side); }
 

@@ -12,7 +12,11 @@ namespace quandrel {
 void initEngine() {
   initBoardTables();
   initEvalTables();
-  clearHashTables();
+  // The hash tables are static storage, zero when the program starts, and nothing searches
+  // before the first initEngine: clearing them then would only fault in 48 MiB of pages.
+  static bool firstRun = true;
+  if (!firstRun) clearHashTables();
+  firstRun = false;
   irbuf[0] = 0;
   reportUnplayableMove = printUnplayableMove;
 }
