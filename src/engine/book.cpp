@@ -17,6 +17,12 @@ int bkflag[kBookGames];
 int bkcount[2];
 
 namespace {
+// The games as the last read left them, for rewindBook.
+int loadedFlag[kBookGames];
+int loadedCount[2];
+}  // namespace
+
+namespace {
 // The engine's name as a tag value begins with it; the Windows build compares all eight letters.
 constexpr const char* kNameTag = kWindows ? "\"Quandrel" : "\"Quandre";
 
@@ -146,10 +152,18 @@ bool _readbook(const char* filename) {
     std::fclose(f);
   }
   _parse_fen(sfen);
+  std::memcpy(loadedFlag, bkflag, sizeof bkflag);
+  std::memcpy(loadedCount, bkcount, sizeof bkcount);
   book = bkcount[0] > 0 || bkcount[1] > 0;
   engineSide = 1;
   maxDepth = 32;
   return opened;
+}
+
+void rewindBook() {
+  std::memcpy(bkflag, loadedFlag, sizeof bkflag);
+  std::memcpy(bkcount, loadedCount, sizeof bkcount);
+  book = bkcount[0] > 0 || bkcount[1] > 0;
 }
 
 void bookEliminate(Move m) {

@@ -24,6 +24,8 @@ bool setBookFile(const char* filename);
 // Reads the book and starts a new game (start position, engine plays black, depth 32);
 // false when the file cannot be opened (the game starts without a book).
 bool _readbook(const char* filename);
+// Opens the book as the last read left it, for a game from the start position.
+void rewindBook();
 // Drops the games that no longer follow the game after the move m.
 void bookEliminate(Move m);
 // The book move for the side to move drawn with the given seed, or 0 (and the book is

@@ -14,16 +14,17 @@ TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int6
   return b;
 }
 
+TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs) {
+  // A fixed time per move is used in full: the hard limit, a margin short of it, ends the
+  // search, and the soft limit lies at twice that so that deepening goes on until then.
+  TimeBudget b;
+  b.maxtime = perMoveMs > marginMs ? perMoveMs - marginMs : 0;
+  b.searchtime = 2 * b.maxtime;
+  return b;
+}
+
 TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove) {
-  if (secondsPerMove > 0) {
-    // A fixed time per move is used in full: the hard limit, a margin short of it, ends the
-    // search, and the soft limit lies at twice that so that deepening goes on until then.
-    TimeBudget b;
-    std::int64_t perMove = static_cast<std::int64_t>(secondsPerMove) * 1000;
-    b.maxtime = perMove > kMoveMarginMs ? perMove - kMoveMarginMs : 0;
-    b.searchtime = 2 * b.maxtime;
-    return b;
-  }
+  if (secondsPerMove > 0) return moveTimeBudget(static_cast<std::int64_t>(secondsPerMove) * 1000, kMoveMarginMs);
   // Every figure in 64 bits: the front end may send any int.
   std::int64_t clockMs = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
   std::int64_t incrementMs = incrementSec > 0 ? static_cast<std::int64_t>(incrementSec) * 1000 : 0;

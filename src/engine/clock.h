@@ -21,6 +21,12 @@ TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int
 // increment); the soft limit never passes the hard one.
 TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft);
 
+// A fixed time per move: the hard limit marginMs short of it, the soft limit twice the hard one.
+TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs);
+
+// No time limit at all.
+inline constexpr TimeBudget kUnlimitedTime = {INT64_MAX / 4, INT64_MAX / 4};
+
 // The moves to reckon with under sudden death.
 inline constexpr std::int64_t kSuddenDeathMoves = 32;
 

@@ -12,6 +12,7 @@
 #include "protocol/cmdline.h"
 #include "protocol/init.h"
 #include "protocol/input.h"
+#include "protocol/uci.h"
 #include "protocol/version.h"
 #include "protocol/xboard.h"
 
@@ -60,8 +61,9 @@ int engineMain(int argc, char** argv) {
   // Every line reaches the front end at once in every build.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initEngine();
-  startGame();
+  bool haveBook = _readbook(bookFile());
 
+  bool refusedFen = false;
   if (options.fixedDepth) {
     timeLeft = 99999999;
     if (options.depthText) {
@@ -69,12 +71,21 @@ int engineMain(int argc, char** argv) {
       readInt(p, maxDepth);
     }
     if (options.fen) {
-      if (!_parse_fen(options.fen)) std::printf("tellusererror Illegal position\n");
+      refusedFen = !_parse_fen(options.fen);
       engineSide = -1;
     }
   }
 
-  xboardLoop();
+  // The first line chooses the protocol: "uci" for UCI, anything else is xboard's first command.
+  char first[256];
+  readLine(first);
+  if (isUciLine(first)) {
+    uciLoop();
+  } else {
+    if (!haveBook && kWindows) std::printf("NO BOOK\n");
+    if (refusedFen) std::printf("tellusererror Illegal position\n");
+    xboardLoop(first);
+  }
   endProcess();
   return 0;
 }

@@ -39,20 +39,22 @@ class ReadThread {
     return linesRead != linesTaken;
   }
 
-  void take(char* buf) {
+  // Takes the next line or piece; continues tells whether the piece is not a line's last.
+  void take(char* buf, bool* continues = nullptr) {
     std::unique_lock<std::mutex> lock(mutex);
     lineStored.wait(lock, [this] { return linesRead != linesTaken; });
     auto it = lineMap.find(linesTaken);
-    std::snprintf(buf, kLineChars + 1, "%s", it->second.c_str());
+    std::snprintf(buf, kLineChars + 1, "%s", it->second.text.c_str());
+    if (continues) *continues = it->second.continues;
     lineMap.erase(it);
     linesTaken++;
   }
 
  private:
-  void store() {
+  void store(bool continues = false) {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      lineMap[linesRead] = partialLine;
+      lineMap[linesRead] = {partialLine, continues};
       linesRead++;
       partialLine.clear();
     }
@@ -66,7 +68,7 @@ class ReadThread {
         {
           std::lock_guard<std::mutex> lock(mutex);
           if (!partialLine.empty()) {
-            lineMap[linesRead] = partialLine;
+            lineMap[linesRead] = {partialLine, false};
             linesRead++;
           }
           partialLine = "quit";
@@ -82,7 +84,7 @@ class ReadThread {
           partialLine.push_back(static_cast<char>(ch));
           full = partialLine.size() >= static_cast<std::size_t>(kLineChars);
         }
-        if (full) store();
+        if (full) store(true);
         continue;
       }
       store();
@@ -92,7 +94,11 @@ class ReadThread {
 
   std::mutex mutex;
   std::string partialLine;
-  std::map<int, std::string> lineMap;
+  struct Piece {
+    std::string text;
+    bool continues;  // the line goes on in the next piece
+  };
+  std::map<int, Piece> lineMap;
   std::condition_variable lineStored;
   int linesRead = 0;   // written by the reader thread only
   int linesTaken = 0;  // written by the main thread only
@@ -107,6 +113,24 @@ void startInputReader() { reader.start(); }
 void stopInputReader() { reader.stop(); }
 int bioskey() { return reader.ready() ? 1 : 0; }
 void readLine(char* buf) { reader.take(buf); }
+
+bool readLongLine(char* buf, std::size_t capacity) {
+  std::size_t len = 0;
+  bool fits = true, more = true;
+  while (more) {
+    char piece[kLineChars + 1];
+    reader.take(piece, &more);
+    std::size_t n = std::strlen(piece);
+    if (len + n < capacity) {
+      std::memcpy(buf + len, piece, n);
+      len += n;
+    } else {
+      fits = false;
+    }
+  }
+  buf[len] = 0;
+  return fits;
+}
 
 #else
 
@@ -123,6 +147,33 @@ int bioskey() {
 
 void readLine(char* buf) {
   if (!std::fgets(buf, kLineChars + 1, stdin)) std::strcpy(buf, "quit\n");
+}
+
+bool readLongLine(char* buf, std::size_t capacity) {
+  std::size_t len = 0;
+  bool fits = true;
+  for (;;) {
+    char piece[kLineChars + 1];
+    if (!std::fgets(piece, sizeof piece, stdin)) {
+      if (len == 0) {
+        std::strcpy(buf, "quit");
+        return true;
+      }
+      break;
+    }
+    std::size_t n = std::strlen(piece);
+    bool lineEnd = n > 0 && piece[n - 1] == '\n';
+    if (lineEnd) n--;
+    if (len + n < capacity) {
+      std::memcpy(buf + len, piece, n);
+      len += n;
+    } else {
+      fits = false;
+    }
+    if (lineEnd) break;
+  }
+  buf[len] = 0;
+  return fits;
 }
 
 #endif

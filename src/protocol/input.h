@@ -2,6 +2,7 @@
 // and the reader thread of the builds that read input on one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/platform.h"
@@ -14,6 +15,10 @@ inline constexpr int kLineChars = 254;  // a longer line is read in pieces of th
 int bioskey();
 // Reads the next line (at most kLineChars characters) into buf; the end of input reads as "quit".
 void readLine(char* buf);
+// Reads a whole line of any length into buf (capacity bytes with the terminating zero) without
+// its line end; the part of a longer line that does not fit is skipped, and the result is
+// then false. The end of input reads as "quit".
+bool readLongLine(char* buf, std::size_t capacity);
 // Starts the input reader thread of the builds that read input on one.
 void startInputReader();
 // Tells the reader thread to end (on quit).

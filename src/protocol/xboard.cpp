@@ -20,6 +20,10 @@ namespace quandrel {
 char irbuf[256];
 
 namespace {
+// The line that chose the protocol, read before the main loop began.
+char firstLine[256];
+bool firstLineWaiting = false;
+
 unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>(n); }
 
 // "depth score cs nodes pv": aligned columns in the Linux builds, single spaces in the Windows build.
@@ -127,10 +131,14 @@ int calc(int depthLimit, int clockCs) {
 
 int readAndDispatch(int side) {
   char line[256];
-  if (irbuf[0])
+  if (firstLineWaiting) {
+    std::memcpy(line, firstLine, sizeof line);
+    firstLineWaiting = false;
+  } else if (irbuf[0]) {
     std::memcpy(line, irbuf, sizeof line);
-  else
+  } else {
     readLine(line);
+  }
   irbuf[0] = 0;
   int r = parseCommand(line);
   if (r == RESULT_NONE) r = handleMoveLine(line, side);
@@ -167,7 +175,9 @@ int inputPondering() {
   return pondering ? 0 : 1;
 }
 
-int xboardLoop() {
+int xboardLoop(const char* first) {
+  std::snprintf(firstLine, sizeof firstLine, "%s", first);
+  firstLineWaiting = true;
   int lastResult = RESULT_NONE;
   AnalysedPosition analysed = {0, -1, -1};
   for (;;) {

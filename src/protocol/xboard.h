@@ -30,7 +30,8 @@ int inputPondering();
 // A new game from the book file (the Windows build writes "NO BOOK" when there is none).
 void startGame();
 
-// The main loop: reads and carries out commands, thinks and ponders, until quit.
-int xboardLoop();
+// The main loop: carries out the first line (read already) and the commands after it, thinks
+// and ponders, until quit.
+int xboardLoop(const char* firstLine);
 
 }  // namespace quandrel

@@ -50,10 +50,7 @@ const char* const benchPositions[] = {
 const int benchPositionCount = sizeof benchPositions / sizeof benchPositions[0];
 
 BenchResult runBench(int depth, BenchLine perPosition) {
-  clearHashTables();
-  std::memset(killer, 0, sizeof killer);
-  std::memset(historyTable, 0, sizeof historyTable);
-  std::memset(pvTable, 0, sizeof pvTable);  // the first root must not try an earlier search's move
+  clearSearchMemory();
   bool savedInput = searchReadsInput;
   searchReadsInput = false;
   SearchHost host;  // the wall clock, no input, no output

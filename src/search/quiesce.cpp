@@ -68,6 +68,7 @@ int staticExchange(Move move) {
 // a cheaper piece that loses material in the exchange is left out. When no move reaches
 // alpha the static score is returned.
 int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
+  if (ply > seldepth) seldepth = ply;
   int m = side ? -mat : mat;
   if (ply == kMaxPly - 1) return eval(side) + m;
   int w = -kMate;

@@ -1,7 +1,10 @@
 #include "search/think.h"
 
+#include <cstring>
+
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/hash.h"
 #include "search/search.h"
 
 namespace quandrel {
@@ -17,10 +20,18 @@ SearchHost* searchHost = &silentHost;
 void resetSearchCounters() {
   rootScore[0] = 0;
   iteration = 0;
+  seldepth = 0;
   sabort = 0;
   evalCount = 0;
   nodes = 0;
   qnodes = 0;
+}
+
+void clearSearchMemory() {
+  clearHashTables();
+  std::memset(killer, 0, sizeof killer);
+  std::memset(historyTable, 0, sizeof historyTable);
+  std::memset(pvTable, 0, sizeof pvTable);  // the first root must not try an earlier search's move
 }
 
 SearchOutcome think(SearchHost& host) {
@@ -43,7 +54,7 @@ SearchOutcome think(SearchHost& host) {
       break;
     }
     if (pvlength[0] > 0)
-      host.iterationDone({iteration, rootScore[iteration], elapsed, nodes + qnodes, pvTable[0], pvlength[0]});
+      host.iterationDone({iteration, rootScore[iteration], seldepth, elapsed, nodes + qnodes, pvTable[0], pvlength[0]});
     // A mate within the depth searched needs no deeper search; an iteration that took half
     // the soft limit would not finish the next one in time.
     if (!limits.ponder &&

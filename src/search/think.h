@@ -35,6 +35,7 @@ inline constexpr auto& maxtime = searchLimits.hard;
 struct IterationReport {
   int depth;
   int score;
+  int seldepth;  // the deepest ply reached so far
   std::int64_t elapsed;
   NodeCount nodes;
   const Move* pv;
@@ -68,6 +69,10 @@ struct SearchOutcome {
 
 // Clears the node, evaluation and iteration counts and the stop flag, as a search begins.
 void resetSearchCounters();
+
+// Forgets everything earlier searches learnt: the hash tables, killers, history and PV table,
+// so that a search depends only on its position and limits.
+void clearSearchMemory();
 
 // Searches with searchLimits (whose start the caller sets) for host.
 SearchOutcome think(SearchHost& host);

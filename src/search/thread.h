@@ -27,6 +27,7 @@ struct SearchThread {
   NodeCount nullTries;
   NodeCount reducedMoves;
   int iteration;           // the depth being searched
+  int seldepth;            // the deepest ply a node of this search reached
   int rootScore[kMaxPly];  // the score of each finished iteration
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
@@ -56,5 +57,6 @@ inline constexpr auto& nullTries = mainSearch.nullTries;
 inline constexpr auto& reducedMoves = mainSearch.reducedMoves;
 inline constexpr auto& iteration = mainSearch.iteration;
 inline constexpr auto& rootScore = mainSearch.rootScore;
+inline constexpr auto& seldepth = mainSearch.seldepth;
 
 }  // namespace quandrel

@@ -1,0 +1,440 @@
+#include "protocol/uci.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "engine/book.h"
+#include "engine/clock.h"
+#include "engine/control.h"
+#include "engine/game.h"
+#include "engine/play.h"
+#include "protocol/input.h"
+#include "protocol/version.h"
+#include "search/hash.h"
+#include "search/search.h"
+
+namespace quandrel {
+
+namespace {
+
+// A position command of a long game is one long line; this holds one of over 20,000 moves.
+constexpr std::size_t kUciLineSize = std::size_t{1} << 17;
+char commandLine[kUciLineSize];
+char searchLine[kUciLineSize];  // a line read while a search runs
+
+// Lines that arrive while a search runs and are carried out after its bestmove.
+constexpr int kPendingLines = 16;
+constexpr std::size_t kPendingChars = 256;
+char pendingLines[kPendingLines][kPendingChars];
+int pendingFirst = 0, pendingCount = 0;
+
+constexpr int kDefaultMoveOverheadMs = 20;
+constexpr int kMaxMoveOverheadMs = 5000;
+
+struct Options {
+  bool ownBook = true;
+  bool ponder = false;  // the front end may send go ponder; nothing changes here
+  int moveOverheadMs = kDefaultMoveOverheadMs;
+};
+Options options;
+
+// The position as the last position command set it up: "startpos" or the FEN, and the moves.
+std::string positionStart = "startpos";
+std::vector<std::string> positionMoves;
+
+// Every line goes out in one write.
+void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void send(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+
+bool sameWord(const char* a, const char* b) {
+  for (; *a && *b; a++, b++) {
+    char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
+    char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The words of a line (the line is cut into them in place).
+std::vector<char*> splitWords(char* line) {
+  std::vector<char*> words;
+  char* p = line;
+  for (;;) {
+    while (*p && isSpace(*p)) p++;
+    if (!*p) break;
+    words.push_back(p);
+    while (*p && !isSpace(*p)) p++;
+    if (!*p) break;
+    *p++ = 0;
+  }
+  return words;
+}
+
+// A number word, clamped to [lo, hi]; fallback when the word is no number.
+long long numberOf(const char* word, long long lo, long long hi, long long fallback) {
+  if (!word) return fallback;
+  char* end = nullptr;
+  long long v = std::strtoll(word, &end, 10);
+  if (end == word) return fallback;
+  return v < lo ? lo : v > hi ? hi : v;
+}
+
+std::string moveWord(Move m) {
+  char text[kMoveTextSize];
+  moveText(m, text);
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------
+// Positions.
+
+// Sets up the start of a position command: the start position (with the book when it is
+// wanted) or a FEN. False when the FEN is refused (the position is then unchanged).
+bool setUpStart(const std::string& start) {
+  if (start == "startpos") {
+    _parse_fen(sfen);
+    if (options.ownBook) rewindBook();
+    return true;
+  }
+  return _parse_fen(start.c_str());
+}
+
+// Plays the move words from index from on as game moves; false at the first that is no
+// legal move (named in an info string).
+bool playMoveWords(const std::vector<std::string>& moves, std::size_t from) {
+  for (std::size_t i = from; i < moves.size(); i++) {
+    char text[16];
+    int m = 0;
+    if (moves[i].size() < sizeof text) {
+      std::strcpy(text, moves[i].c_str());
+      m = parseMove(text, onmove, 0);
+    }
+    if (m <= 0) {
+      send("info string illegal move %.40s in the position command; the position stays as it was\n", moves[i].c_str());
+      return false;
+    }
+    doMove(m);
+  }
+  return true;
+}
+
+void setPosition(const std::vector<char*>& words) {
+  std::size_t i = 1;
+  std::string start;
+  if (i < words.size() && sameWord(words[i], "startpos")) {
+    start = "startpos";
+    i++;
+  } else if (i < words.size() && sameWord(words[i], "fen")) {
+    int fields = 0;
+    for (i++; i < words.size() && !sameWord(words[i], "moves"); i++, fields++) {
+      if (!start.empty()) start += ' ';
+      start += words[i];
+    }
+    // The placement and the side to move at least; the rest may be left out.
+    if (fields < 2) {
+      send("info string incomplete FEN in the position command; the position stays as it was\n");
+      return;
+    }
+  } else {
+    send("info string position needs startpos or fen; the position stays as it was\n");
+    return;
+  }
+  std::vector<std::string> moves;
+  if (i < words.size() && sameWord(words[i], "moves"))
+    for (i++; i < words.size(); i++) moves.emplace_back(words[i]);
+
+  // A position that continues the last one only plays the new moves, so that the game's
+  // history (and the book's place in it) stays as it was.
+  bool continues = start == positionStart && moves.size() >= positionMoves.size();
+  for (std::size_t k = 0; continues && k < positionMoves.size(); k++) continues = moves[k] == positionMoves[k];
+  if (!continues && !setUpStart(start)) {
+    send("info string illegal FEN in the position command; the position stays as it was\n");
+    return;
+  }
+  if (!playMoveWords(moves, continues ? positionMoves.size() : 0)) {
+    // Back to the position before the command, which was set up this way before.
+    setUpStart(positionStart);
+    playMoveWords(positionMoves, 0);
+    return;
+  }
+  positionStart = start;
+  positionMoves = std::move(moves);
+}
+
+void newGame() {
+  clearSearchMemory();
+  positionStart = "startpos";
+  positionMoves.clear();
+  setUpStart(positionStart);
+}
+
+// ---------------------------------------------------------------------------------------
+// Options.
+
+void printOptions() {
+  send("option name Hash type spin default %d min %d max %d\n", kDefaultHashMiB, kMinHashMiB, kMaxHashMiB);
+  send("option name Threads type spin default 1 min 1 max 1\n");
+  send("option name Ponder type check default false\n");
+  send("option name OwnBook type check default true\n");
+  send("option name Move Overhead type spin default %d min 0 max %d\n", kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
+  send("option name Clear Hash type button\n");
+}
+
+void setOption(const std::vector<char*>& words) {
+  std::string name, value;
+  std::size_t i = 1;
+  if (i < words.size() && sameWord(words[i], "name")) i++;
+  for (; i < words.size() && !sameWord(words[i], "value"); i++)
+    name += (name.empty() ? "" : " ") + std::string(words[i]);
+  if (i < words.size()) i++;
+  for (; i < words.size(); i++) value += (value.empty() ? "" : " ") + std::string(words[i]);
+  const char* v = value.c_str();
+  if (sameWord(name.c_str(), "Hash")) {
+    int mib = static_cast<int>(numberOf(v, kMinHashMiB, kMaxHashMiB, kDefaultHashMiB));
+    if (!resizeHashTables(mib)) send("info string no memory for %d MiB of hash tables; they stay as they were\n", mib);
+  } else if (sameWord(name.c_str(), "Clear Hash")) {
+    clearHashTables();
+  } else if (sameWord(name.c_str(), "OwnBook")) {
+    options.ownBook = sameWord(v, "true");
+    if (!options.ownBook) book = 0;
+  } else if (sameWord(name.c_str(), "Ponder")) {
+    options.ponder = sameWord(v, "true");
+  } else if (sameWord(name.c_str(), "Move Overhead")) {
+    options.moveOverheadMs = static_cast<int>(numberOf(v, 0, kMaxMoveOverheadMs, options.moveOverheadMs));
+  }
+  // Threads has the one value 1; any other option is not the engine's and is passed over.
+}
+
+// ---------------------------------------------------------------------------------------
+// The search.
+
+void printScore(char* out, std::size_t size, int score) {
+  if (score >= kMate - kMaxPly)
+    std::snprintf(out, size, "mate %d", (kMate - score + 1) / 2);
+  else if (score <= kMaxPly - kMate)
+    std::snprintf(out, size, "mate %d", -((kMate + score) / 2));
+  else
+    std::snprintf(out, size, "cp %d", score);
+}
+
+// The UCI side of a search: lines read at the poll (isready answered, stop and ponderhit
+// acted on, the rest kept for later), an info line per iteration, the last one's PV.
+class UciHost : public SearchHost {
+ public:
+  bool stopRequested = false;
+  bool quitRequested = false;
+  Move pv[kMaxPly] = {};
+  int pvLength = 0;
+
+  bool stopNow(bool stopping) override {
+    while (!stopRequested && bioskey()) readInput();
+    return stopping || stopRequested;
+  }
+
+  void iterationDone(const IterationReport& r) override {
+    pvLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
+    std::memcpy(pv, r.pv, sizeof(Move) * static_cast<std::size_t>(pvLength));
+    char score[32];
+    printScore(score, sizeof score, r.score);
+    unsigned long long n = r.nodes;
+    long long ms = r.elapsed > 0 ? r.elapsed : 0;
+    char line[kMaxPly * kMoveTextSize + 256];
+    int len = std::snprintf(
+        line, sizeof line, "info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d pv", r.depth,
+        r.seldepth, score, n, n * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1), ms, hashFullPermille());
+    for (int i = 0; i < pvLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
+      line[len++] = ' ';
+      moveText(pv[i], line + len);
+      len += static_cast<int>(std::strlen(line + len));
+    }
+    line[len++] = '\n';
+    line[len] = 0;
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+  }
+
+  // Reads one line (waiting for it) and acts on it as a search allows.
+  void readInput() {
+    bool fits = readLongLine(searchLine, kUciLineSize);
+    std::vector<char*> words;
+    char copy[kPendingChars];
+    std::snprintf(copy, sizeof copy, "%s", searchLine);
+    words = splitWords(copy);
+    const char* w = words.empty() ? "" : words[0];
+    if (sameWord(w, "isready")) {
+      send("readyok\n");
+    } else if (sameWord(w, "stop")) {
+      stopRequested = true;
+    } else if (sameWord(w, "ponderhit")) {
+      // The predicted move was played: the engine's own clock runs from now.
+      if (searchLimits.ponder) {
+        searchLimits.ponder = 0;
+        searchLimits.start = nowMs();
+      }
+    } else if (sameWord(w, "quit")) {
+      quitRequested = stopRequested = true;
+    } else if (!words.empty()) {
+      if (fits && std::strlen(searchLine) < kPendingChars && pendingCount < kPendingLines) {
+        std::strcpy(pendingLines[(pendingFirst + pendingCount) % kPendingLines], searchLine);
+        pendingCount++;
+      } else {
+        send("info string a line during the search was passed over\n");
+      }
+    }
+  }
+};
+
+struct GoCommand {
+  long long time[2] = {-1, -1};
+  long long increment[2] = {0, 0};
+  long long movesToGo = 0, depth = 0, nodes = 0, moveTime = -1;
+  bool infinite = false, ponder = false;
+};
+
+GoCommand readGo(const std::vector<char*>& words) {
+  GoCommand g;
+  constexpr long long kMaxMs = INT64_MAX / 8;
+  for (std::size_t i = 1; i < words.size(); i++) {
+    const char* w = words[i];
+    const char* next = i + 1 < words.size() ? words[i + 1] : nullptr;
+    auto take = [&](long long lo, long long hi, long long fallback) {
+      long long v = numberOf(next, lo, hi, fallback);
+      if (next) i++;
+      return v;
+    };
+    if (sameWord(w, "wtime"))
+      g.time[WHITE] = take(0, kMaxMs, -1);
+    else if (sameWord(w, "btime"))
+      g.time[BLACK] = take(0, kMaxMs, -1);
+    else if (sameWord(w, "winc"))
+      g.increment[WHITE] = take(0, kMaxMs, 0);
+    else if (sameWord(w, "binc"))
+      g.increment[BLACK] = take(0, kMaxMs, 0);
+    else if (sameWord(w, "movestogo"))
+      g.movesToGo = take(0, 1 << 20, 0);
+    else if (sameWord(w, "depth"))
+      g.depth = take(1, kMaxPly - 1, 0);
+    else if (sameWord(w, "nodes"))
+      g.nodes = take(1, static_cast<long long>(~NodeCount{0} >> 1), 0);
+    else if (sameWord(w, "movetime"))
+      g.moveTime = take(0, kMaxMs, -1);
+    else if (sameWord(w, "infinite"))
+      g.infinite = true;
+    else if (sameWord(w, "ponder"))
+      g.ponder = true;
+  }
+  return g;
+}
+
+// Searches as the go command asks and writes exactly one bestmove; false when quit came.
+bool go(const std::vector<char*>& words) {
+  GoCommand g = readGo(words);
+  int side = onmove;
+  TimeBudget budget = kUnlimitedTime;
+  long long overhead = options.moveOverheadMs;
+  if (g.moveTime >= 0) {
+    budget = moveTimeBudget(g.moveTime, overhead > kMoveMarginMs ? overhead : kMoveMarginMs);
+  } else if (g.time[side] >= 0) {
+    long long clock = g.time[side] > overhead ? g.time[side] - overhead : 0;
+    // With moves to the next control, one more is reckoned with, as the xboard clock does.
+    budget = clockBudget(clock, g.increment[side], g.movesToGo > 0 ? g.movesToGo + 1 : kSuddenDeathMoves);
+  }
+  searchLimits.infinite = g.infinite ? 1 : 0;
+  searchLimits.ponder = g.ponder ? 1 : 0;
+  UciHost host;
+  MoveDecision d =
+      decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget, static_cast<NodeCount>(g.nodes), host);
+  // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search
+  // has ended by itself.
+  while ((searchLimits.infinite || searchLimits.ponder) && !host.stopRequested) host.readInput();
+  searchLimits.infinite = 0;
+  searchLimits.ponder = 0;
+
+  Move best = host.pvLength > 0 ? host.pv[0] : d.move;
+  Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : 0;
+  if (!isLegalRootMove(best, side)) {
+    best = movenum[0] > 0 ? movelist[0][0] : 0;
+    reply = 0;
+  }
+  if (!best)
+    send("bestmove 0000\n");
+  else if (reply)
+    send("bestmove %s ponder %s\n", moveWord(best).c_str(), moveWord(reply).c_str());
+  else
+    send("bestmove %s\n", moveWord(best).c_str());
+  return !host.quitRequested;
+}
+
+// Carries out one command line; false on quit.
+bool command(char* line, bool fits) {
+  std::vector<char*> words = splitWords(line);
+  if (words.empty()) return true;
+  const char* w = words[0];
+  if (!fits) {
+    send("info string a line too long to read was passed over\n");
+  } else if (sameWord(w, "uci")) {
+    send("id name Quandrel %s\n", kVersion);
+    send("id author the Quandrel developers\n");
+    printOptions();
+    send("uciok\n");
+  } else if (sameWord(w, "isready")) {
+    send("readyok\n");
+  } else if (sameWord(w, "ucinewgame")) {
+    newGame();
+  } else if (sameWord(w, "position")) {
+    setPosition(words);
+  } else if (sameWord(w, "setoption")) {
+    setOption(words);
+  } else if (sameWord(w, "go")) {
+    return go(words);
+  } else if (sameWord(w, "quit")) {
+    return false;
+  }
+  // stop and ponderhit without a search, and every unknown command, are passed over.
+  return true;
+}
+
+}  // namespace
+
+bool isUciLine(const char* line) {
+  if (std::strncmp(line, "uci", 3) != 0) return false;
+  for (const char* p = line + 3; *p; p++)
+    if (!isSpace(*p)) return false;
+  return true;
+}
+
+int uciLoop() {
+  // The start position is set up (with the book) already.
+  char first[] = "uci";
+  command(first, true);
+  for (;;) {
+    bool fits = true;
+    if (pendingCount > 0) {
+      std::strcpy(commandLine, pendingLines[pendingFirst]);
+      pendingFirst = (pendingFirst + 1) % kPendingLines;
+      pendingCount--;
+    } else {
+      fits = readLongLine(commandLine, kUciLineSize);
+    }
+    if (!command(commandLine, fits)) return 0;
+  }
+}
+
+}  // namespace quandrel
