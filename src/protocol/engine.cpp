@@ -61,9 +61,9 @@ int engineMain(int argc, char** argv) {
   // Every line reaches the front end at once in every build.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initEngine();
-  bool haveBook = _readbook(bookFile());
+  // The Windows build says at once when it has no book, whichever protocol follows.
+  startGame();
 
-  bool refusedFen = false;
   if (options.fixedDepth) {
     timeLeft = 99999999;
     if (options.depthText) {
@@ -71,7 +71,7 @@ int engineMain(int argc, char** argv) {
       readInt(p, maxDepth);
     }
     if (options.fen) {
-      refusedFen = !_parse_fen(options.fen);
+      if (!_parse_fen(options.fen)) std::printf("tellusererror Illegal position\n");
       engineSide = -1;
     }
   }
@@ -82,8 +82,6 @@ int engineMain(int argc, char** argv) {
   if (isUciLine(first)) {
     uciLoop();
   } else {
-    if (!haveBook && kWindows) std::printf("NO BOOK\n");
-    if (refusedFen) std::printf("tellusererror Illegal position\n");
     xboardLoop(first);
   }
   endProcess();

@@ -48,6 +48,7 @@ Options options;
 // The position as the last position command set it up: "startpos" or the FEN, and the moves.
 std::string positionStart = "startpos";
 std::vector<std::string> positionMoves;
+bool setUpAfresh = false;  // the next position command does not continue the last one
 
 // Every line goes out in one write.
 void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -71,6 +72,17 @@ bool sameWord(const char* a, const char* b) {
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// The first word of a line into word (size bytes; a longer word is cut short).
+void firstWord(const char* line, char* word, std::size_t size) {
+  while (*line && isSpace(*line)) line++;
+  std::size_t n = 0;
+  while (line[n] && !isSpace(line[n]) && n + 1 < size) {
+    word[n] = line[n];
+    n++;
+  }
+  word[n] = 0;
+}
 
 // The words of a line (the line is cut into them in place).
 std::vector<char*> splitWords(char* line) {
@@ -162,7 +174,7 @@ void setPosition(const std::vector<char*>& words) {
 
   // A position that continues the last one only plays the new moves, so that the game's
   // history (and the book's place in it) stays as it was.
-  bool continues = start == positionStart && moves.size() >= positionMoves.size();
+  bool continues = !setUpAfresh && start == positionStart && moves.size() >= positionMoves.size();
   for (std::size_t k = 0; continues && k < positionMoves.size(); k++) continues = moves[k] == positionMoves[k];
   if (!continues && !setUpStart(start)) {
     send("info string illegal FEN in the position command; the position stays as it was\n");
@@ -176,6 +188,7 @@ void setPosition(const std::vector<char*>& words) {
   }
   positionStart = start;
   positionMoves = std::move(moves);
+  setUpAfresh = false;
 }
 
 void newGame() {
@@ -197,14 +210,19 @@ void printOptions() {
   send("option name Clear Hash type button\n");
 }
 
+// Appends a word to a name or value of several words, one space between them.
+void appendWord(std::string& text, const char* word) {
+  if (!text.empty()) text.push_back(' ');
+  text.append(word);
+}
+
 void setOption(const std::vector<char*>& words) {
   std::string name, value;
   std::size_t i = 1;
   if (i < words.size() && sameWord(words[i], "name")) i++;
-  for (; i < words.size() && !sameWord(words[i], "value"); i++)
-    name += (name.empty() ? "" : " ") + std::string(words[i]);
+  for (; i < words.size() && !sameWord(words[i], "value"); i++) appendWord(name, words[i]);
   if (i < words.size()) i++;
-  for (; i < words.size(); i++) value += (value.empty() ? "" : " ") + std::string(words[i]);
+  for (; i < words.size(); i++) appendWord(value, words[i]);
   const char* v = value.c_str();
   if (sameWord(name.c_str(), "Hash")) {
     int mib = static_cast<int>(numberOf(v, kMinHashMiB, kMaxHashMiB, kDefaultHashMiB));
@@ -214,6 +232,7 @@ void setOption(const std::vector<char*>& words) {
   } else if (sameWord(name.c_str(), "OwnBook")) {
     options.ownBook = sameWord(v, "true");
     if (!options.ownBook) book = 0;
+    setUpAfresh = true;  // the next position command sets up its game again, with or without the book
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "Move Overhead")) {
@@ -270,14 +289,11 @@ class UciHost : public SearchHost {
     std::fflush(stdout);
   }
 
-  // Reads one line (waiting for it) and acts on it as a search allows.
+  // Reads one line (waiting for it) and acts on it as a search allows (nothing is allocated).
   void readInput() {
     bool fits = readLongLine(searchLine, kUciLineSize);
-    std::vector<char*> words;
-    char copy[kPendingChars];
-    std::snprintf(copy, sizeof copy, "%s", searchLine);
-    words = splitWords(copy);
-    const char* w = words.empty() ? "" : words[0];
+    char w[16];
+    firstWord(searchLine, w, sizeof w);
     if (sameWord(w, "isready")) {
       send("readyok\n");
     } else if (sameWord(w, "stop")) {
@@ -290,7 +306,7 @@ class UciHost : public SearchHost {
       }
     } else if (sameWord(w, "quit")) {
       quitRequested = stopRequested = true;
-    } else if (!words.empty()) {
+    } else if (w[0]) {
       if (fits && std::strlen(searchLine) < kPendingChars && pendingCount < kPendingLines) {
         std::strcpy(pendingLines[(pendingFirst + pendingCount) % kPendingLines], searchLine);
         pendingCount++;

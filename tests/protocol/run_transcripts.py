@@ -41,6 +41,16 @@ Where the Windows build answers differently, a transcript gives both answers, e.
                        first move of the last thinking line
   kibitz: [book] [final]  an empty line, then the kibitz line; "book": W 0 and all counts 0;
                        "final": W and Nodes + QNodes equal the last thinking line's score and count
+  info*: OPTS          UCI info lines ("info depth D seldepth S score cp X|mate N nodes N nps N
+                       time T hashfull H pv ..."), as many as come before the first other line;
+                       OPTS: count=N, mincount=N, maxcount=N, to=N (the step ends with the line
+                       of depth N), pv=REGEX (every line's PV matches), mate=N (the last line's
+                       score is "mate N"), maxnodes=N (no line counts more nodes), save=NAME
+                       (keeps the lines without their time and nps),
+                       same=NAME (they equal the lines kept under NAME)
+  bestmove: OPTS       the line "bestmove M [ponder P]"; OPTS: pv (M is the first move of the last
+                       info line), ponder (P is its second move), noponder, none (M is 0000),
+                       var=NAME (stores M), line=NAME (stores the whole line)
   sync                 sends an unknown command and expects its answer (and on eol builds the empty
                        line after it) as the next output; so the engine wrote nothing before it
                        (nor on standard error). Use it only while the engine is idle.
@@ -86,6 +96,12 @@ TAGS = {
     "win": {"win", "noeol"},
 }
 KNOWN_TAGS = {"linux", "win", "eol", "noeol"}
+UCI_INFO_RE = re.compile(
+    r"info depth (?P<depth>\d+) seldepth (?P<seldepth>\d+) score (?P<score>cp -?\d+|mate -?\d+) "
+    r"nodes (?P<nodes>\d+) nps (?P<nps>\d+) time (?P<time>\d+) hashfull (?P<hashfull>\d+) "
+    r"pv (?P<pv>%s(?: %s)*)" % (MOVE, MOVE)
+)
+BESTMOVE_RE = re.compile(r"bestmove (?P<move>%s|0000)(?: ponder (?P<ponder>%s))?" % (MOVE, MOVE))
 
 
 class TranscriptError(Exception):
@@ -117,7 +133,7 @@ def parse_transcript(path):
         if tag and tag not in KNOWN_TAGS:
             raise TranscriptError("%s: unknown build tag %r" % (where, tag))
         known = {"args", "file", "send", "expect", "match", "stderr", "thinking", "thinking*",
-                 "move", "kibitz", "sync", "close", "exit", "timeout", "end"}
+                 "move", "kibitz", "sync", "close", "exit", "timeout", "end", "info*", "bestmove"}
         if kind not in known:
             raise TranscriptError("%s: unknown step %r" % (where, kind))
         steps.append(Step(kind, tag, text if text is not None else "", where))
@@ -263,6 +279,8 @@ class Session:
         self.variables = {}
         self.records = []
         self.last_thinking = None
+        self.last_info = None
+        self.saved_info = {}
         self.sync_count = 0
         self.send_buffer = []
         self.tsan_report = []
@@ -472,6 +490,76 @@ class Session:
                 if not t or t["score"] != k["w"] or t["count"] != k["nodes"] + k["qnodes"]:
                     raise TranscriptError("kibitz %r does not sum up the last thinking line %r" % (line, t))
             self.records.append(("kibitz", k["w"], k["nodes"], k["qnodes"], k["evals"]))
+            self.out.take()
+        elif kind == "info*":
+            opts = parse_opts(text)
+            infos = []
+            line = None
+            while True:
+                self.flush()
+                line = self.wait_line(self.out, timeout)
+                m = UCI_INFO_RE.fullmatch(line) if line is not None else None
+                if not m:
+                    if line is not None and line.startswith("info ") and not line.startswith("info string"):
+                        raise TranscriptError("malformed info line %r" % line)
+                    break
+                info = m.groupdict()
+                if int(info["seldepth"]) < int(info["depth"]) or int(info["hashfull"]) > 1000:
+                    raise TranscriptError("info line %r: seldepth below depth or hashfull above 1000" % line)
+                if "pv" in opts and not re.search(opts["pv"], info["pv"]):
+                    raise TranscriptError("info line %r: PV does not match %r" % (line, opts["pv"]))
+                if "maxnodes" in opts and int(info["nodes"]) > int(opts["maxnodes"]):
+                    raise TranscriptError("info line %r counts more than %s nodes" % (line, opts["maxnodes"]))
+                if infos and int(info["depth"]) <= infos[-1][0]:
+                    raise TranscriptError("info line %r does not go deeper than the one before" % line)
+                record = (int(info["depth"]), int(info["seldepth"]), info["score"], int(info["nodes"]),
+                          int(info["hashfull"]), tuple(info["pv"].split()))
+                infos.append(record)
+                self.last_info = record
+                self.records.append(("info",) + record)
+                self.out.take()
+                if "to" in opts and record[0] == int(opts["to"]):
+                    line = None
+                    break
+            n = len(infos)
+            after = "; the next line is %r" % line if line is not None else "; no line after it"
+            if "mate" in opts and (not infos or infos[-1][2] != "mate " + opts["mate"]):
+                raise TranscriptError("the last info line's score is not mate %s%s" % (opts["mate"], after))
+            if "count" in opts and n != int(opts["count"]):
+                raise TranscriptError("%d info lines, expected %s%s" % (n, opts["count"], after))
+            if "mincount" in opts and n < int(opts["mincount"]):
+                raise TranscriptError("%d info lines, expected at least %s%s" % (n, opts["mincount"], after))
+            if "maxcount" in opts and n > int(opts["maxcount"]):
+                raise TranscriptError("%d info lines, expected at most %s%s" % (n, opts["maxcount"], after))
+            if "save" in opts:
+                self.saved_info[opts["save"]] = infos
+            if "same" in opts:
+                if opts["same"] not in self.saved_info:
+                    raise TranscriptError("no info lines kept under %r" % opts["same"])
+                if self.saved_info[opts["same"]] != infos:
+                    raise TranscriptError("info lines %r differ from those kept under %r: %r"
+                                          % (infos, opts["same"], self.saved_info[opts["same"]]))
+        elif kind == "bestmove":
+            opts = parse_opts(text)
+            line = self.next_out(timeout, "a bestmove line")
+            m = BESTMOVE_RE.fullmatch(line)
+            if not m:
+                raise TranscriptError("expected a bestmove line, got %r" % line)
+            move, ponder = m.group("move"), m.group("ponder")
+            pv = self.last_info[5] if self.last_info else ()
+            if "pv" in opts and (not pv or pv[0] != move):
+                raise TranscriptError("bestmove %s, but the last info line's PV is %r" % (move, pv))
+            if "ponder" in opts and (len(pv) < 2 or ponder != pv[1]):
+                raise TranscriptError("ponder move %r, but the last info line's PV is %r" % (ponder, pv))
+            if "noponder" in opts and ponder:
+                raise TranscriptError("a ponder move in %r" % line)
+            if "none" in opts and move != "0000":
+                raise TranscriptError("expected bestmove 0000, got %r" % line)
+            if isinstance(opts.get("var"), str):
+                self.variables[opts["var"]] = move
+            if isinstance(opts.get("line"), str):
+                self.variables[opts["line"]] = line
+            self.records.append(("bestmove", move, ponder))
             self.out.take()
         elif kind == "sync":
             self.sync_count += 1

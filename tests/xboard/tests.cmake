@@ -25,6 +25,25 @@ foreach(case ${XBOARD_GAME_CASES})
                        TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
 endforeach()
 
+# The engine as a UCI engine: xboard runs it through polyglot (-fUCI), without and with pondering.
+foreach(case "easy:white" "hard:black")
+  string(REPLACE ":" ";" fields "${case}")
+  list(GET fields 0 mode)
+  list(GET fields 1 color)
+  set(ponder "")
+  if(mode STREQUAL "hard")
+    set(ponder --ponder)
+  endif()
+  add_test(NAME xboard.uci.${mode}.${color}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py --uci
+                   --engine ${QUANDREL_BIN_DIR}/quandrel
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/uci-${mode}-${color}
+                   --engine-color ${color} ${ponder}
+                   --tc 0:20 --mps 40 --max-moves 60)
+  set_tests_properties(xboard.uci.${mode}.${color} PROPERTIES
+                       TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
+endforeach()
+
 # Clocks as xboard sends them: an increment (level 0 0:20 1) and a fixed time per move (st 1).
 add_test(NAME xboard.game.increment
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py

@@ -12,6 +12,9 @@ and checks what xboard saved and logged:
 - with pondering on, xboard's last word on it was "hard" and the engine pondered
   (thinking lines with the predicted move in parentheses); with pondering off it was
   "easy" and the engine never pondered;
+- with --uci our engine runs as a UCI engine through polyglot (xboard -fUCI): polyglot's
+  log of the UCI exchange shows exactly one bestmove for every go, no "info string" (the
+  engine's word for a refused command), and "go ponder" exactly when pondering is on;
 - with a fixed time per move (--st N) no move of Quandrel took more than N seconds and
   half a second (as xboard's log times it; an engine that ignores st takes its time from
   the clock, a 32nd of five minutes).
@@ -23,7 +26,7 @@ games without mating material to the engines' claims, which it checks.
 
 Usage: xboard_game.py --engine PROGRAM --out DIR [--ponder] [--engine-color white|black]
        [--tc T] [--mps N | --inc S | --st N] [--max-moves N] [--games N] [--fen FEN]
-       [--first-move SAN] [--result R] [--comment REGEX] [--no-material-draws] [--check-only]
+       [--first-move SAN] [--result R] [--comment REGEX] [--no-material-draws] [--uci] [--check-only]
 Exit status 0 when every check holds; the failures are listed otherwise.
 """
 
@@ -94,7 +97,7 @@ def check_game(tags, body, first_move=None, want_result=None, comment_re=None, o
     return problems
 
 
-def check_log(path, ponder):
+def check_log(path, ponder, uci=False):
     problems = []
     mode, pondered = None, False
     for line in open(path, encoding="utf-8", errors="replace"):
@@ -110,8 +113,45 @@ def check_log(path, ponder):
             problems.append("log: " + line)
     if mode != ("hard" if ponder else "easy"):
         problems.append(f"pondering {'on' if ponder else 'off'}, but xboard's last word was {mode}")
-    if ponder != pondered:
+    # Through polyglot the ponder searches are told in the UCI exchange (check_uci_log).
+    if ponder != pondered and not uci:
         problems.append(f"pondering {'on' if ponder else 'off'}, but the engine pondered: {pondered}")
+    return problems
+
+
+UCI_LINE = re.compile(r"^\d+\.\d+ (Adapter->Engine|Engine->Adapter): (.*)$")
+
+
+def check_uci_log(path, ponder):
+    """The UCI exchange polyglot logged: exactly one bestmove for every go, no info string (the
+    engine's word for a command it refused), and go ponder exactly when pondering is on."""
+    problems = []
+    gos = bestmoves = ponders = 0
+    stopped = False  # a stop was sent since the last go
+    for line in open(path, encoding="utf-8", errors="replace"):
+        m = UCI_LINE.match(line.rstrip("\n"))
+        if not m:
+            continue
+        direction, text = m.groups()
+        if direction == "Adapter->Engine" and text == "stop":
+            stopped = True
+        if direction == "Adapter->Engine" and text.startswith("go"):
+            # A new search may follow a stop at once (a ponder miss); its answer comes later.
+            if bestmoves != gos and not (stopped and bestmoves == gos - 1):
+                problems.append(f"polyglot log: {text!r} before the bestmove of the go before it")
+            gos += 1
+            stopped = False
+            ponders += " ponder" in text
+        elif direction == "Engine->Adapter" and text.startswith("bestmove"):
+            bestmoves += 1
+            if bestmoves > gos:
+                problems.append(f"polyglot log: {text!r} without a go")
+        elif direction == "Engine->Adapter" and text.startswith("info string"):
+            problems.append("polyglot log: " + text)
+    if gos == 0 or abs(gos - bestmoves) > 1:
+        problems.append(f"polyglot log: {gos} go commands and {bestmoves} bestmoves")
+    if ponder != (ponders > 0):
+        problems.append(f"pondering {'on' if ponder else 'off'}, but {ponders} go ponder commands")
     return problems
 
 
@@ -132,6 +172,7 @@ def main(argv):
     p.add_argument("--result", default=None, choices=RESULTS, help="every game's result")
     p.add_argument("--comment", default=None, help="pattern of every game's result comment")
     p.add_argument("--no-material-draws", action="store_true")
+    p.add_argument("--uci", action="store_true", help="our engine speaks UCI, through polyglot")
     p.add_argument("--check-only", action="store_true", help="check an earlier run in --out")
     a = p.parse_args(argv)
 
@@ -145,6 +186,8 @@ def main(argv):
             cmd += ["--st", a.st]
         if a.ponder:
             cmd.append("--ponder")
+        if a.uci:
+            cmd.append("--uci")
         if a.fen:
             os.makedirs(a.out, exist_ok=True)
             start = os.path.join(a.out, "start.fen")
@@ -166,9 +209,15 @@ def main(argv):
     for tags, body in games:
         problems += check_game(tags, body, a.first_move, a.result, a.comment)
     if os.path.exists(log):
-        problems += check_log(log, a.ponder)
+        problems += check_log(log, a.ponder, a.uci)
     else:
         problems.append(f"{log} is missing")
+    uci_log = os.path.join(a.out, "polyglot.log")
+    if a.uci:
+        if os.path.exists(uci_log):
+            problems += check_uci_log(uci_log, a.ponder)
+        else:
+            problems.append(f"{uci_log} is missing")
     times = os.path.join(a.out, "times.txt")
     if a.st is not None and os.path.exists(times):
         used = [int(m.group(1)) for m in re.finditer(r"^ *\d+ +-?\d+ +\d+ +\d+ +(\d+)", open(times).read(), re.M)]
