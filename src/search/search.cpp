@@ -80,7 +80,6 @@ void SearchThread::poll() {
 int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
                          bool nullAllowed) {
   pvlength[ply] = ply;
-  if (ply > seldepth) seldepth = ply;
   int m = side ? -mat : mat;
   if (ply == 63) return eval(side) + m;
   ++nodes;

@@ -54,7 +54,8 @@ SearchOutcome think(SearchHost& host) {
       break;
     }
     if (pvlength[0] > 0)
-      host.iterationDone({iteration, rootScore[iteration], seldepth, elapsed, nodes + qnodes, pvTable[0], pvlength[0]});
+      host.iterationDone({iteration, rootScore[iteration], seldepth > iteration ? seldepth : iteration, elapsed,
+                          nodes + qnodes, pvTable[0], pvlength[0]});
     // A mate within the depth searched needs no deeper search; an iteration that took half
     // the soft limit would not finish the next one in time.
     if (!limits.ponder &&

@@ -35,7 +35,7 @@ inline constexpr auto& maxtime = searchLimits.hard;
 struct IterationReport {
   int depth;
   int score;
-  int seldepth;  // the deepest ply reached so far
+  int seldepth;  // the deepest ply reached so far (quiescence included), at least the depth
   std::int64_t elapsed;
   NodeCount nodes;
   const Move* pv;

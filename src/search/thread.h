@@ -27,7 +27,7 @@ struct SearchThread {
   NodeCount nullTries;
   NodeCount reducedMoves;
   int iteration;           // the depth being searched
-  int seldepth;            // the deepest ply a node of this search reached
+  int seldepth;            // the deepest ply a quiescence node of this search reached
   int rootScore[kMaxPly];  // the score of each finished iteration
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);

@@ -72,6 +72,45 @@ TEST(Hash, MoveEntryLayout) {
   clearHashTables();
 }
 
+// Tables of another size: the largest pair (the move table twice the score table) that fits
+// in the MiB asked for, sizes out of range taken to the nearest end, and the default size on
+// the static tables again. Entries go in and come out in every size, a clear empties them.
+TEST(Hash, ResizedTables) {
+  struct Case {
+    int mib;
+    std::uint64_t moveSlots;
+  };
+  const Case cases[] = {{1, 1u << 16}, {2, 1u << 17},    {47, 1u << 21},   {49, 1u << 22}, {96, 1u << 23},
+                        {0, 1u << 16}, {1024, 1u << 26}, {5000, 1u << 26}, {48, 1u << 22}};
+  const HashKey keys[] = {0x0123456789abcdefULL, 0xfedcba9876543210ULL, 0x1234567800000000ULL};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mib);
+    ASSERT_TRUE(resizeHashTables(c.mib));
+    EXPECT_EQ(hashTables.moveMask + 1, c.moveSlots);
+    EXPECT_EQ(hashTables.scoreMask + 1, c.moveSlots / 2);
+    EXPECT_EQ(hashTables.scores == hashDB, c.mib == 48);
+    EXPECT_EQ(hashTables.moves == hashDP, c.mib == 48);
+    EXPECT_LE((c.moveSlots + c.moveSlots / 2) * 8, static_cast<std::uint64_t>(c.mib < 1 ? 1 : c.mib) << 20);
+    for (HashKey key : keys) {
+      int v;
+      bool u;
+      EXPECT_FALSE(probeScore(key, v, u));
+      EXPECT_EQ(probeMove(key), 0);
+      storeScore(key, -123, true);
+      storeMove(key, makeMoveWord(12, 28, PAWN, WHITE));
+      ASSERT_TRUE(probeScore(key, v, u));
+      EXPECT_EQ(v, -123);
+      EXPECT_TRUE(u);
+      EXPECT_EQ(probeMove(key), makeMoveWord(12, 28, PAWN, WHITE));
+    }
+    EXPECT_EQ(hashFullPermille(), 1);  // the third key's slot 0 among the first thousand
+    clearHashTables();
+    for (HashKey key : keys) EXPECT_EQ(probeMove(key), 0);
+    EXPECT_EQ(hashFullPermille(), 0);
+  }
+  EXPECT_EQ(hashTablesMiB(), 48);
+}
+
 // A score entry answers only for the same position, side to move, rights and remaining depth.
 TEST(Hash, ScoreKeysHoldDepthAndSide) {
   ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));

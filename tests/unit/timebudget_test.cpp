@@ -84,4 +84,39 @@ TEST(TimeBudget, SoftLimitGrowsTowardsTheSessionEnd) {
   EXPECT_EQ(timeBudget(30000, 40, 0, 80).searchtime, timeBudget(30000, 40, 0, 0).searchtime);
 }
 
+// The budget from a clock in milliseconds (as UCI's go sends it): the share per move plus the
+// increment, at most the hard limit of 20 % (30 % with an increment) of the clock; and a fixed
+// time per move (st, movetime) used up to a margin, with the soft limit twice the hard one.
+TEST(TimeBudget, FromMillisecondsAndFixedTimes) {
+  struct Case {
+    const char* what;
+    std::int64_t clockMs, incrementMs, movesLeft;
+    std::int64_t searchtime, maxtime;
+  };
+  const Case cases[] = {
+      {"10 s + 0.1 s, sudden death", 10000, 100, kSuddenDeathMoves, 412, 3000},
+      {"5 s for 40 moves (41 reckoned)", 5000, 0, 41, 121, 1000},
+      {"the last move before the control", 5000, 0, 2, 1000, 1000},
+      {"an empty clock", 0, 100, 32, 0, 0},
+      {"a negative clock and increment are empty ones", -50, -100, 32, 0, 0},
+      {"no moves left counts as one", 6000, 0, 0, 1200, 1200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TimeBudget b = clockBudget(c.clockMs, c.incrementMs, c.movesLeft);
+    EXPECT_EQ(b.searchtime, c.searchtime);
+    EXPECT_EQ(b.maxtime, c.maxtime);
+  }
+  // The clock in centiseconds and seconds gives the same budget.
+  TimeBudget a = timeBudget(1000, 0, 1, 0), b = clockBudget(10000, 1000, kSuddenDeathMoves);
+  EXPECT_EQ(a.searchtime, b.searchtime);
+  EXPECT_EQ(a.maxtime, b.maxtime);
+  TimeBudget fixed = moveTimeBudget(300, 50);
+  EXPECT_EQ(fixed.maxtime, 250);
+  EXPECT_EQ(fixed.searchtime, 500);
+  fixed = moveTimeBudget(10, 20);  // shorter than the margin: the first iteration alone
+  EXPECT_EQ(fixed.maxtime, 0);
+  EXPECT_EQ(fixed.searchtime, 0);
+}
+
 }  // namespace
