@@ -35,4 +35,7 @@ using NodeCount = std::uintptr_t;
 // The full path of the running program (links resolved on Linux), or false.
 bool executablePath(char* buf, std::size_t size);
 
+// The wall clock in milliseconds.
+std::int64_t currentTimeMs();
+
 }  // namespace quandrel

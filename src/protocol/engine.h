@@ -1,9 +1,8 @@
-// Program entry and the main loop of the engine.
+// Program entry: the command line, start-up, and the protocol's main loop.
 #pragma once
 
 namespace quandrel {
 
 int engineMain(int argc, char** argv);
-int doponder();
 
 }  // namespace quandrel

@@ -1,8 +1,10 @@
 #include "protocol/init.h"
 
 #include "board/bitboard.h"
+#include "engine/game.h"
 #include "eval/eval.h"
-#include "protocol/input.h"
+#include "protocol/notation.h"
+#include "protocol/xboard.h"
 #include "search/hash.h"
 
 namespace quandrel {
@@ -16,6 +18,7 @@ void initEngine() {
   if (!firstRun) clearHashTables();
   firstRun = false;
   irbuf[0] = 0;
+  reportUnplayableMove = printUnplayableMove;
 }
 
 }  // namespace quandrel

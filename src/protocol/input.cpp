@@ -1,15 +1,10 @@
 #include "protocol/input.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/platform.h"
-#include "board/position.h"
-#include "protocol/command.h"
-#include "protocol/control.h"
-#include "protocol/notation.h"
 
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 #include <atomic>
@@ -24,14 +19,6 @@
 #endif
 
 namespace quandrel {
-
-char irbuf[256];
-
-std::int64_t currentTimeMs() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  return static_cast<std::int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
-}
 
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 
@@ -140,46 +127,14 @@ void readLine(char* buf) {
 
 #endif
 
-int readAndDispatch(int side) {
-  char line[256];
-  if (irbuf[0])
-    std::memcpy(line, irbuf, sizeof line);
-  else
-    readLine(line);
-  irbuf[0] = 0;
-  int r = parseCommand(line);
-  if (r == RESULT_NONE) r = handleMoveLine(line, side);
-  return r;
-}
-
-int inputPondering() {
-  if (analyzeMode) return analysisInput();
-  if (!pondering) return 1;
-  readLine(irbuf);
-  // A command that changes the position must not run under a search: the search ends
-  // and the main loop carries it out once the prediction has been taken back.
-  if (std::strncmp(irbuf, "setboard", 8) == 0 || std::strncmp(irbuf, "undo", 4) == 0) {
-    pondering = 0;
-    return 1;
+void endProcess() {
+  if constexpr (kReaderThread) {
+    // The reader thread may be blocked in a read of standard input; ending the process
+    // at once keeps the runtime's stream clean-up from waiting for it.
+    stopInputReader();
+    std::fflush(stdout);
+    std::_Exit(0);
   }
-  int r = parseCommand(irbuf);
-  if (!ponderEnabled) {
-    pondering = 0;
-    if (r == RESULT_DONE) irbuf[0] = 0;
-  } else if (r != RESULT_DONE) {
-    pondering = 0;
-  } else {
-    if (engineSide != onmove) pondering = 0;
-    irbuf[0] = 0;
-  }
-  if (r == RESULT_NONE) {
-    int m = parseMove(irbuf, ONMV(ponderMove), ponderMove);
-    if (m == -1 || m == 0) return 1;
-    irbuf[0] = 0;
-    ponderMove = 0;
-    return 0;
-  }
-  return pondering ? 0 : 1;
 }
 
 }  // namespace quandrel

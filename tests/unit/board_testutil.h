@@ -12,7 +12,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "protocol/fen.h"
+#include "engine/game.h"
 
 namespace quandrel::testutil {
 

@@ -1,6 +1,6 @@
 // The opening book: reading quabook.pgn, dropping games that leave the line of play, and
 // the random choice among the games that remain.
-#include "protocol/book.h"
+#include "engine/book.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,10 +17,10 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "protocol/control.h"
-#include "protocol/fen.h"
-#include "protocol/game.h"
+#include "engine/control.h"
+#include "engine/game.h"
 #include "protocol/notation.h"
+#include "protocol/xboard.h"
 #include "search/search.h"
 
 using namespace quandrel;

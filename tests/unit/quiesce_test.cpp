@@ -3,8 +3,8 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "engine/game.h"
 #include "eval/eval.h"
-#include "protocol/fen.h"
 #include "search/search.h"
 #include "search_testutil.h"
 

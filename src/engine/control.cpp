@@ -1,4 +1,4 @@
-#include "protocol/control.h"
+#include "engine/control.h"
 
 namespace quandrel {
 
@@ -10,9 +10,7 @@ int mps = 0;
 int timeIncrement = 0;
 int secondsPerMove = 0;
 int ponderEnabled = 0;
-int pondering = 0;
 Move ponderMove = 0;
-int analyzeMode = 0;
 int analysisDone = 0;
 int book = 0;
 int showThinking = 1;

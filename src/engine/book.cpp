@@ -1,4 +1,4 @@
-#include "protocol/book.h"
+#include "engine/book.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,11 +6,9 @@
 #include <string>
 
 #include "board/movegen.h"
-#include "protocol/control.h"
-#include "protocol/fen.h"
-#include "protocol/game.h"
-#include "protocol/notation.h"
-#include "protocol/textutil.h"
+#include "board/textutil.h"
+#include "engine/control.h"
+#include "engine/game.h"
 
 namespace quandrel {
 
@@ -23,11 +21,7 @@ namespace {
 constexpr const char* kNameTag = kWindows ? "\"Quandrel" : "\"Quandre";
 
 // Plays one book move word for the given colour; returns the move or 0.
-Move playWord(char* word, int side) {
-  int parsed = 0;
-  handleMoveLine(word, side, &parsed);
-  return parsed > 0 ? parsed : 0;
-}
+Move playWord(char* word, int side) { return playMoveText(word, side); }
 
 void readTags(const char* line, int g) {
   const char* p = line;
@@ -134,13 +128,12 @@ const char* bookFile() {
   return kBookFile;
 }
 
-void _readbook(const char* filename) {
+bool _readbook(const char* filename) {
   bkcount[0] = bkcount[1] = 0;
   for (int& f : bkflag) f = 2;
   std::FILE* f = std::fopen(filename, "r");
-  if (!f && kWindows) std::printf("NO BOOK\n");
+  bool opened = f != nullptr;
   if (f) {
-    writeResults = false;
     std::string line;
     int g = 0;
     while (g < kBookGames && readBookLine(f, line)) {
@@ -151,12 +144,12 @@ void _readbook(const char* filename) {
         readMovetext(line.c_str(), g++);
     }
     std::fclose(f);
-    writeResults = true;
   }
   _parse_fen(sfen);
   book = bkcount[0] > 0 || bkcount[1] > 0;
   engineSide = 1;
   maxDepth = 32;
+  return opened;
 }
 
 void bookEliminate(Move m) {

@@ -1,7 +1,8 @@
-// Game-control settings shared by the main loop, the command interpreter and the search driver.
+// Game-control settings shared by the protocols' main loops and command interpreters.
 #pragma once
 
 #include "board/types.h"
+#include "search/think.h"
 
 namespace quandrel {
 
@@ -13,9 +14,11 @@ extern int mps;
 extern int timeIncrement;   // seconds
 extern int secondsPerMove;  // st: fixed thinking time per move in seconds, 0 for none
 extern int ponderEnabled;
-extern int pondering;
-extern Move ponderMove;
-extern int analyzeMode;
+// Pondering (thinking on the opponent's time) and analysis (thinking without a clock) are the
+// search's ponder and infinite limits: a command read during the search changes them at once.
+inline constexpr auto& pondering = searchLimits.ponder;
+extern Move ponderMove;  // the opponent's predicted move, made on the board while pondering
+inline constexpr auto& analyzeMode = searchLimits.infinite;
 extern int analysisDone;  // 0 after analyze, new and setboard: the position is analysed afresh
 extern int book;
 extern int showThinking;

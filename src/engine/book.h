@@ -21,8 +21,9 @@ const char* bookFile();
 // Names the file for every later bookFile(); false when it cannot be read.
 bool setBookFile(const char* filename);
 
-// Reads the book and starts a new game (start position, engine plays black, depth 32).
-void _readbook(const char* filename);
+// Reads the book and starts a new game (start position, engine plays black, depth 32);
+// false when the file cannot be opened (the game starts without a book).
+bool _readbook(const char* filename);
 // Drops the games that no longer follow the game after the move m.
 void bookEliminate(Move m);
 // The book move for the side to move drawn with the given seed, or 0 (and the book is

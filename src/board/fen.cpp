@@ -1,11 +1,10 @@
-#include "protocol/fen.h"
+#include "board/fen.h"
 
 #include <cstring>
 
 #include "board/position.h"
+#include "board/textutil.h"
 #include "board/validate.h"
-#include "protocol/control.h"
-#include "protocol/textutil.h"
 
 namespace quandrel {
 
@@ -18,7 +17,7 @@ constexpr int kMaxFifty = kFiftyPlies;
 constexpr int kMaxFullMove = 1000000;
 }  // namespace
 
-bool _parse_fen(const char* text) {
+bool setBoardFromFen(const char* text) {
   const char* p = text;
   Word fields[4];
   for (auto& f : fields) {
@@ -104,7 +103,6 @@ bool _parse_fen(const char* text) {
   int ply = 2 * (full - 1) + onmove;
   count = 1024 * half + (ply & kRingMask);
   startRecord(ply);
-  book = 0;
   return true;
 }
 
