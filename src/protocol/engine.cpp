@@ -30,7 +30,7 @@ int doponder() {
   return pondering ? 0 : -1;
 }
 
-int engineMain(int argc, char** argv) {
+void startSession(int argc, char** argv) {
   if constexpr (kReaderThread) {
     startInputReader();
   } else {
@@ -41,6 +41,10 @@ int engineMain(int argc, char** argv) {
   // Every line reaches the front end at once in every build.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initEngine();
+  openSession(argc, argv);
+}
+
+void openSession(int argc, char** argv) {
   _readbook(kBookFile);
 
   bool sdArgument = argc > 1 && (kWindows ? std::strcmp(argv[1], "-sd") == 0 : std::strncmp(argv[1], "-sd", 3) == 0);
@@ -55,30 +59,36 @@ int engineMain(int argc, char** argv) {
       engineSide = -1;
     }
   }
+}
 
-  int lastResult = RESULT_NONE;
-  for (;;) {
-    if (engineSide == onmove) {
-      lastResult = calc(maxDepth, timeLeft);
-    } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
-      lastResult = doponder();
-    }
-    if (ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) continue;
-    lastResult = readAndDispatch(onmove);
-    if (lastResult > 0) engineSide = -1;
-    if (lastResult == RESULT_QUIT) {
-      if constexpr (kReaderThread) {
-        // The reader thread may be blocked in a read of standard input; ending the process
-        // at once keeps the runtime's stream clean-up from waiting for it.
-        stopInputReader();
-        std::fflush(stdout);
-        std::_Exit(0);
-      }
-      return 0;
-    }
-    if (lastResult == RESULT_NEW) _readbook(kBookFile);
-    if (lastResult == RESULT_TAKEBACK) takeBack(2);
+bool sessionStep(int& lastResult) {
+  if (engineSide == onmove) {
+    lastResult = calc(maxDepth, timeLeft);
+  } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
+    lastResult = doponder();
   }
+  if (ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) return true;
+  lastResult = readAndDispatch(onmove);
+  if (lastResult > 0) engineSide = -1;
+  if (lastResult == RESULT_QUIT) return false;
+  if (lastResult == RESULT_NEW) _readbook(kBookFile);
+  if (lastResult == RESULT_TAKEBACK) takeBack(2);
+  return true;
+}
+
+int engineMain(int argc, char** argv) {
+  startSession(argc, argv);
+  int lastResult = RESULT_NONE;
+  while (sessionStep(lastResult)) {
+  }
+  if constexpr (kReaderThread) {
+    // The reader thread may be blocked in a read of standard input; ending the process
+    // at once keeps the runtime's stream clean-up from waiting for it.
+    stopInputReader();
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  return 0;
 }
 
 }  // namespace quandrel
