@@ -10,8 +10,12 @@ Usage:
       scratch folder, and with --keep the ones that add coverage are merged into
       tests/fuzz/corpus/HARNESS. Prints the executions per harness.
 
-Without HARNESS names all harnesses run. Inputs under tests/fuzz/corpus/pending/HARNESS are
-known faults being mended elsewhere; they are replayed with --pending only. A failing input
+  run_fuzz.py --bin DIR replay --pending [HARNESS...]
+      the known faults under tests/fuzz/corpus/pending/HARNESS, each in strict mode
+      (QUANDREL_FUZZ_STRICT=1: no screening of unsound positions or known faults); says which
+      still fail and which pass now (move those to corpus/regressions/HARNESS)
+
+Without HARNESS names all harnesses run. A failing input
 is written to the work folder (--workdir, default build/fuzz/fuzz-work) as crash-*/leak-*/
 timeout-*; reproduce it with `build/fuzz/bin/fuzz_HARNESS FILE`.
 """
@@ -31,13 +35,12 @@ HARNESSES = ["fen", "move", "book", "xboard"]
 MAX_LEN = 4096
 TIMEOUT_S = 20
 # The harnesses' own output (moves, messages) goes nowhere; libFuzzer's reports still appear.
+FAULT_RE = r"invariant broken|unsound position accepted|accepted position refused|runtime error|ERROR: \w+Sanitizer"
 COMMON = ["-close_fd_mask=3", "-timeout=%d" % TIMEOUT_S, "-rss_limit_mb=4096"]
 
 
 def input_dirs(h, pending):
     dirs = [os.path.join(CORPUS, h), os.path.join(CORPUS, "regressions", h)]
-    if pending:
-        dirs.append(os.path.join(CORPUS, "pending", h))
     return [d for d in dirs if os.path.isdir(d) and os.listdir(d)]
 
 
@@ -59,12 +62,18 @@ def run(cmd, workdir):
 
 
 def executions(out):
+    """The executions of a run: its final statistics, or the last progress line (fork mode)."""
     m = re.findall(r"stat::number_of_executed_units: (\d+)", out)
+    if m:
+        return int(m[-1])
+    m = re.findall(r"^#(\d+)", out, re.M)
     return int(m[-1]) if m else 0
 
 
 def replay(args, h):
-    dirs = input_dirs(h, args.pending)
+    if args.pending:
+        return replay_pending(args, h)
+    dirs = input_dirs(h, False)
     if not dirs:
         print("%s: no inputs" % h)
         return True
@@ -76,6 +85,19 @@ def replay(args, h):
         print("%s: FAILED on the replay of %d inputs" % (h, n))
         return False
     print("%s: %d inputs replayed clean" % (h, n))
+    return True
+
+
+def replay_pending(args, h):
+    """Each known fault in strict mode (no screening): which still fail, which are mended."""
+    d = os.path.join(CORPUS, "pending", h)
+    env = dict(os.environ, QUANDREL_FUZZ_STRICT="1")
+    for name in sorted(os.listdir(d)) if os.path.isdir(d) else []:
+        r = subprocess.run([harness(args, h)] + COMMON + [os.path.join(d, name)], cwd=args.workdir, env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+        why = [l.strip() for l in r.stdout.splitlines() if re.search(FAULT_RE, l)] + ["exit status %d" % r.returncode]
+        print("%s/%s: %s" % (h, name, ("still fails: " + why[0]) if r.returncode else
+                             "passes now (move it to corpus/regressions/%s)" % h))
     return True
 
 

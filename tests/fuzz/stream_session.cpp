@@ -72,6 +72,10 @@ void initStreamHarness() {
 
 void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol& protocol) {
   if (size > kMaxStream) size = kMaxStream;
+  static char stream[kMaxStream];
+  std::memcpy(stream, data, size);
+  if (protocol.screen && !strictSetUp()) size = protocol.screen(stream, size);
+  data = reinterpret_cast<const std::uint8_t*>(stream);
   int lines = 1;
   for (std::size_t i = 0; i < size; i++) lines += data[i] == '\n';
   feedStandardInput(data, size);
