@@ -67,6 +67,8 @@ void feedStandardInput(const std::uint8_t* data, std::size_t size) {
 
 void initStreamHarness() {
   initHarness();
+  // As in the program: unbuffered, so that nothing of one input is left for the next.
+  std::setbuf(stdin, nullptr);
   initialControls = Controls::current();
 }
 
