@@ -46,6 +46,8 @@ def main():
     ap.add_argument("--depth", type=int, default=3)
     a = ap.parse_args()
     a.fuzz_fen, a.tools = os.path.abspath(a.fuzz_fen), os.path.abspath(a.tools)
+    if not os.access(a.fuzz_fen, os.X_OK):
+        sys.exit("perft_corpus: %s is missing; build it with `make fuzz-build`" % a.fuzz_fen)
     sf_path = perftlib.find_stockfish(a.stockfish)
     if not sf_path:
         sys.exit("perft_corpus: Stockfish not found (scripts/install-deps installs it)")
