@@ -15,12 +15,6 @@ PositionCheck acceptedPositionCheck = nullptr;
 
 namespace {
 
-int pieceOn(int s) {
-  for (int p = 1; p < 8; p++)
-    if ((pieceb[p] >> s) & 1) return p;
-  return 0;
-}
-
 // Makes every move of the list of ply for side; below, every answer (at ply + 1).
 const char* walk(int side, int ply, int depth) {
   generateMoves(checkersOf(side), side, ply);
@@ -71,13 +65,13 @@ const char* boardFault() {
   }
   int material = 0;
   HashKey key = 0;
-  for (int s = 0; s < 64; s++) {
-    int p = pieceOn(s);
-    if (!p) continue;
-    int c = (colorb[BLACK] >> s) & 1;
-    material += c ? -pval[p] : pval[p];
-    key ^= hashxor[s | (p << 6) | (c << 9)];
-  }
+  for (int c = 0; c < 2; c++)
+    for (int p = 1; p < 8; p++)
+      for (Bitboard b = pieceb[p] & colorb[c]; b; b &= b - 1) {
+        int s = __builtin_ctzll(b);
+        material += c ? -pval[p] : pval[p];
+        key ^= hashxor[s | (p << 6) | (c << 9)];
+      }
   if (material != mat) return "material differs from a recomputation";
   if (key != hashb) return "position key differs from a recomputation";
   if (flags & ~1023) return "flags beyond their field";
