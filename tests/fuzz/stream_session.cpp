@@ -92,12 +92,19 @@ void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol&
   protocol.start();
   checkPosition("session start");
   int state = protocol.initialState;
+  PositionSnapshot checked = PositionSnapshot::take();
   for (int steps = 0;; steps++) {
     if (steps > kStepsPerLine * lines + kExtraSteps) fail(protocol.name, "session", "the input is no longer read");
     if (maxDepth > kStreamDepth) maxDepth = kStreamDepth;
     bool more = protocol.step(state);
-    // A session in an unsound position (set up by a command) is left alone from there on.
-    if (!checkAcceptedPosition(protocol.name) || !more) break;
+    // Most lines leave the position as it was; a changed one is checked. A session in an
+    // unsound position (set up by a command) is left alone from there on.
+    PositionSnapshot now = PositionSnapshot::take();
+    if (!(now == checked)) {
+      if (!checkAcceptedPosition(protocol.name)) break;
+      checked = now;
+    }
+    if (!more) break;
   }
 }
 
