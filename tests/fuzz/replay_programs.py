@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Replays the xboard corpus through built engine programs as their standard input.
 
-Usage: replay_programs.py [--wineprefix DIR] [--jobs N] PROGRAM...
+Usage: replay_programs.py [--wineprefix DIR] [--jobs N] [--inputs DIR]... PROGRAM...
 
 Every input of tests/fuzz/corpus/xboard and tests/fuzz/corpus/regressions/xboard is written
 to the program's standard input at once (then the input is closed) in a fresh working
@@ -24,9 +24,9 @@ SHORT_CLOCK = b"time 10\n"
 TIMEOUT_S = 120 * float(os.environ.get("QUANDREL_TIMEOUT_SCALE", "1"))
 
 
-def inputs():
+def inputs(dirs):
     out = []
-    for d in [os.path.join(CORPUS, "xboard"), os.path.join(CORPUS, "regressions", "xboard")]:
+    for d in dirs or [os.path.join(CORPUS, "xboard"), os.path.join(CORPUS, "regressions", "xboard")]:
         if os.path.isdir(d):
             out += [os.path.join(d, n) for n in sorted(os.listdir(d))]
     return out
@@ -58,12 +58,13 @@ def run_one(program, wineprefix, path):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wineprefix", default=os.environ.get("QUANDREL_WINEPREFIX", os.path.expanduser("~/.quandrel-wine")))
-    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--jobs", type=int, default=2, help="programs run at the same time")
+    ap.add_argument("--inputs", action="append", help="a folder of inputs instead of the corpus (repeatable)")
     ap.add_argument("programs", nargs="+")
     a = ap.parse_args()
     a.programs = [os.path.abspath(p) for p in a.programs]
     a.wineprefix = os.path.abspath(a.wineprefix)
-    files = inputs()
+    files = inputs(a.inputs)
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         for program in a.programs:

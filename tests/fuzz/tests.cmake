@@ -14,12 +14,14 @@ endif()
 set(FUZZ_REPLAY ${Python3_EXECUTABLE} ${FUZZ_DIR}/replay_programs.py)
 add_test(NAME fuzz.programs.quandrel COMMAND ${FUZZ_REPLAY} ${QUANDREL_BIN_DIR}/quandrel)
 add_test(NAME fuzz.programs.quandrel32 COMMAND ${FUZZ_REPLAY} ${QUANDREL_BIN_DIR}/quandrel32)
-add_test(NAME fuzz.programs.win COMMAND ${FUZZ_REPLAY} --wineprefix ${CMAKE_BINARY_DIR}/protocol-wineprefix
+# The Windows program's reader thread rests 50 ms after every line, so its replay is mostly
+# waiting: many programs run at once.
+add_test(NAME fuzz.programs.win COMMAND ${FUZZ_REPLAY} --jobs 32 --wineprefix ${CMAKE_BINARY_DIR}/protocol-wineprefix
                                         ${QUANDREL_BIN_DIR}/quandrel-win.exe)
 set_tests_properties(fuzz.programs.quandrel fuzz.programs.quandrel32 PROPERTIES LABELS "fuzz;blackbox" TIMEOUT 600
                                                                                  PROCESSORS 2)
 set_tests_properties(fuzz.programs.win PROPERTIES FIXTURES_REQUIRED protocol_wine LABELS "fuzz;blackbox;wine"
-                                                  TIMEOUT 900 PROCESSORS 2)
+                                                  TIMEOUT 1800 PROCESSORS 2)
 
 add_test(NAME fuzz.perft_vs_stockfish
          COMMAND ${Python3_EXECUTABLE} ${FUZZ_DIR}/perft_corpus.py --fuzz-fen ${QUANDREL_FUZZ_FEN}
