@@ -15,8 +15,8 @@ set(FUZZ_REPLAY ${Python3_EXECUTABLE} ${FUZZ_DIR}/replay_programs.py)
 add_test(NAME fuzz.programs.quandrel COMMAND ${FUZZ_REPLAY} ${QUANDREL_BIN_DIR}/quandrel)
 add_test(NAME fuzz.programs.quandrel32 COMMAND ${FUZZ_REPLAY} ${QUANDREL_BIN_DIR}/quandrel32)
 # The Windows program's reader thread rests 50 ms after every line, so its replay is mostly
-# waiting: many programs run at once.
-add_test(NAME fuzz.programs.win COMMAND ${FUZZ_REPLAY} --jobs 32 --wineprefix ${CMAKE_BINARY_DIR}/protocol-wineprefix
+# waiting: many programs run at once. A stream that hangs there is run a second time.
+add_test(NAME fuzz.programs.win COMMAND ${FUZZ_REPLAY} --jobs 24 --wineprefix ${CMAKE_BINARY_DIR}/protocol-wineprefix
                                         ${QUANDREL_BIN_DIR}/quandrel-win.exe)
 set_tests_properties(fuzz.programs.quandrel fuzz.programs.quandrel32 PROPERTIES LABELS "fuzz;blackbox" TIMEOUT 600
                                                                                  PROCESSORS 2)
