@@ -60,8 +60,15 @@ int engineMain(int argc, char** argv) {
   // Every line reaches the front end at once in every build.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initEngine();
-  startGame();
+  openSession(options);
 
+  xboardLoop();
+  endProcess();
+  return 0;
+}
+
+void openSession(const LaunchOptions& options) {
+  startGame();
   if (options.fixedDepth) {
     timeLeft = 99999999;
     if (options.depthText) {
@@ -73,10 +80,6 @@ int engineMain(int argc, char** argv) {
       engineSide = -1;
     }
   }
-
-  xboardLoop();
-  endProcess();
-  return 0;
 }
 
 }  // namespace quandrel

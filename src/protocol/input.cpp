@@ -20,11 +20,17 @@
 
 namespace quandrel {
 
+namespace {
+// A character of an input line as it is stored: a zero byte would end the text early, so it
+// is stored as a space (text after it then makes the line no move).
+char lineChar(int ch) { return ch ? static_cast<char>(ch) : ' '; }
+}  // namespace
+
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 
 // Assembles lines from standard input on its own thread into a numbered line map that the
-// main thread takes them from. Lines carry no line end; a line longer than kLineChars is
-// stored in pieces; the end of input is stored as a last line "quit". Neither side sleeps:
+// main thread takes them from. Lines carry no line end; of a line longer than kLineChars
+// the first kLineChars characters are stored; the end of input is stored as a last line "quit". Neither side sleeps:
 // the main thread waits on a condition variable that every stored line signals, so a line
 // is handed over as soon as it is complete.
 class ReadThread {
@@ -76,13 +82,9 @@ class ReadThread {
       }
       if (ch == '\r') continue;
       if (ch != '\n') {
-        bool full;
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          partialLine.push_back(static_cast<char>(ch));
-          full = partialLine.size() >= static_cast<std::size_t>(kLineChars);
-        }
-        if (full) store();
+        // A line of any length is one line: what lies beyond kLineChars is dropped.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (partialLine.size() < static_cast<std::size_t>(kLineChars)) partialLine.push_back(lineChar(ch));
         continue;
       }
       store();
@@ -122,7 +124,15 @@ int bioskey() {
 }
 
 void readLine(char* buf) {
-  if (!std::fgets(buf, kLineChars + 1, stdin)) std::strcpy(buf, "quit\n");
+  int len = 0, ch;
+  while ((ch = std::fgetc(stdin)) != EOF && ch != '\n')
+    if (len < kLineChars) buf[len++] = lineChar(ch);
+  if (ch == EOF && len == 0) {
+    std::strcpy(buf, "quit\n");
+    return;
+  }
+  if (ch == '\n') buf[len++] = '\n';
+  buf[len] = 0;
 }
 
 #endif

@@ -8,11 +8,13 @@
 
 namespace quandrel {
 
-inline constexpr int kLineChars = 254;  // a longer line is read in pieces of this size
+// Characters of a line that are acted on; the rest of a longer line is dropped.
+inline constexpr int kLineChars = 254;
 
 // 1 when a line can be read without waiting, else 0.
 int bioskey();
-// Reads the next line (at most kLineChars characters) into buf; the end of input reads as "quit".
+// Reads the next line (at most kLineChars characters and the line end) into buf; the end of
+// input reads as "quit".
 void readLine(char* buf);
 // Starts the input reader thread of the builds that read input on one.
 void startInputReader();

@@ -32,5 +32,8 @@ void startGame();
 
 // The main loop: reads and carries out commands, thinks and ponders, until quit.
 int xboardLoop();
+// One pass of the main loop (lastResult starts as RESULT_NONE): thinks or ponders when it is
+// due and carries out one line; false after quit.
+bool xboardStep(int& lastResult);
 
 }  // namespace quandrel
