@@ -2,7 +2,10 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all native i386 windows asan tsan run test test-deep deps clean install uninstall deb exe
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+
+.PHONY: all native i386 windows asan tsan fuzz-build fuzz run test test-deep deps clean install uninstall deb exe
 
 # `make EXE=path/name [CXX=compiler]` (as distributed testers call it) builds only the native
 # engine, with that compiler, to that path.
@@ -62,6 +65,18 @@ tsan:
 	  -DQUANDREL_BIN_DIR=$(CURDIR)/build/tsan/bin >/dev/null
 	@cmake --build build/tsan -j $(JOBS) --target quandrel
 
+# The libFuzzer harnesses (tests/fuzz), with clang and the address and undefined-behaviour sanitizers.
+fuzz-build:
+	@cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUANDREL_TARGET=native -DQUANDREL_SANITIZE=address,undefined -DQUANDREL_FUZZ=ON -DQUANDREL_TESTS=OFF \
+	  -DQUANDREL_BIN_DIR=$(CURDIR)/build/fuzz/bin >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
+
+# Fuzzes every harness for FUZZ_SECONDS (FUZZ_JOBS processes each) and keeps the new inputs
+# that add coverage in tests/fuzz/corpus.
+fuzz: deps fuzz-build
+	python3 tests/fuzz/run_fuzz.py --bin build/fuzz/bin fuzz --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS) --keep
+
 # Starts the engine in the book folder, where it finds the shipped opening book.
 run:
 	@scripts/install-deps --build
@@ -75,10 +90,11 @@ deps:
 	@scripts/install-deps
 
 test: deps
-	@$(MAKE) --no-print-directory all asan tsan
+	@$(MAKE) --no-print-directory all asan tsan fuzz-build
 	ctest --test-dir build/native --output-on-failure -j $(JOBS) -LE deep
 	ctest --test-dir build/i386 --output-on-failure -j $(JOBS) -LE deep
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS) -LE deep
+	ctest --test-dir build/fuzz --output-on-failure -j $(JOBS)
 
 # The long perft runs (counts of 100 million and more).
 test-deep: native

@@ -74,6 +74,15 @@ if(QUANDREL_READER_THREAD)
   list(APPEND QUANDREL_DEFINES QUANDREL_READER_THREAD=1)
 endif()
 
+# The libFuzzer build (clang): the engine is instrumented for coverage, the harnesses link
+# the fuzzer's main.
+if(QUANDREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUANDREL_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  list(APPEND QUANDREL_FLAGS -fsanitize=fuzzer-no-link)
+endif()
+
 if(QUANDREL_SANITIZE)
   list(APPEND QUANDREL_FLAGS -fsanitize=${QUANDREL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   list(APPEND QUANDREL_LINK_FLAGS -fsanitize=${QUANDREL_SANITIZE})

@@ -196,9 +196,8 @@ void checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int ply) {
 // search (move ordering breaks ties by it), so each kind keeps its own order of the piece
 // loops. With kCount it only counts the moves (perft's last ply).
 template <bool kCaptures, bool kCount>
-void generate(Bitboard checkers, int side, int ply) {
+void generate(Bitboard checkers, int side, int ply, Bitboard pinned) {
   int k = kingpos[side];
-  Bitboard pinned = pinnedPieces(k, side ^ 1);
   movenum[ply] = 0;
   if (checkers) {
     checkEvasions<kCount>(checkers, ~pinned, side, ply);
@@ -278,12 +277,20 @@ void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) 
   checkEvasions<false>(checkers, notPinned, side, ply);
 }
 
-void generateMoves(Bitboard checkers, int side, int ply) { generate<false, false>(checkers, side, ply); }
+inline Bitboard pinnedOf(int side) { return pinnedPieces(kingpos[side], side ^ 1); }
 
-void generateCaps(Bitboard checkers, int side, int ply) { generate<true, false>(checkers, side, ply); }
+void generateMoves(Bitboard checkers, int side, int ply) {
+  generate<false, false>(checkers, side, ply, pinnedOf(side));
+}
+
+void generateCaps(Bitboard checkers, int side, int ply) { generate<true, false>(checkers, side, ply, pinnedOf(side)); }
+
+void generateCaps(Bitboard checkers, int side, int ply, Bitboard pinned) {
+  generate<true, false>(checkers, side, ply, pinned);
+}
 
 int countMoves(Bitboard checkers, int side, int ply) {
-  generate<false, true>(checkers, side, ply);
+  generate<false, true>(checkers, side, ply, pinnedOf(side));
   return movenum[ply];
 }
 

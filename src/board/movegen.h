@@ -18,6 +18,8 @@ extern int movenum[kSearchPlies];
 void generateMoves(Bitboard checkers, int side, int ply);
 // The captures and queen promotions for quiescence; all check evasions when in check.
 void generateCaps(Bitboard checkers, int side, int ply);
+// The same with the pieces of side pinned to its king already known.
+void generateCaps(Bitboard checkers, int side, int ply, Bitboard pinned);
 void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply);
 // The number of legal moves generateMoves would list, without listing them (perft's last
 // ply): movenum[ply] holds it, movelist[ply] is left as it was.

@@ -10,7 +10,16 @@ namespace {
 inline bool isFile(char c) { return c >= 'a' && c <= 'h'; }
 inline bool isRank(char c) { return c >= '1' && c <= '8'; }
 
-// Reads move text; -1 when it is no notation, else 1 with the parsed values.
+// After the move: check or mate signs, annotation marks and white space, nothing else.
+bool isMoveEnd(const char* t) {
+  while (*t == '+' || *t == '#') t++;
+  while (*t == '!' || *t == '?') t++;
+  while (*t == ' ' || *t == '\t' || *t == '\r' || *t == '\n') t++;
+  return *t == 0;
+}
+
+// Reads move text; -1 when it is no notation, 0 when more text follows the move, else 1
+// with the parsed values.
 int readNotation(const char* t, ParsedMove& p) {
   if (*t >= 'A' && *t <= 'Z') {
     int color = 0;
@@ -43,15 +52,17 @@ int readNotation(const char* t, ParsedMove& p) {
   if (c > '/' && c < 128 && c != '?') {
     int color = 0;
     if (c == '=') {
-      p.promotion = _getpiece(t[1], color);
+      t++;
     } else {
       if (!isFile(t[0]) || !isRank(t[1])) return -1;
       p.origin = p.destination;
       p.destination = (t[0] - 'a') + 8 * (t[1] - '1');
-      p.promotion = _getpiece(t[2], color);
+      t += 2;
     }
+    p.promotion = _getpiece(*t, color);
+    if (p.promotion) t++;
   }
-  return 1;
+  return isMoveEnd(t) ? 1 : 0;
 }
 }  // namespace
 
@@ -79,6 +90,7 @@ int parseMove(char* text, int side, Move candidate) {
   else if (std::strncmp(text, "O-O", 3) == 0)
     king = side ? "Kg8" : "Kg1";
   if (king) {
+    if (!isMoveEnd(text + (king[1] == 'c' ? 5 : 3))) return 0;
     if constexpr (kWindows) {
       std::memcpy(copy, king, 4);
       t = copy;
@@ -87,7 +99,8 @@ int parseMove(char* text, int side, Move candidate) {
     }
   }
   ParsedMove p;
-  if (readNotation(t, p) < 0) return -1;
+  int read = readNotation(t, p);
+  if (read <= 0) return read;
   if (candidate) return matchMove(candidate, p) ? candidate : 0;
   generateMoves(checkersOf(side), side, 0);
   for (int i = 0; i < movenum[0]; i++)

@@ -149,6 +149,9 @@ bool _readbook(const char* filename) {
       else if (line[0] == '1')
         readMovetext(line.c_str(), g++);
     }
+    // Tags of a game whose movetext never came (a truncated file) name no game: the book
+    // neither counts it nor lets it take part in the elimination.
+    if (g < kBookGames) bkflag[g] = 2;
     std::fclose(f);
   }
   _parse_fen(sfen);

@@ -94,11 +94,11 @@ inline void addSliders(Bitboard b, int p, Bitboard kz, int& S, int& A, int& weig
 // The terms of side c: pawn structure (S), mobility (S) and attacks on the squares next to the
 // enemy king (A, scaled down when few pieces are left). Adds the side's piece weight to
 // pieceWeight, which decides how far the enemy king is drawn to the centre.
-int evalc(int c, int& pieceWeight) {
+int evalc(int c, int& pieceWeight, Bitboard& pinned) {
   int o = c ^ 1;
   int ownKing = kingpos[c];
   Bitboard kz = kmoves[kingpos[o]];
-  Bitboard pinned = pinnedPieces(ownKing, o);
+  pinned = pinnedPieces(ownKing, o);
   Bitboard own = colorb[c];
   Bitboard ownPawns = own & pieceb[PAWN];
   Bitboard enemy = colorb[o];
@@ -172,14 +172,26 @@ int evalc(int c, int& pieceWeight) {
   return S + A;
 }
 
-int eval(int side) {
+int evalc(int c, int& pieceWeight) {
+  Bitboard pinned;
+  return evalc(c, pieceWeight, pinned);
+}
+
+int eval(int side, Bitboard& sidePinned) {
   int a = 0, b = 0;
-  int w = evalc(WHITE, a);
-  int bl = evalc(BLACK, b);
+  Bitboard pinned[2];
+  int w = evalc(WHITE, a, pinned[WHITE]);
+  int bl = evalc(BLACK, b, pinned[BLACK]);
   evalCount++;
   if (b <= 5) w += (6 - b) * kmobil[kingpos[WHITE]];
   if (a <= 5) bl += (6 - a) * kmobil[kingpos[BLACK]];
+  sidePinned = pinned[side];
   return side == WHITE ? w - bl : bl - w;
+}
+
+int eval(int side) {
+  Bitboard pinned;
+  return eval(side, pinned);
 }
 
 }  // namespace quandrel

@@ -20,7 +20,12 @@ void clearPawnMasks();
 void initPawnMasks(int c, int s);
 void initCentrality();
 
+// The terms of side c; stores the side's pinned pieces in pinned.
+int evalc(int c, int& pieceWeight, Bitboard& pinned);
 int evalc(int c, int& pieceWeight);
+// The evaluation from side's point of view, without the material; the second form also hands
+// back the pieces of side pinned to its king, which the capture generator needs next.
+int eval(int side, Bitboard& sidePinned);
 int eval(int side);
 
 }  // namespace quandrel

@@ -62,19 +62,7 @@ int engineMain(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initEngine();
   // The Windows build says at once when it has no book, whichever protocol follows.
-  startGame();
-
-  if (options.fixedDepth) {
-    timeLeft = 99999999;
-    if (options.depthText) {
-      const char* p = options.depthText;
-      readInt(p, maxDepth);
-    }
-    if (options.fen) {
-      if (!_parse_fen(options.fen)) std::printf("tellusererror Illegal position\n");
-      engineSide = -1;
-    }
-  }
+  openSession(options);
 
   // The first line chooses the protocol: "uci" for UCI, anything else is xboard's first command.
   char first[256];
@@ -86,6 +74,21 @@ int engineMain(int argc, char** argv) {
   }
   endProcess();
   return 0;
+}
+
+void openSession(const LaunchOptions& options) {
+  startGame();
+  if (options.fixedDepth) {
+    timeLeft = 99999999;
+    if (options.depthText) {
+      const char* p = options.depthText;
+      readInt(p, maxDepth);
+    }
+    if (options.fen) {
+      if (!_parse_fen(options.fen)) std::printf("tellusererror Illegal position\n");
+      engineSide = -1;
+    }
+  }
 }
 
 }  // namespace quandrel

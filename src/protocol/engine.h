@@ -3,6 +3,11 @@
 
 namespace quandrel {
 
+struct LaunchOptions;
+
 int engineMain(int argc, char** argv);
+// The part of the program's start after the tables are built: a new game (with the book) and
+// the command line's fixed depth and position. In-process drivers (the fuzzers) start here.
+void openSession(const LaunchOptions& options);
 
 }  // namespace quandrel

@@ -20,13 +20,19 @@
 
 namespace quandrel {
 
+namespace {
+// A character of an input line as it is stored: a zero byte would end the text early, so it
+// is stored as a space (text after it then makes the line no move).
+char lineChar(int ch) { return ch ? static_cast<char>(ch) : ' '; }
+}  // namespace
+
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 
 // Assembles lines from standard input on its own thread into a numbered line map that the
-// main thread takes them from. Lines carry no line end; a line longer than kLineChars is
-// stored in pieces; the end of input is stored as a last line "quit". Neither side sleeps:
-// the main thread waits on a condition variable that every stored line signals, so a line
-// is handed over as soon as it is complete.
+// main thread takes them from. Lines carry no line end; of a line longer than kLongLineChars
+// the first kLongLineChars characters are stored (readLine hands over at most kLineChars); the end of input is stored
+// as a last line "quit". Neither side sleeps: the main thread waits on a condition variable that every stored line
+// signals, so a line is handed over as soon as it is complete.
 class ReadThread {
  public:
   void start() {
@@ -39,24 +45,29 @@ class ReadThread {
     return linesRead != linesTaken;
   }
 
-  // Takes the next line or piece; continues tells whether the piece is not a line's last.
-  void take(char* buf, bool* continues = nullptr) {
+  // Takes the next line, at most size - 1 characters of it; false when it was longer.
+  bool take(char* buf, std::size_t size) {
     std::unique_lock<std::mutex> lock(mutex);
     lineStored.wait(lock, [this] { return linesRead != linesTaken; });
     auto it = lineMap.find(linesTaken);
-    std::snprintf(buf, kLineChars + 1, "%s", it->second.text.c_str());
-    if (continues) *continues = it->second.continues;
+    std::size_t n = it->second.text.size();
+    bool fits = it->second.whole && n < size;
+    if (n >= size) n = size - 1;
+    std::memcpy(buf, it->second.text.data(), n);
+    buf[n] = 0;
     lineMap.erase(it);
     linesTaken++;
+    return fits;
   }
 
  private:
-  void store(bool continues = false) {
+  void store() {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      lineMap[linesRead] = {partialLine, continues};
+      lineMap[linesRead] = {partialLine, partialWhole};
       linesRead++;
       partialLine.clear();
+      partialWhole = true;
     }
     lineStored.notify_one();
   }
@@ -68,23 +79,23 @@ class ReadThread {
         {
           std::lock_guard<std::mutex> lock(mutex);
           if (!partialLine.empty()) {
-            lineMap[linesRead] = {partialLine, false};
+            lineMap[linesRead] = {partialLine, partialWhole};
             linesRead++;
           }
           partialLine = "quit";
+          partialWhole = true;
         }
         store();
         return;
       }
       if (ch == '\r') continue;
       if (ch != '\n') {
-        bool full;
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          partialLine.push_back(static_cast<char>(ch));
-          full = partialLine.size() >= static_cast<std::size_t>(kLineChars);
-        }
-        if (full) store(true);
+        // A line of any length is one line: what lies beyond kLongLineChars is dropped.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (partialLine.size() < kLongLineChars)
+          partialLine.push_back(lineChar(ch));
+        else
+          partialWhole = false;
         continue;
       }
       store();
@@ -94,11 +105,12 @@ class ReadThread {
 
   std::mutex mutex;
   std::string partialLine;
-  struct Piece {
+  bool partialWhole = true;  // nothing of the line being read was dropped
+  struct Line {
     std::string text;
-    bool continues;  // the line goes on in the next piece
+    bool whole;
   };
-  std::map<int, Piece> lineMap;
+  std::map<int, Line> lineMap;
   std::condition_variable lineStored;
   int linesRead = 0;   // written by the reader thread only
   int linesTaken = 0;  // written by the main thread only
@@ -112,25 +124,8 @@ ReadThread reader;
 void startInputReader() { reader.start(); }
 void stopInputReader() { reader.stop(); }
 int bioskey() { return reader.ready() ? 1 : 0; }
-void readLine(char* buf) { reader.take(buf); }
-
-bool readLongLine(char* buf, std::size_t capacity) {
-  std::size_t len = 0;
-  bool fits = true, more = true;
-  while (more) {
-    char piece[kLineChars + 1];
-    reader.take(piece, &more);
-    std::size_t n = std::strlen(piece);
-    if (len + n < capacity) {
-      std::memcpy(buf + len, piece, n);
-      len += n;
-    } else {
-      fits = false;
-    }
-  }
-  buf[len] = 0;
-  return fits;
-}
+void readLine(char* buf) { reader.take(buf, kLineChars + 1); }
+bool readLongLine(char* buf, std::size_t capacity) { return reader.take(buf, capacity); }
 
 #else
 
@@ -146,31 +141,31 @@ int bioskey() {
 }
 
 void readLine(char* buf) {
-  if (!std::fgets(buf, kLineChars + 1, stdin)) std::strcpy(buf, "quit\n");
+  int len = 0, ch;
+  while ((ch = std::fgetc(stdin)) != EOF && ch != '\n')
+    if (len < kLineChars) buf[len++] = lineChar(ch);
+  if (ch == EOF && len == 0) {
+    std::strcpy(buf, "quit\n");
+    return;
+  }
+  if (ch == '\n') buf[len++] = '\n';
+  buf[len] = 0;
 }
 
 bool readLongLine(char* buf, std::size_t capacity) {
   std::size_t len = 0;
   bool fits = true;
-  for (;;) {
-    char piece[kLineChars + 1];
-    if (!std::fgets(piece, sizeof piece, stdin)) {
-      if (len == 0) {
-        std::strcpy(buf, "quit");
-        return true;
-      }
-      break;
-    }
-    std::size_t n = std::strlen(piece);
-    bool lineEnd = n > 0 && piece[n - 1] == '\n';
-    if (lineEnd) n--;
-    if (len + n < capacity) {
-      std::memcpy(buf + len, piece, n);
-      len += n;
-    } else {
+  int ch;
+  while ((ch = std::fgetc(stdin)) != EOF && ch != '\n') {
+    if (ch == '\r') continue;
+    if (len + 1 < capacity)
+      buf[len++] = lineChar(ch);
+    else
       fits = false;
-    }
-    if (lineEnd) break;
+  }
+  if (ch == EOF && len == 0) {
+    std::strcpy(buf, "quit");
+    return true;
   }
   buf[len] = 0;
   return fits;

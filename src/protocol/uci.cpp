@@ -25,7 +25,7 @@ namespace quandrel {
 namespace {
 
 // A position command of a long game is one long line; this holds one of over 20,000 moves.
-constexpr std::size_t kUciLineSize = std::size_t{1} << 17;
+constexpr std::size_t kUciLineSize = kLongLineChars + 1;
 char commandLine[kUciLineSize];
 char searchLine[kUciLineSize];  // a line read while a search runs
 

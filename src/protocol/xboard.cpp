@@ -175,34 +175,46 @@ int inputPondering() {
   return pondering ? 0 : 1;
 }
 
-int xboardLoop(const char* first) {
-  std::snprintf(firstLine, sizeof firstLine, "%s", first);
-  firstLineWaiting = true;
-  int lastResult = RESULT_NONE;
-  AnalysedPosition analysed = {0, -1, -1};
-  for (;;) {
-    if (analyzeMode) {
-      // The position on the board is analysed until a line ends the search. An analysis
-      // that ran to its end is repeated only for another position or depth limit, or when
-      // the front end asks for it (analyze, new, setboard).
-      HashKey key = HASHP(onmove);
-      if (!analysisDone || key != analysed.key || count != analysed.count || maxDepth != analysed.depth) {
-        calc(maxDepth, timeLeft);
-        analysisDone = !sabort;
-        analysed = {key, count, maxDepth};
-      }
-    } else if (engineSide == onmove) {
-      lastResult = calc(maxDepth, timeLeft);
-    } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
-      lastResult = doponder();
+namespace {
+// The position and depth limit the last analysis ran on.
+AnalysedPosition analysed = {0, -1, -1};
+}  // namespace
+
+bool xboardStep(int& lastResult) {
+  if (analyzeMode) {
+    // The position on the board is analysed until a line ends the search. An analysis
+    // that ran to its end is repeated only for another position or depth limit, or when
+    // the front end asks for it (analyze, new, setboard).
+    HashKey key = HASHP(onmove);
+    if (!analysisDone || key != analysed.key || count != analysed.count || maxDepth != analysed.depth) {
+      calc(maxDepth, timeLeft);
+      analysisDone = !sabort;
+      analysed = {key, count, maxDepth};
     }
-    if (!analyzeMode && ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) continue;
-    lastResult = readAndDispatch(onmove);
-    if (lastResult > 0) engineSide = -1;
-    if (lastResult == RESULT_QUIT) return 0;
-    if (lastResult == RESULT_NEW) startGame();
-    if (lastResult == RESULT_TAKEBACK) takeBack(2);
+  } else if (engineSide == onmove) {
+    lastResult = calc(maxDepth, timeLeft);
+  } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
+    lastResult = doponder();
   }
+  if (!analyzeMode && ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) return true;
+  lastResult = readAndDispatch(onmove);
+  if (lastResult > 0) engineSide = -1;
+  if (lastResult == RESULT_QUIT) return false;
+  if (lastResult == RESULT_NEW) startGame();
+  if (lastResult == RESULT_TAKEBACK) takeBack(2);
+  return true;
+}
+
+int xboardLoop(const char* first) {
+  if (first) {
+    std::snprintf(firstLine, sizeof firstLine, "%s", first);
+    firstLineWaiting = true;
+  }
+  int lastResult = RESULT_NONE;
+  analysed = {0, -1, -1};
+  while (xboardStep(lastResult)) {
+  }
+  return 0;
 }
 
 }  // namespace quandrel

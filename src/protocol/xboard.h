@@ -30,8 +30,11 @@ int inputPondering();
 // A new game from the book file (the Windows build writes "NO BOOK" when there is none).
 void startGame();
 
-// The main loop: carries out the first line (read already) and the commands after it, thinks
-// and ponders, until quit.
-int xboardLoop(const char* firstLine);
+// The main loop: carries out the first line when one was read already (the one that chose
+// the protocol), then reads and carries out commands, thinks and ponders, until quit.
+int xboardLoop(const char* firstLine = nullptr);
+// One pass of the main loop (lastResult starts as RESULT_NONE): thinks or ponders when it is
+// due and carries out one line; false after quit.
+bool xboardStep(int& lastResult);
 
 }  // namespace quandrel
