@@ -12,7 +12,7 @@ Usage:
 
   run_fuzz.py --bin DIR replay --pending [HARNESS...]
       the known faults under tests/fuzz/corpus/pending/HARNESS, each in strict mode
-      (QUANDREL_FUZZ_STRICT=1: no screening of unsound positions or known faults); says which
+      (no screening of unsound positions); says which
       still fail and which pass now (move those to corpus/regressions/HARNESS)
 
 Without HARNESS names all harnesses run. A failing input
