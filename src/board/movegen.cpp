@@ -4,32 +4,28 @@
 
 namespace quandrel {
 
-Move movelist[kSearchPlies][kMaxMoves];
-int movenum[kSearchPlies];
-
 namespace {
+inline bool onPromotionRank(int s, int side) { return (s >> 3) == (side == WHITE ? 6 : 1); }
+inline bool onStartRank(int s, int side) { return (s >> 3) == (side == WHITE ? 1 : 6); }
+}  // namespace
 
-inline void add(int ply, Move m) { movelist[ply][movenum[ply]++] = m; }
-
-inline int capCode(int t) { return identPiece(t); }
-
-inline void registerCaps(int ply, Move base, Bitboard targets) {
+inline void Board::registerCaps(int ply, Move base, Bitboard targets) {
   while (targets) {
     int t = popLsb(targets);
-    add(ply, base | (t << 6) | (capCode(t) << 19));
+    add(ply, base | (t << 6) | (identPiece(t) << 19));
   }
 }
 
-inline void registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets) {
+inline void Board::registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets) {
   registerCaps(ply, base, captures);
   while (quiets) add(ply, base | (popLsb(quiets) << 6));
 }
 
-inline void registerProms(int ply, int from, int side, Bitboard captures, Bitboard quiets) {
+inline void Board::registerProms(int ply, int from, int side, Bitboard captures, Bitboard quiets) {
   Move base = from | (PAWN << 15) | (side << 18);
   while (captures) {
     int t = popLsb(captures);
-    Move m = base | (t << 6) | (capCode(t) << 19);
+    Move m = base | (t << 6) | (identPiece(t) << 19);
     add(ply, m | (QUEEN << 12));
     add(ply, m | (KNIGHT << 12));
     add(ply, m | (ROOK << 12));
@@ -44,10 +40,10 @@ inline void registerProms(int ply, int from, int side, Bitboard captures, Bitboa
   }
 }
 
-inline void registerKing(int ply, Move base, Bitboard captures, Bitboard quiets, int side) {
+inline void Board::registerKing(int ply, Move base, Bitboard captures, Bitboard quiets, int side) {
   while (captures) {
     int t = popLsb(captures);
-    if (!attacked(t, side)) add(ply, base | (t << 6) | (capCode(t) << 19));
+    if (!attacked(t, side)) add(ply, base | (t << 6) | (identPiece(t) << 19));
   }
   while (quiets) {
     int t = popLsb(quiets);
@@ -55,26 +51,23 @@ inline void registerKing(int ply, Move base, Bitboard captures, Bitboard quiets,
   }
 }
 
-inline bool onPromotionRank(int s, int side) { return (s >> 3) == (side == WHITE ? 6 : 1); }
-inline bool onStartRank(int s, int side) { return (s >> 3) == (side == WHITE ? 1 : 6); }
-
 // An en-passant capture by the pawn on s is legal unless taking the captured pawn off
 // the rank leaves the own king between the nearest pieces with an enemy rook or queen.
-inline bool enPassantAllowed(int s, int e, int k, Bitboard occ, Bitboard enemy) {
+inline bool Board::enPassantAllowed(int s, int e, int k, Bitboard occ, Bitboard enemy) const {
   Bitboard occ2 = occ & ~BIT[e ^ 8];
   Bitboard nearSq = rankAtt(s, occ2) & occ2;
   return !((nearSq & BIT[k]) && (nearSq & enemy & (pieceb[ROOK] | pieceb[QUEEN])));
 }
 
 // The en-passant square usable by a pawn pinned along a diagonal.
-inline Bitboard pinnedEnPassant(int side) {
+inline Bitboard Board::pinnedEnPassant(int side) const {
   int e = ENPASS();
   if (e && (e >> 3) == (side == WHITE ? 5 : 2)) return BIT[e];
   return 0;
 }
 
 // Attacks of a pinned slider along its pin line; empty when it cannot move along it.
-inline Bitboard pinLineAttacks(int s, int k, Bitboard occ) {
+inline Bitboard Board::pinLineAttacks(int s, int k, Bitboard occ) const {
   int c = getDir(s, k) | identPiece(s);
   if ((c & 10) == 10) return rankAtt(s, occ);
   if ((c & 18) == 18) return fileAtt(s, occ);
@@ -83,7 +76,7 @@ inline Bitboard pinLineAttacks(int s, int k, Bitboard occ) {
   return 0;
 }
 
-inline void addCastling(int ply, int s, int side, Bitboard occ) {
+inline void Board::addCastling(int ply, int s, int side, Bitboard occ) {
   if (side == WHITE) {
     if ((flags & 64) && s == 7 && (rankAtt(7, occ) & BIT[5]) && !(occ & BIT[5]) && !attacked(5, WHITE) &&
         !attacked(6, WHITE))
@@ -101,9 +94,7 @@ inline void addCastling(int ply, int s, int side, Bitboard occ) {
   }
 }
 
-}  // namespace
-
-void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) {
+void Board::generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) {
   Bitboard own = colorb[side], enemy = colorb[side ^ 1];
   Bitboard occ = own | enemy, empty = ~occ;
   int k = kingpos[side];
@@ -121,7 +112,7 @@ void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) 
     if (p == PAWN && onPromotionRank(s, side)) {
       registerProms(ply, s, side, BIT[c], 0);
     } else {
-      add(ply, s | (p << 15) | (side << 18) | (c << 6) | (capCode(c) << 19));
+      add(ply, s | (p << 15) | (side << 18) | (c << 6) | (identPiece(c) << 19));
     }
   }
   int e = ENPASS();
@@ -165,13 +156,11 @@ void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) 
   }
 }
 
-namespace {
-
 // The one generator behind generateMoves and generateCaps. With kCaptures it keeps the
 // captures and the queen promotions only. The order of the moves is part of the search
 // (move ordering breaks ties by it), so each kind keeps its own order of the piece loops.
 template <bool kCaptures>
-void generate(Bitboard checkers, int side, int ply) {
+void Board::generate(Bitboard checkers, int side, int ply) {
   int k = kingpos[side];
   Bitboard pinned = pinnedPieces(k, side ^ 1);
   movenum[ply] = 0;
@@ -247,10 +236,8 @@ void generate(Bitboard checkers, int side, int ply) {
   }
 }
 
-}  // namespace
+void Board::generateMoves(Bitboard checkers, int side, int ply) { generate<false>(checkers, side, ply); }
 
-void generateMoves(Bitboard checkers, int side, int ply) { generate<false>(checkers, side, ply); }
-
-void generateCaps(Bitboard checkers, int side, int ply) { generate<true>(checkers, side, ply); }
+void Board::generateCaps(Bitboard checkers, int side, int ply) { generate<true>(checkers, side, ply); }
 
 }  // namespace quandrel

@@ -8,7 +8,7 @@ namespace quandrel {
 // The most the positional terms of the evaluation are taken to add to or take from the material.
 inline constexpr int kQuiesceMargin = 200;
 
-int staticExchange(Move move) {
+int SearchThread::staticExchange(Move move) {
   int from = FROM(move), to = TO(move), c = ONMV(move);
   int gain[32];
   gain[0] = pval[CAP(move)];

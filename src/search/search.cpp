@@ -11,6 +11,7 @@
 namespace quandrel {
 
 SearchThread mainSearch;
+Board& game = mainSearch;
 bool searchReadsInput = true;
 int rootMoveCount;
 int rootMovesStarted;
@@ -21,12 +22,12 @@ void ageOrdering(SearchThread& t) {
   for (int& h : t.historyTable) h = 0;
 }
 
-Move legalPvMove(const SearchThread& t, int side, int i) {
-  generateMoves(checkersOf(side), side, 0);
+Move legalPvMove(SearchThread& t, int side, int i) {
+  t.generateMoves(t.checkersOf(side), side, 0);
   Move m = t.pvTable[0][i];
   if (!m) return 0;
-  for (int j = 0; j < movenum[0]; j++)
-    if (movelist[0][j] == m) return m;
+  for (int j = 0; j < t.movenum[0]; j++)
+    if (t.movelist[0][j] == m) return m;
   return 0;
 }
 

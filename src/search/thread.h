@@ -1,8 +1,9 @@
-// The state one search owns. Everything here is per search, so a second search thread could
-// own a copy of it; the hash tables are the one thing searches share.
+// The state one search owns: the board it searches and its own tables and counters. Every
+// search thread owns one; the hash tables are the one thing searches share.
 #pragma once
 
-#include "board/types.h"
+#include "board/position.h"
+#include "eval/eval.h"
 
 namespace quandrel {
 
@@ -15,7 +16,7 @@ inline constexpr int kHistoryMask = kHistorySize - 1;
 // included: often enough that a move ends within a few milliseconds of its hard limit.
 inline constexpr NodeCount kPollNodes = 1024;
 
-struct SearchThread {
+struct SearchThread : Board {
   Move pvTable[kMaxPly][kMaxPly];  // row ply holds the best line found from that ply
   int pvlength[kMaxPly];           // the row's line ends before this index
   Move killer[kKillerSlots];
@@ -31,6 +32,8 @@ struct SearchThread {
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
+  int staticExchange(Move move);
+  int eval(int side) { return quandrel::eval(*this, side); }
 
  private:
   // Called after counting a node of either kind.
@@ -40,7 +43,7 @@ struct SearchThread {
   void poll();
 };
 
-// The engine's one search today.
+// The main search thread. Its board is the game's position (game), which it searches in place.
 extern SearchThread mainSearch;
 
 // The main search's state under the names the driver, the tools and the tests use.
