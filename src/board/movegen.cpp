@@ -236,6 +236,75 @@ void Board::generate(Bitboard checkers, int side, int ply) {
   }
 }
 
+bool Board::isLegalMove(Move m, int side) {
+  int from = FROM(m), to = TO(m), piece = PIECE(m), cap = CAP(m), prom = PROM(m);
+  Bitboard own = colorb[side], enemy = colorb[side ^ 1], occ = own | enemy;
+  if (!m || ONMV(m) != side || (m >> 22) || piece == ENP || !piece) return false;
+  if (!(pieceb[piece] & own & BIT[from]) || (own & BIT[to])) return false;
+  int e = ENPASS();
+  bool enPassant = cap == ENP;
+  if (enPassant) {
+    if (piece != PAWN || !e || to != e) return false;
+  } else if (enemy & BIT[to]) {
+    if (cap != identPiece(to) || cap == KING) return false;
+  } else if (cap) {
+    return false;
+  }
+  bool lastRank = (to >> 3) == (side == WHITE ? 7 : 0);
+  if (piece == PAWN ? lastRank != (prom != 0) || (prom && (prom == KING || prom == PAWN || prom == ENP)) : prom)
+    return false;
+
+  Bitboard reached;
+  switch (piece) {
+    case PAWN: {
+      int step = side == WHITE ? 8 : -8;
+      if (cap) {
+        reached = pcaps[side][from];
+      } else {
+        reached = to == from + step && !(occ & BIT[to]) ? BIT[to] : 0;
+        if (to == from + 2 * step && onStartRank(from, side) && !(occ & (BIT[from + step] | BIT[to])))
+          reached = BIT[to];
+      }
+      break;
+    }
+    case KNIGHT:
+      reached = nmoves[from];
+      break;
+    case BISHOP:
+      reached = bishopAttacks(from, occ);
+      break;
+    case ROOK:
+      reached = rookAttacks(from, occ);
+      break;
+    case QUEEN:
+      reached = queenAttacks(from, occ);
+      break;
+    default:  // the king: a step, or a castling the generator would list
+      if (kmoves[from] & BIT[to]) {
+        reached = BIT[to];
+      } else {
+        if (attacked(from, side)) return false;
+        int saved = movenum[kSearchPlies - 1];
+        movenum[kSearchPlies - 1] = 0;
+        for (Bitboard r = pieceb[ROOK] & own; r;) addCastling(kSearchPlies - 1, popLsb(r), side, occ);
+        bool listed = false;
+        for (int i = 0; i < movenum[kSearchPlies - 1]; i++) listed |= movelist[kSearchPlies - 1][i] == m;
+        movenum[kSearchPlies - 1] = saved;
+        return listed;
+      }
+  }
+  if (!(reached & BIT[to])) return false;
+
+  // Whether the own king stands attacked after the move, tried on the board when the king
+  // moves, the side is in check, or the piece stands on a line from the king.
+  int k = kingpos[side];
+  if (piece != KING && !enPassant && !(queenAttacks(k, occ) & BIT[from]) && !attacked(k, side)) return true;
+  makeMove(m, side);
+  bool legal = !attacked(kingpos[side], side);
+  unmakeMove(m, side);
+  return legal;
+}
+
 void Board::generateMoves(Bitboard checkers, int side, int ply) { generate<false>(checkers, side, ply); }
 
 void Board::generateCaps(Bitboard checkers, int side, int ply) { generate<true>(checkers, side, ply); }

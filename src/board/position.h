@@ -245,6 +245,11 @@ struct Board {
     return 0;
   }
 
+  // True when m is a legal move of side here (the generator's word for it, capture and
+  // promotion codes included): the test of a move that comes from elsewhere, as from a table
+  // another search thread writes to.
+  bool isLegalMove(Move m, int side);
+
  private:
   // The parts of the move generator (board/movegen.cpp).
   void add(int ply, Move m) { movelist[ply][movenum[ply]++] = m; }

@@ -18,6 +18,7 @@
 #include "protocol/version.h"
 #include "search/bench.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -47,6 +48,8 @@ namespace {
 // The command line's one-shot modes: help, version, the benchmark, and errors (status 2).
 // Returns -1 when the engine is to play.
 int runLaunchMode(const LaunchOptions& options) {
+  if (options.threads) setSearchThreads(options.threads);
+  if (options.hashMb) setHashMb(options.hashMb);
   switch (options.mode) {
     case LaunchMode::Play:
       break;

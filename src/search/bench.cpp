@@ -11,6 +11,7 @@
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -55,6 +56,7 @@ const char* const benchPositions[] = {
 const int benchPositionCount = sizeof benchPositions / sizeof benchPositions[0];
 
 BenchResult runBench(int depth, std::FILE* out) {
+  applySearchSettings();
   clearHashTables();
   std::memset(killer, 0, sizeof killer);
   std::memset(historyTable, 0, sizeof historyTable);
@@ -77,12 +79,15 @@ BenchResult runBench(int depth, std::FILE* out) {
     starttime = currentTimeMs();
     searchtime = maxtime = INT64_MAX / 4;
     int score = 0;
+    startHelpers(depth);
     for (iteration = 1; iteration <= depth; iteration++) {
       noabort = 0;
       score = rootScore[iteration] = search(checkers, side, iteration, 0, -kMate, kMate, true, false);
       if (iteration >= kMate - score) break;  // a mate this near needs no deeper search
     }
-    std::uint64_t n = static_cast<std::uint64_t>(nodes) + static_cast<std::uint64_t>(qnodes);
+    stopHelpers();
+    std::uint64_t n = static_cast<std::uint64_t>(nodes) + static_cast<std::uint64_t>(qnodes) +
+                      static_cast<std::uint64_t>(helperNodes()) + static_cast<std::uint64_t>(helperQnodes());
     result.nodes += n;
     if (out) {
       std::fprintf(out, "%2d  ", p + 1);

@@ -10,6 +10,7 @@
 #include "protocol/input.h"
 #include "protocol/notation.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -47,13 +48,15 @@ std::int64_t finishedElapsed = 0;
 
 unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>(n); }
 
+// The nodes of all search threads.
+NodeCount allNodes() { return nodes + qnodes + helperNodes() + helperQnodes(); }
+
 void printThinking(std::int64_t elapsed) {
   if constexpr (kWindows) {
-    std::printf("%d %d %d %llu ", iteration, rootScore[iteration], static_cast<int>(elapsed / 10),
-                asCount(nodes + qnodes));
+    std::printf("%d %d %d %llu ", iteration, rootScore[iteration], static_cast<int>(elapsed / 10), asCount(allNodes()));
   } else {
     std::printf("%2d %5d %6d %9llu  ", iteration, rootScore[iteration], static_cast<int>(elapsed / 10),
-                asCount(nodes + qnodes));
+                asCount(allNodes()));
   }
   displaypv();
   std::printf("\n");
@@ -72,7 +75,7 @@ void printSearchStatus() {
   std::int64_t elapsed = searchRunning ? currentTimeMs() - starttime : finishedElapsed;
   int depth = searchRunning ? iteration : finishedDepth;
   int left = searchRunning ? rootMoveCount - rootMovesStarted : 0;
-  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(nodes + qnodes), depth, left,
+  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(allNodes()), depth, left,
               rootMoveCount);
   if (searchRunning && rootMovesStarted > 0) {
     std::printf(" ");
@@ -82,6 +85,7 @@ void printSearchStatus() {
 }
 
 int calc(int depthLimit, int clockCs) {
+  applySearchSettings();
   int side = onmove;
   Bitboard checkers = checkersOf(side);
   rootScore[0] = 0;
@@ -107,6 +111,7 @@ int calc(int depthLimit, int clockCs) {
   }
   if (!bookMove) {
     searchRunning = true;
+    startHelpers(limit);
     for (iteration = 1; iteration <= limit; iteration++) {
       noabort = 0;
       rootScore[iteration] = search(checkers, side, iteration, 0, -32000, 32000, true, false);
@@ -120,6 +125,7 @@ int calc(int depthLimit, int clockCs) {
         break;
       if (sabort) break;
     }
+    stopHelpers();
     searchRunning = false;
   } else {
     elapsed = currentTimeMs() - starttime;
@@ -151,8 +157,8 @@ int calc(int depthLimit, int clockCs) {
   if (showThinking) {
     int shown = iteration < limit ? iteration : limit;
     std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", rootScore[shown],
-                asCount(nodes), asCount(qnodes), evalCount, static_cast<int>(elapsed / 10),
-                asCount(nodes + qnodes) / static_cast<unsigned long long>(elapsed + 1));
+                asCount(nodes + helperNodes()), asCount(qnodes + helperQnodes()), evalCount,
+                static_cast<int>(elapsed / 10), asCount(allNodes()) / static_cast<unsigned long long>(elapsed + 1));
   }
   return doMove(move);
 }

@@ -12,6 +12,8 @@ namespace quandrel {
 
 SearchThread mainSearch;
 Board& game = mainSearch;
+std::atomic<bool> helpersStop{false};
+std::atomic<int> mainIteration{0};
 bool searchReadsInput = true;
 int rootMoveCount;
 int rootMovesStarted;
@@ -20,6 +22,11 @@ Move rootMoveCurrent;
 void ageOrdering(SearchThread& t) {
   for (int k = 0; k < kKillerSlots - 1; k++) t.killer[k] = t.killer[k + 1];
   for (int& h : t.historyTable) h = 0;
+}
+
+Move SearchThread::tableMove(HashKey key, int side) {
+  Move m = probeMove(key);
+  return m && isLegalMove(m, side) ? m : 0;
 }
 
 Move legalPvMove(SearchThread& t, int side, int i) {
@@ -65,6 +72,12 @@ inline bool reducible(Move m) {
 }  // namespace
 
 void SearchThread::poll() {
+  if (helper) {
+    shownNodes.store(nodes, std::memory_order_relaxed);
+    shownQnodes.store(qnodes, std::memory_order_relaxed);
+    if (helpersStop.load(std::memory_order_relaxed)) sabort = 1;
+    return;
+  }
   // The first iteration always completes, so that there is a move to play.
   if (iteration <= 1 && !pondering) return;
   std::int64_t elapsed = currentTimeMs() - starttime;
@@ -135,13 +148,16 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
   if (ply == 0) {
     first = legalPvMove(*this, side, 0);
     skip = 0;
-    rootMoveCount = movenum[0];
-    rootMovesStarted = 0;
+    if (!helper) {
+      rootMoveCount = movenum[0];
+      rootMovesStarted = 0;
+      mainIteration.store(depth, std::memory_order_relaxed);
+    }
   } else {
-    first = probeMove(key);
+    first = tableMove(key, side);
     if (!first && depth > 3) {
       search(checkers, side, depth - 3, ply, alpha, beta, pvNode, false);
-      first = probeMove(key);
+      first = tableMove(key, side);
     }
     skip = first;
   }
@@ -167,7 +183,7 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
       if (move == skip) continue;
     }
 
-    if (ply == 0) {
+    if (ply == 0 && !helper) {
       rootMovesStarted++;
       rootMoveCurrent = move;
     }

@@ -2,6 +2,8 @@
 // search thread owns one; the hash tables are the one thing searches share.
 #pragma once
 
+#include <atomic>
+
 #include "board/position.h"
 #include "eval/eval.h"
 
@@ -29,11 +31,15 @@ struct SearchThread : Board {
   NodeCount reducedMoves;
   int iteration;           // the depth being searched
   int rootScore[kMaxPly];  // the score of each finished iteration
+  bool helper = false;     // a helper thread: it stops with the main thread's search and writes nothing
+  std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
   int staticExchange(Move move);
   int eval(int side) { return quandrel::eval(*this, side); }
+  // The best-move table's move for this position, when it is a legal move of side here.
+  Move tableMove(HashKey key, int side);
 
  private:
   // Called after counting a node of either kind.
@@ -42,6 +48,10 @@ struct SearchThread : Board {
   }
   void poll();
 };
+
+// Set by the main thread when the helpers must stop; the depth of the main thread's running iteration.
+extern std::atomic<bool> helpersStop;
+extern std::atomic<int> mainIteration;
 
 // The main search thread. Its board is the game's position (game), which it searches in place.
 extern SearchThread mainSearch;

@@ -22,10 +22,46 @@ using namespace quandrel;
 namespace {
 
 TEST(Hash, TableSizes) {
-  EXPECT_EQ(sizeof hashDB / sizeof hashDB[0], 1u << 21);
-  EXPECT_EQ(sizeof hashDP / sizeof hashDP[0], 1u << 22);
+  clearHashTables();
+  EXPECT_EQ(hashDBEntries(), 1u << 21);
+  EXPECT_EQ(hashDPEntries(), 1u << 22);
   EXPECT_EQ(HASHDB_MASK, (1u << 21) - 1);
   EXPECT_EQ(HASHDP_MASK, (1u << 22) - 1);
+  // A size setting gives the largest tables of 24 bytes per score entry that fit; the default
+  // (48 MB) the tables above, and the same tables up to the next power of two.
+  struct Case {
+    int mb;
+    int bits;
+  };
+  for (Case c : {Case{48, 21}, Case{64, 21}, Case{95, 21}, Case{96, 22}, Case{1, 15}, Case{0, 15}, Case{-5, 15},
+                 Case{24, 20}, Case{kMaxHashMb + 1, hashSizeBits(kMaxHashMb)}})
+    EXPECT_EQ(hashSizeBits(c.mb), c.bits) << c.mb;
+}
+
+// Tables of another size keep the entries' data; below the default the key bits start above the
+// data instead of above the index. Back at the default the entries are laid out as always.
+TEST(Hash, ResizedTables) {
+  const HashKey key = 0xfedcba9876543210ULL;
+  const Move m = makeMoveWord(12, 28, PAWN, WHITE);
+  for (int mb : {1, 96, kDefaultHashMb}) {
+    resizeHashTables(mb);
+    clearHashTables();
+    EXPECT_EQ(hashDBEntries(), std::size_t{1} << hashSizeBits(mb)) << mb;
+    EXPECT_EQ(hashDPEntries(), 2 * hashDBEntries()) << mb;
+    int v;
+    bool u;
+    EXPECT_FALSE(probeScore(key, v, u)) << mb;
+    storeScore(key, -31990, true);
+    storeMove(key, m);
+    ASSERT_TRUE(probeScore(key, v, u)) << mb;
+    EXPECT_EQ(v, -31990);
+    EXPECT_TRUE(u);
+    EXPECT_EQ(probeMove(key), m) << mb;
+    EXPECT_FALSE(probeScore(key ^ (1ULL << 40), v, u)) << mb;
+    EXPECT_EQ(probeMove(key ^ (1ULL << 23)), 0) << mb;
+  }
+  EXPECT_EQ(hashDBEntries(), 1u << 21);
+  clearHashTables();
 }
 
 TEST(Hash, ScoreEntryLayout) {
