@@ -15,7 +15,8 @@ add_test(NAME protocol.wineprefix COMMAND ${PROTOCOL_RUNNER} --init-wine --winep
 set_tests_properties(protocol.wineprefix PROPERTIES FIXTURES_SETUP protocol_wine LABELS "protocol;wine" TIMEOUT 600)
 
 file(GLOB PROTOCOL_TRANSCRIPTS CONFIGURE_DEPENDS ${PROTOCOL_DIR}/transcripts/*.txt)
-set(PROTOCOL_READER_TRANSCRIPTS features longline burst search-input eof ponder-hit ponder-miss ponder-commands analyze)
+set(PROTOCOL_READER_TRANSCRIPTS features longline burst search-input eof ponder-hit ponder-miss ponder-commands analyze
+    threads)
 list(REMOVE_ITEM PROTOCOL_TRANSCRIPTS ${PROTOCOL_DIR}/transcripts/determinism.txt)
 foreach(transcript ${PROTOCOL_TRANSCRIPTS})
   get_filename_component(name ${transcript} NAME_WE)
