@@ -83,7 +83,9 @@ void SearchThread::poll() {
   std::int64_t elapsed = currentTimeMs() - starttime;
   // An analysis has no clock: it runs until a line from the front end ends it.
   if (!pondering && !analyzeMode && (elapsed > maxtime || (elapsed > searchtime && !noabort))) sabort = 1;
-  if (searchReadsInput && bioskey()) sabort = inputPondering();
+  // Once the search is stopping, the line that stopped it waits for the main loop: reading
+  // another would overwrite it (and a setting line would take the stop back).
+  if (searchReadsInput && !sabort && bioskey()) sabort = inputPondering();
 }
 
 // Principal variation search. A PV node searches its first move with the full window and
