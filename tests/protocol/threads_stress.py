@@ -147,7 +147,7 @@ def read_search(engine, checker, fen, until, last_depth=0):
         if until(text):
             return text
         # "?" ends the search and is then answered as a command the engine does not know
-        if text == "" or text == "UNKNOWN COMMAND: ?" or KIBITZ.match(text) or text.startswith("feature ") or STATUS.match(text):
+        if text in ("", "UNKNOWN COMMAND: ?", "NO BOOK") or KIBITZ.match(text) or text.startswith("feature ") or STATUS.match(text):
             continue
         if re.match(r"^(1-0|0-1|1/2-1/2) \{.*\}$", text):
             continue
