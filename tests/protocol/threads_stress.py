@@ -84,8 +84,11 @@ class Engine:
 
     def send(self, text):
         self.log.append("in < " + text)
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
+        try:
+            self.proc.stdin.write(text + "\n")
+            self.proc.stdin.flush()
+        except BrokenPipeError:
+            raise Failure("the program ended (status %s); standard error: %s" % (self.proc.wait(), self.errors[-5:]))
 
     def line(self):
         try:
