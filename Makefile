@@ -2,7 +2,10 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all native i386 windows asan tsan run test test-deep deps clean install uninstall deb exe
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+
+.PHONY: all native i386 windows asan tsan fuzz-build fuzz run test test-deep deps clean install uninstall deb exe
 
 # `make EXE=path/name [CXX=compiler]` (as distributed testers call it) builds only the native
 # engine, with that compiler, to that path.
@@ -12,18 +15,42 @@ endif
 
 all: native i386 windows
 
-native:
-	@cmake -S . -B build/native $(CMAKE_FLAGS) -DQUANDREL_TARGET=native >/dev/null
+# The Release programs are profile-guided: an instrumented build in build/pgo/TARGET runs the
+# benchmark and perft (scripts/pgo-train), again whenever a source file changes. The Linux
+# programs are built with clang++, the Windows ones with mingw-w64's g++ (trained under wine).
+PGO_INPUTS := $(shell find src cmake -type f) CMakeLists.txt scripts/pgo-train
+LINUX_FLAGS = $(CMAKE_FLAGS) --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/clang.cmake
+WINDOWS_FLAGS = $(CMAKE_FLAGS) --no-warn-unused-cli -DQUANDREL_TARGET=windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+PGO_TRAIN_FLAGS = -DQUANDREL_TESTS=OFF -DQUANDREL_PGO_GENERATE=$(CURDIR)/build/pgo/$(1)-raw \
+  -DQUANDREL_BIN_DIR=$(CURDIR)/build/pgo/$(1)/bin
+WINE_TRAIN = env WINEDEBUG=-all WINEPREFIX=$(CURDIR)/build/pgo/wineprefix WINEDLLOVERRIDES=mscoree,mshtml= wine
+
+native: build/pgo/native.profdata
+	@cmake -S . -B build/native $(LINUX_FLAGS) -DQUANDREL_TARGET=native -DQUANDREL_PGO_USE=$(CURDIR)/$< >/dev/null
 	@cmake --build build/native -j $(JOBS)
 
-i386:
-	@cmake -S . -B build/i386 $(CMAKE_FLAGS) -DQUANDREL_TARGET=i386 >/dev/null
+i386: build/pgo/i386.profdata
+	@cmake -S . -B build/i386 $(LINUX_FLAGS) -DQUANDREL_TARGET=i386 -DQUANDREL_PGO_USE=$(CURDIR)/$< >/dev/null
 	@cmake --build build/i386 -j $(JOBS)
 
-windows:
-	@cmake -S . -B build/windows $(CMAKE_FLAGS) -DQUANDREL_TARGET=windows -DQUANDREL_TESTS=OFF \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+windows: build/pgo/windows-raw/trained
+	@cmake -S . -B build/windows $(WINDOWS_FLAGS) -DQUANDREL_TESTS=OFF \
+	  -DQUANDREL_PGO_USE=$(CURDIR)/build/pgo/windows-raw >/dev/null
 	@cmake --build build/windows -j $(JOBS)
+
+build/pgo/native.profdata build/pgo/i386.profdata: build/pgo/%.profdata: $(PGO_INPUTS)
+	@cmake -S . -B build/pgo/$* $(LINUX_FLAGS) -DQUANDREL_TARGET=$* $(call PGO_TRAIN_FLAGS,$*) >/dev/null
+	@cmake --build build/pgo/$* -j $(JOBS) --target quandrel-tools
+	@scripts/pgo-train build/pgo/$*/bin/$(if $(filter i386,$*),quandrel-tools32,quandrel-tools) build/pgo/$*-raw $@
+
+# The training runs from /: wine's current drive is then the Unix root, where the profile's
+# absolute paths lead.
+build/pgo/windows-raw/trained: $(PGO_INPUTS)
+	@cmake -S . -B build/pgo/windows $(WINDOWS_FLAGS) $(call PGO_TRAIN_FLAGS,windows) >/dev/null
+	@cmake --build build/pgo/windows -j $(JOBS) --target quandrel-tools
+	@$(WINE_TRAIN) wineboot -i >/dev/null 2>&1 || true
+	@cd / && $(CURDIR)/scripts/pgo-train "$(WINE_TRAIN) $(CURDIR)/build/pgo/windows/bin/quandrel-tools-win.exe" \
+	  $(CURDIR)/build/pgo/windows-raw
 
 # The native unit tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
@@ -38,10 +65,24 @@ tsan:
 	  -DQUANDREL_BIN_DIR=$(CURDIR)/build/tsan/bin >/dev/null
 	@cmake --build build/tsan -j $(JOBS) --target quandrel
 
+# The libFuzzer harnesses (tests/fuzz), with clang and the address and undefined-behaviour sanitizers.
+fuzz-build:
+	@cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUANDREL_TARGET=native -DQUANDREL_SANITIZE=address,undefined -DQUANDREL_FUZZ=ON -DQUANDREL_TESTS=OFF \
+	  -DQUANDREL_BIN_DIR=$(CURDIR)/build/fuzz/bin >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
+
+# Fuzzes every harness for FUZZ_SECONDS (FUZZ_JOBS processes each) and keeps the new inputs
+# that add coverage in tests/fuzz/corpus.
+fuzz: deps fuzz-build
+	python3 tests/fuzz/run_fuzz.py --bin build/fuzz/bin fuzz --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS) --keep
+
 # Starts the engine in the book folder, where it finds the shipped opening book.
 run:
 	@scripts/install-deps --build
-	@cmake -S . -B build/native $(CMAKE_FLAGS) -DQUANDREL_TARGET=native >/dev/null
+	@$(MAKE) --no-print-directory build/pgo/native.profdata
+	@cmake -S . -B build/native $(LINUX_FLAGS) -DQUANDREL_TARGET=native \
+	  -DQUANDREL_PGO_USE=$(CURDIR)/build/pgo/native.profdata >/dev/null
 	@cmake --build build/native -j $(JOBS) --target quandrel
 	@cd book && ../build/bin/quandrel
 
@@ -49,10 +90,11 @@ deps:
 	@scripts/install-deps
 
 test: deps
-	@$(MAKE) --no-print-directory all asan tsan
+	@$(MAKE) --no-print-directory all asan tsan fuzz-build
 	ctest --test-dir build/native --output-on-failure -j $(JOBS) -LE deep
 	ctest --test-dir build/i386 --output-on-failure -j $(JOBS) -LE deep
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS) -LE deep
+	ctest --test-dir build/fuzz --output-on-failure -j $(JOBS)
 
 # The long perft runs (counts of 100 million and more).
 test-deep: native

@@ -4,13 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "app/flavour.h"
+#include "board/fen.h"
 #include "board/movegen.h"
+#include "board/notation.h"
 #include "board/perft.h"
 #include "eval/eval.h"
-#include "protocol/fen.h"
+#include "protocol/benchmark.h"
 #include "protocol/init.h"
-#include "protocol/input.h"
-#include "protocol/notation.h"
 #include "search/bench.h"
 
 using namespace quandrel;
@@ -41,8 +42,8 @@ std::string joinArgs(int argc, char** argv, int from) {
 }
 
 bool setPosition(int argc, char** argv, int from) {
-  if (from >= argc) return _parse_fen(sfen);
-  return _parse_fen(joinArgs(argc, argv, from).c_str());
+  if (from >= argc) return setBoardFromFen(sfen);
+  return setBoardFromFen(joinArgs(argc, argv, from).c_str());
 }
 
 int runPerft(int argc, char** argv) {
@@ -60,8 +61,9 @@ int runPerft(int argc, char** argv) {
     makeMove(root[i], side);
     std::uint64_t c = depth == 1 ? 1 : perft(depth - 1, side ^ 1, 1);
     unmakeMove(root[i], side);
-    displaym(root[i]);
-    std::printf(": %llu\n", static_cast<unsigned long long>(c));
+    char text[kMoveTextSize];
+    moveText(root[i], text);
+    std::printf("%s: %llu\n", text, static_cast<unsigned long long>(c));
     total += c;
   }
   std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
@@ -88,7 +90,7 @@ int runBenchCommand(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int quandrel::toolsMain(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   initEngine();
   if (argc < 2) return usage("usage: quandrel-tools perft DEPTH [FEN] | eval FEN | bench [DEPTH]");

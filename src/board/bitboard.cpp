@@ -23,11 +23,21 @@ const int _king[8] = {-9, -1, 7, 8, 9, 1, -7, -8};
 namespace {
 std::uint32_t r_x = 30903, r_y = 30903, r_z = 30903, r_w = 30903, r_carry = 0;
 
-// Walks the two directions d1 and d2 from s; a step that changes the file by more
-// than one has wrapped around the board edge and ends that direction.
-Bitboard scanLine(int s, Bitboard occ, int kind, int d1, int d2) {
+// The squares of a line through s: free up to the first piece, that first piece (the
+// blocker) and the piece behind it (seen through the blocker).
+struct LineScan {
   Bitboard freeSq = 0, blockers = 0, xray = 0;
-  for (int d : {d1, d2}) {
+  Bitboard kind(int k) const { return k <= 1 ? freeSq : k == 2 ? blockers : xray; }
+};
+
+// The two directions of each line: 0 the rank, 1 the file, 2 and 3 the diagonals.
+constexpr int kLineSteps[4][2] = {{1, -1}, {-8, 8}, {9, -9}, {-7, 7}};
+
+// Walks the two directions of line from s; a step that changes the file by more than one
+// has wrapped around the board edge and ends that direction.
+LineScan scanLine(int s, Bitboard occ, int line) {
+  LineScan r;
+  for (int d : kLineSteps[line]) {
     bool passed = false;
     for (int t = s + d;; t += d) {
       if (t < 0 || t > 63) break;
@@ -35,28 +45,29 @@ Bitboard scanLine(int s, Bitboard occ, int kind, int d1, int d2) {
       if (df > 1 || df < -1) break;
       bool occupied = (occ >> t) & 1;
       if (occupied && !passed) {
-        blockers |= 1ULL << t;
+        r.blockers |= 1ULL << t;
         passed = true;
       } else if (occupied) {
-        xray |= 1ULL << t;
+        r.xray |= 1ULL << t;
         break;
       } else if (!passed) {
-        freeSq |= 1ULL << t;
+        r.freeSq |= 1ULL << t;
       }
     }
   }
-  return kind <= 1 ? freeSq : kind == 2 ? blockers : xray;
+  return r;
 }
 
-void initRays(int section, Bitboard (*scan)(int, Bitboard, int)) {
+void initRays(int section) {
   for (int s = 0; s < 64; s++) {
-    Bitboard line = scan(s, 0, 0) | BIT[s];
+    Bitboard line = scanLine(s, 0, section).freeSq | BIT[s];
     int n = bitcnt(line);
     for (int i = 0; i < (1 << n); i++) {
       Bitboard occ = _occ_free_board(n, i, line);
       int k = rayIndex(section, occ, s);
-      rays[section][s][k] = scan(s, occ, 1) | scan(s, occ, 2);
-      rays[section + 4][s][k] = scan(s, occ, 3);
+      LineScan scan = scanLine(s, occ, section);
+      rays[section][s][k] = scan.freeSq | scan.blockers;
+      rays[section + 4][s][k] = scan.xray;
     }
   }
 }
@@ -110,10 +121,10 @@ int _bitcnt(Bitboard b) {
   return n;
 }
 
-Bitboard _rook0(int s, Bitboard occ, int kind) { return scanLine(s, occ, kind, 1, -1); }
-Bitboard _rook90(int s, Bitboard occ, int kind) { return scanLine(s, occ, kind, -8, 8); }
-Bitboard _bishop45(int s, Bitboard occ, int kind) { return scanLine(s, occ, kind, 9, -9); }
-Bitboard _bishop135(int s, Bitboard occ, int kind) { return scanLine(s, occ, kind, -7, 7); }
+Bitboard _rook0(int s, Bitboard occ, int kind) { return scanLine(s, occ, 0).kind(kind); }
+Bitboard _rook90(int s, Bitboard occ, int kind) { return scanLine(s, occ, 1).kind(kind); }
+Bitboard _bishop45(int s, Bitboard occ, int kind) { return scanLine(s, occ, 2).kind(kind); }
+Bitboard _bishop135(int s, Bitboard occ, int kind) { return scanLine(s, occ, 3).kind(kind); }
 
 Bitboard _occ_free_board(int n, int i, Bitboard line) {
   Bitboard result = line;
@@ -174,10 +185,7 @@ void initBoardTables() {
   crevoke[56] ^= 512;
   std::memset(nmoves, 0, sizeof nmoves);
   std::memset(kmoves, 0, sizeof kmoves);
-  initRays(0, _rook0);
-  initRays(1, _rook90);
-  initRays(2, _bishop45);
-  initRays(3, _bishop135);
+  for (int line = 0; line < 4; line++) initRays(line);
   _init_shorts(nmoves, _knight);
   _init_shorts(kmoves, _king);
   _init_pawns(WHITE);

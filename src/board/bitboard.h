@@ -22,7 +22,18 @@ extern const int _king[8];
 
 // Lowest set bit, -1 for an empty set.
 inline int getLowestBit(Bitboard b) { return b ? __builtin_ctzll(b) : -1; }
+#if defined(__POPCNT__)
 inline int bitcnt(Bitboard b) { return __builtin_popcountll(b); }
+#else
+// Without the POPCNT instruction: the parallel bit sum, which beats the compiler's
+// library call.
+inline int bitcnt(Bitboard b) {
+  b -= (b >> 1) & 0x5555555555555555ULL;
+  b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+}
+#endif
 int _slow_lsb(Bitboard b);
 int _bitcnt(Bitboard b);
 

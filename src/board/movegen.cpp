@@ -9,45 +9,72 @@ inline bool onPromotionRank(int s, int side) { return (s >> 3) == (side == WHITE
 inline bool onStartRank(int s, int side) { return (s >> 3) == (side == WHITE ? 1 : 6); }
 }  // namespace
 
-inline void Board::registerCaps(int ply, Move base, Bitboard targets) {
-  while (targets) {
-    int t = popLsb(targets);
-    add(ply, base | (t << 6) | (identPiece(t) << 19));
+// The generator either lists the moves (kCount false) or, for perft's last ply, only counts
+// them: a set of targets then adds its size at once.
+template <bool kCount>
+inline void Board::add(int ply, Move m) {
+  if constexpr (kCount) {
+    movenum[ply]++;
+  } else {
+    movelist[ply][movenum[ply]++] = m;
   }
 }
 
-inline void Board::registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets) {
-  registerCaps(ply, base, captures);
-  while (quiets) add(ply, base | (popLsb(quiets) << 6));
+template <bool kCount>
+inline void Board::registerCaps(int ply, Move base, Bitboard targets) {
+  if constexpr (kCount) {
+    movenum[ply] += bitcnt(targets);
+    return;
+  }
+  while (targets) {
+    int t = popLsb(targets);
+    add<false>(ply, base | (t << 6) | (identPiece(t) << 19));
+  }
 }
 
+template <bool kCount>
+inline void Board::registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets) {
+  registerCaps<kCount>(ply, base, captures);
+  if constexpr (kCount) {
+    movenum[ply] += bitcnt(quiets);
+    return;
+  }
+  while (quiets) add<false>(ply, base | (popLsb(quiets) << 6));
+}
+
+template <bool kCount>
 inline void Board::registerProms(int ply, int from, int side, Bitboard captures, Bitboard quiets) {
+  if constexpr (kCount) {
+    movenum[ply] += 4 * (bitcnt(captures) + bitcnt(quiets));
+    return;
+  }
   Move base = from | (PAWN << 15) | (side << 18);
   while (captures) {
     int t = popLsb(captures);
     Move m = base | (t << 6) | (identPiece(t) << 19);
-    add(ply, m | (QUEEN << 12));
-    add(ply, m | (KNIGHT << 12));
-    add(ply, m | (ROOK << 12));
-    add(ply, m | (BISHOP << 12));
+    add<false>(ply, m | (QUEEN << 12));
+    add<false>(ply, m | (KNIGHT << 12));
+    add<false>(ply, m | (ROOK << 12));
+    add<false>(ply, m | (BISHOP << 12));
   }
   while (quiets) {
     Move m = base | (popLsb(quiets) << 6);
-    add(ply, m | (QUEEN << 12));
-    add(ply, m | (KNIGHT << 12));
-    add(ply, m | (ROOK << 12));
-    add(ply, m | (BISHOP << 12));
+    add<false>(ply, m | (QUEEN << 12));
+    add<false>(ply, m | (KNIGHT << 12));
+    add<false>(ply, m | (ROOK << 12));
+    add<false>(ply, m | (BISHOP << 12));
   }
 }
 
+template <bool kCount>
 inline void Board::registerKing(int ply, Move base, Bitboard captures, Bitboard quiets, int side) {
   while (captures) {
     int t = popLsb(captures);
-    if (!attacked(t, side)) add(ply, base | (t << 6) | (identPiece(t) << 19));
+    if (!attacked(t, side)) add<kCount>(ply, base | (t << 6) | (identPiece(t) << 19));
   }
   while (quiets) {
     int t = popLsb(quiets);
-    if (!attacked(t, side)) add(ply, base | (t << 6));
+    if (!attacked(t, side)) add<kCount>(ply, base | (t << 6));
   }
 }
 
@@ -76,31 +103,33 @@ inline Bitboard Board::pinLineAttacks(int s, int k, Bitboard occ) const {
   return 0;
 }
 
+template <bool kCount>
 inline void Board::addCastling(int ply, int s, int side, Bitboard occ) {
   if (side == WHITE) {
     if ((flags & 64) && s == 7 && (rankAtt(7, occ) & BIT[5]) && !(occ & BIT[5]) && !attacked(5, WHITE) &&
         !attacked(6, WHITE))
-      add(ply, 4 | (6 << 6) | (KING << 15));
+      add<kCount>(ply, 4 | (6 << 6) | (KING << 15));
     if ((flags & 256) && s == 0 && (rankAtt(0, occ) & BIT[3]) && !(occ & BIT[3]) && !attacked(3, WHITE) &&
         !attacked(2, WHITE))
-      add(ply, 4 | (2 << 6) | (KING << 15));
+      add<kCount>(ply, 4 | (2 << 6) | (KING << 15));
   } else {
     if ((flags & 128) && s == 63 && (rankAtt(63, occ) & BIT[61]) && !(occ & BIT[61]) && !attacked(61, BLACK) &&
         !attacked(62, BLACK))
-      add(ply, 60 | (62 << 6) | (KING << 15) | (1 << 18));
+      add<kCount>(ply, 60 | (62 << 6) | (KING << 15) | (1 << 18));
     if ((flags & 512) && s == 56 && (rankAtt(56, occ) & BIT[59]) && !(occ & BIT[59]) && !attacked(59, BLACK) &&
         !attacked(58, BLACK))
-      add(ply, 60 | (58 << 6) | (KING << 15) | (1 << 18));
+      add<kCount>(ply, 60 | (58 << 6) | (KING << 15) | (1 << 18));
   }
 }
 
-void Board::generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) {
+template <bool kCount>
+void Board::checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int ply) {
   Bitboard own = colorb[side], enemy = colorb[side ^ 1];
   Bitboard occ = own | enemy, empty = ~occ;
   int k = kingpos[side];
   int n = bitcnt(checkers);
   colorb[side] ^= BIT[k];
-  registerKing(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & empty, side);
+  registerKing<kCount>(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & empty, side);
   colorb[side] ^= BIT[k];
   if (n > 1) return;
 
@@ -110,9 +139,9 @@ void Board::generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, in
     int s = popLsb(capturers);
     int p = identPiece(s);
     if (p == PAWN && onPromotionRank(s, side)) {
-      registerProms(ply, s, side, BIT[c], 0);
+      registerProms<kCount>(ply, s, side, BIT[c], 0);
     } else {
-      add(ply, s | (p << 15) | (side << 18) | (c << 6) | (identPiece(c) << 19));
+      add<kCount>(ply, s | (p << 15) | (side << 18) | (c << 6) | (identPiece(c) << 19));
     }
   }
   int e = ENPASS();
@@ -120,7 +149,7 @@ void Board::generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, in
     Bitboard pawns = notPinned & pieceb[PAWN] & own & pcaps[side ^ 1][e];
     while (pawns) {
       int s = popLsb(pawns);
-      registerMoves(ply, s | (PAWN << 15) | (side << 18), BIT[e], 0);
+      registerMoves<kCount>(ply, s | (PAWN << 15) | (side << 18), BIT[e], 0);
     }
   }
   if (checkers & (kmoves[k] | nmoves[k])) return;
@@ -137,35 +166,36 @@ void Board::generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, in
     Bitboard blockers = notPinned & reach(b, side ^ 1);
     while (blockers) {
       int s = popLsb(blockers);
-      add(ply, s | (identPiece(s) << 15) | (side << 18) | (b << 6));
+      add<kCount>(ply, s | (identPiece(s) << 15) | (side << 18) | (b << 6));
     }
     int p = side == WHITE ? b - 8 : b + 8;
     if (p >= 0 && p <= 63 && (myPawns & BIT[p])) {
       if (onPromotionRank(p, side)) {
-        registerProms(ply, p, side, 0, BIT[b]);
+        registerProms<kCount>(ply, p, side, 0, BIT[b]);
       } else {
-        add(ply, p | (PAWN << 15) | (side << 18) | (b << 6));
+        add<kCount>(ply, p | (PAWN << 15) | (side << 18) | (b << 6));
       }
     }
     if (side == WHITE) {
-      if ((b >> 3) == 3 && !(occ & BIT[b - 8]) && (myPawns & BIT[b - 16])) add(ply, (b - 16) | (PAWN << 15) | (b << 6));
+      if ((b >> 3) == 3 && !(occ & BIT[b - 8]) && (myPawns & BIT[b - 16]))
+        add<kCount>(ply, (b - 16) | (PAWN << 15) | (b << 6));
     } else {
       if ((b >> 3) == 4 && !(occ & BIT[b + 8]) && (myPawns & BIT[b + 16]))
-        add(ply, (b + 16) | (PAWN << 15) | (1 << 18) | (b << 6));
+        add<kCount>(ply, (b + 16) | (PAWN << 15) | (1 << 18) | (b << 6));
     }
   }
 }
 
-// The one generator behind generateMoves and generateCaps. With kCaptures it keeps the
-// captures and the queen promotions only. The order of the moves is part of the search
-// (move ordering breaks ties by it), so each kind keeps its own order of the piece loops.
-template <bool kCaptures>
-void Board::generate(Bitboard checkers, int side, int ply) {
+// The one generator behind generateMoves, generateCaps and countMoves. With kCaptures it
+// keeps the captures and the queen promotions only. The order of the moves is part of the
+// search (move ordering breaks ties by it), so each kind keeps its own order of the piece
+// loops. With kCount it only counts the moves (perft's last ply).
+template <bool kCaptures, bool kCount>
+void Board::generate(Bitboard checkers, int side, int ply, Bitboard pinned) {
   int k = kingpos[side];
-  Bitboard pinned = pinnedPieces(k, side ^ 1);
   movenum[ply] = 0;
   if (checkers) {
-    generateCheckEsc(checkers, ~pinned, side, ply);
+    checkEvasions<kCount>(checkers, ~pinned, side, ply);
     return;
   }
   Bitboard own = colorb[side], enemy = colorb[side ^ 1];
@@ -175,9 +205,9 @@ void Board::generate(Bitboard checkers, int side, int ply) {
 
   auto promotions = [&](int s, Bitboard captures, Bitboard push) {
     if constexpr (kCaptures)
-      registerMoves(ply, s | (PAWN << 15) | (QUEEN << 12) | (side << 18), captures, push);
+      registerMoves<kCount>(ply, s | (PAWN << 15) | (QUEEN << 12) | (side << 18), captures, push);
     else
-      registerProms(ply, s, side, captures, push);
+      registerProms<kCount>(ply, s, side, captures, push);
   };
   auto doubleStep = [&](int s, Bitboard push) {
     if (!kCaptures && push && onStartRank(s, side)) push |= pmoves[side][side == WHITE ? s + 8 : s - 8] & empty;
@@ -190,12 +220,12 @@ void Board::generate(Bitboard checkers, int side, int ply) {
                    : piece == BISHOP ? bishopAttacks(s, occ)
                    : piece == ROOK   ? rookAttacks(s, occ)
                                      : queenAttacks(s, occ);
-      registerMoves(ply, s | (piece << 15) | (side << 18), a & enemy, a & quietTargets);
-      if (!kCaptures && piece == ROOK && CASTLE()) addCastling(ply, s, side, occ);
+      registerMoves<kCount>(ply, s | (piece << 15) | (side << 18), a & enemy, a & quietTargets);
+      if (!kCaptures && piece == ROOK && CASTLE()) addCastling<kCount>(ply, s, side, occ);
     }
   };
 
-  registerKing(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & quietTargets, side);
+  registerKing<kCount>(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & quietTargets, side);
 
   Bitboard pawns = pieceb[PAWN] & own;
   for (Bitboard b = pawns & ~pinned; b;) {
@@ -208,7 +238,7 @@ void Board::generate(Bitboard checkers, int side, int ply) {
     }
     push = doubleStep(s, push);
     if (e && (pcaps[side][s] & BIT[e]) && enPassantAllowed(s, e, k, occ, enemy)) captures |= BIT[e];
-    registerMoves(ply, s | (PAWN << 15) | (side << 18), captures, push & quietTargets);
+    registerMoves<kCount>(ply, s | (PAWN << 15) | (side << 18), captures, push & quietTargets);
   }
   for (Bitboard b = pawns & pinned; b;) {
     int s = popLsb(b);
@@ -223,7 +253,7 @@ void Board::generate(Bitboard checkers, int side, int ply) {
     if (onPromotionRank(s, side)) {
       promotions(s, captures, push);
     } else {
-      registerMoves(ply, s | (PAWN << 15) | (side << 18), captures, push & quietTargets);
+      registerMoves<kCount>(ply, s | (PAWN << 15) | (side << 18), captures, push & quietTargets);
     }
   }
   pieces(KNIGHT);
@@ -232,8 +262,12 @@ void Board::generate(Bitboard checkers, int side, int ply) {
   for (Bitboard b = (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]) & pinned; b;) {
     int s = popLsb(b);
     Bitboard a = pinLineAttacks(s, k, occ);
-    registerMoves(ply, s | (identPiece(s) << 15) | (side << 18), a & enemy, a & quietTargets);
+    registerMoves<kCount>(ply, s | (identPiece(s) << 15) | (side << 18), a & enemy, a & quietTargets);
   }
+}
+
+void Board::generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) {
+  checkEvasions<false>(checkers, notPinned, side, ply);
 }
 
 bool Board::isLegalMove(Move m, int side) {
@@ -286,7 +320,7 @@ bool Board::isLegalMove(Move m, int side) {
         if (attacked(from, side)) return false;
         int saved = movenum[kSearchPlies - 1];
         movenum[kSearchPlies - 1] = 0;
-        for (Bitboard r = pieceb[ROOK] & own; r;) addCastling(kSearchPlies - 1, popLsb(r), side, occ);
+        for (Bitboard r = pieceb[ROOK] & own; r;) addCastling<false>(kSearchPlies - 1, popLsb(r), side, occ);
         bool listed = false;
         for (int i = 0; i < movenum[kSearchPlies - 1]; i++) listed |= movelist[kSearchPlies - 1][i] == m;
         movenum[kSearchPlies - 1] = saved;
@@ -305,8 +339,21 @@ bool Board::isLegalMove(Move m, int side) {
   return legal;
 }
 
-void Board::generateMoves(Bitboard checkers, int side, int ply) { generate<false>(checkers, side, ply); }
+void Board::generateMoves(Bitboard checkers, int side, int ply) {
+  generate<false, false>(checkers, side, ply, pinnedOf(side));
+}
 
-void Board::generateCaps(Bitboard checkers, int side, int ply) { generate<true>(checkers, side, ply); }
+void Board::generateCaps(Bitboard checkers, int side, int ply) {
+  generate<true, false>(checkers, side, ply, pinnedOf(side));
+}
+
+void Board::generateCaps(Bitboard checkers, int side, int ply, Bitboard pinned) {
+  generate<true, false>(checkers, side, ply, pinned);
+}
+
+int Board::countMoves(Bitboard checkers, int side, int ply) {
+  generate<false, true>(checkers, side, ply, pinnedOf(side));
+  return movenum[ply];
+}
 
 }  // namespace quandrel

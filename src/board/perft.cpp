@@ -5,9 +5,9 @@
 namespace quandrel {
 
 std::uint64_t perft(int depth, int side, int ply) {
+  if (depth <= 1) return depth == 1 ? static_cast<std::uint64_t>(countMoves(checkersOf(side), side, ply)) : 1;
   generateMoves(checkersOf(side), side, ply);
   int n = movenum[ply];
-  if (depth <= 1) return depth == 1 ? static_cast<std::uint64_t>(n) : 1;
   std::uint64_t total = 0;
   for (int i = 0; i < n; i++) {
     Move m = movelist[ply][i];

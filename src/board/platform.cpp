@@ -1,5 +1,7 @@
 #include "board/platform.h"
 
+#include <sys/time.h>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -19,6 +21,12 @@ bool executablePath(char* buf, std::size_t size) {
   buf[n] = 0;
 #endif
   return true;
+}
+
+std::int64_t currentTimeMs() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  return static_cast<std::int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
 }
 
 }  // namespace quandrel

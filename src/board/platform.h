@@ -21,11 +21,21 @@ inline constexpr bool kReaderThread = true;
 inline constexpr bool kReaderThread = false;
 #endif
 
+// The programs carry a second copy of the engine built with the POPCNT instruction and
+// choose between the copies at start-up (app/flavour.h; set by cmake/target.cmake).
+#if !defined(QUANDREL_POPCNT_FLAVOUR)
+#define QUANDREL_POPCNT_FLAVOUR 0
+#endif
+inline constexpr bool kPopcntFlavour = QUANDREL_POPCNT_FLAVOUR;
+
 // Node counters are unsigned machine words: 64 bits on x86-64 and Win64,
 // 32 bits on i386 (they wrap at 2^32 there).
 using NodeCount = std::uintptr_t;
 
 // The full path of the running program (links resolved on Linux), or false.
 bool executablePath(char* buf, std::size_t size);
+
+// The wall clock in milliseconds.
+std::int64_t currentTimeMs();
 
 }  // namespace quandrel

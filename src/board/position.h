@@ -211,6 +211,11 @@ struct Board {
   // quiescence (all check evasions when in check); the check evasions.
   void generateMoves(Bitboard checkers, int side, int ply);
   void generateCaps(Bitboard checkers, int side, int ply);
+  // The same with the pieces of side pinned to its king already known.
+  void generateCaps(Bitboard checkers, int side, int ply, Bitboard pinned);
+  // The number of legal moves generateMoves would list, without listing them (perft's last
+  // ply): movenum[ply] holds it, movelist[ply] is left as it was.
+  int countMoves(Bitboard checkers, int side, int ply);
   void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply);
 
   // True when no sequence of legal moves can end in mate: bare kings, a single knight or bishop
@@ -251,18 +256,28 @@ struct Board {
   bool isLegalMove(Move m, int side);
 
  private:
-  // The parts of the move generator (board/movegen.cpp).
-  void add(int ply, Move m) { movelist[ply][movenum[ply]++] = m; }
+  // The parts of the move generator (board/movegen.cpp). It either lists the moves (kCount
+  // false) or, for perft's last ply, only counts them.
+  template <bool kCount>
+  void add(int ply, Move m);
+  template <bool kCount = false>
   void registerCaps(int ply, Move base, Bitboard targets);
+  template <bool kCount = false>
   void registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets);
+  template <bool kCount>
   void registerProms(int ply, int from, int side, Bitboard captures, Bitboard quiets);
+  template <bool kCount = false>
   void registerKing(int ply, Move base, Bitboard captures, Bitboard quiets, int side);
   bool enPassantAllowed(int s, int e, int k, Bitboard occ, Bitboard enemy) const;
   Bitboard pinnedEnPassant(int side) const;
   Bitboard pinLineAttacks(int s, int k, Bitboard occ) const;
+  template <bool kCount>
   void addCastling(int ply, int s, int side, Bitboard occ);
-  template <bool kCaptures>
-  void generate(Bitboard checkers, int side, int ply);
+  template <bool kCount>
+  void checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int ply);
+  template <bool kCaptures, bool kCount>
+  void generate(Bitboard checkers, int side, int ply, Bitboard pinned);
+  Bitboard pinnedOf(int side) const { return pinnedPieces(kingpos[side], side ^ 1); }
 };
 
 // The game's position. The engine's main search thread searches it in place, so that object

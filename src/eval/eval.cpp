@@ -93,11 +93,11 @@ inline void addSliders(const Board& pos, Bitboard b, int p, Bitboard kz, int& S,
 // The terms of side c: pawn structure (S), mobility (S) and attacks on the squares next to the
 // enemy king (A, scaled down when few pieces are left). Adds the side's piece weight to
 // pieceWeight, which decides how far the enemy king is drawn to the centre.
-int evalc(Board& pos, int c, int& pieceWeight) {
+int evalc(Board& pos, int c, int& pieceWeight, Bitboard& pinned) {
   int o = c ^ 1;
   int ownKing = pos.kingpos[c];
   Bitboard kz = kmoves[pos.kingpos[o]];
-  Bitboard pinned = pos.pinnedPieces(ownKing, o);
+  pinned = pos.pinnedPieces(ownKing, o);
   Bitboard own = pos.colorb[c];
   Bitboard ownPawns = own & pos.pieceb[PAWN];
   Bitboard enemy = pos.colorb[o];
@@ -171,14 +171,26 @@ int evalc(Board& pos, int c, int& pieceWeight) {
   return S + A;
 }
 
-int eval(Board& pos, int side) {
+int evalc(Board& pos, int c, int& pieceWeight) {
+  Bitboard pinned;
+  return evalc(pos, c, pieceWeight, pinned);
+}
+
+int eval(Board& pos, int side, Bitboard& sidePinned) {
   int a = 0, b = 0;
-  int w = evalc(pos, WHITE, a);
-  int bl = evalc(pos, BLACK, b);
+  Bitboard pinned[2];
+  int w = evalc(pos, WHITE, a, pinned[WHITE]);
+  int bl = evalc(pos, BLACK, b, pinned[BLACK]);
   pos.evalCount++;
   if (b <= 5) w += (6 - b) * kmobil[pos.kingpos[WHITE]];
   if (a <= 5) bl += (6 - a) * kmobil[pos.kingpos[BLACK]];
+  sidePinned = pinned[side];
   return side == WHITE ? w - bl : bl - w;
+}
+
+int eval(Board& pos, int side) {
+  Bitboard pinned;
+  return eval(pos, side, pinned);
 }
 
 }  // namespace quandrel

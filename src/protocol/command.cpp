@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "protocol/control.h"
-#include "protocol/fen.h"
-#include "protocol/init.h"
+#include "board/textutil.h"
+#include "engine/control.h"
+#include "engine/game.h"
 #include "protocol/input.h"
-#include "protocol/textutil.h"
-#include "search/search.h"
+#include "protocol/xboard.h"
 #include "search/threads.h"
 
 namespace quandrel {
@@ -66,12 +65,6 @@ void readLevel(const char* p) {
   secondsPerMove = 0;
 }
 }  // namespace
-
-bool takeBack(int n) {
-  if (n > takeBackLimit()) return false;
-  for (int i = 0; i < n; i++) undoMove();
-  return true;
-}
 
 int analysisInput() {
   readLine(irbuf);

@@ -1,4 +1,4 @@
-// The protocol command interpreter.
+// The xboard command interpreter.
 #pragma once
 
 namespace quandrel {
@@ -10,8 +10,5 @@ int parseCommand(char* line);
 // carried out at once (0: the search goes on); any other line stays in irbuf for the main
 // loop (1: the search ends).
 int analysisInput();
-
-// Take-back of n moves, done only when the record since the position was set up holds them.
-bool takeBack(int n);
 
 }  // namespace quandrel

@@ -3,46 +3,20 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "board/movegen.h"
-#include "protocol/book.h"
+#include "board/textutil.h"
+#include "engine/book.h"
+#include "engine/control.h"
+#include "engine/game.h"
+#include "protocol/benchmark.h"
 #include "protocol/cmdline.h"
-#include "protocol/command.h"
-#include "protocol/control.h"
-#include "protocol/fen.h"
-#include "protocol/game.h"
 #include "protocol/init.h"
 #include "protocol/input.h"
-#include "protocol/textutil.h"
 #include "protocol/version.h"
-#include "search/bench.h"
-#include "search/search.h"
+#include "protocol/xboard.h"
 #include "search/threads.h"
 
 namespace quandrel {
-
-namespace {
-// The position (its key and move count) and the depth limit of the last analysis.
-struct AnalysedPosition {
-  HashKey key;
-  int count;
-  int depth;
-};
-}  // namespace
-
-int doponder() {
-  ponderMove = legalPvMove(onmove, 1);
-  if (ponderMove) {
-    pondering = 1;
-    if (doMove(ponderMove)) {
-      pondering = 0;
-      undoMove();
-      ponderMove = 0;
-    }
-  }
-  return pondering ? 0 : -1;
-}
 
 namespace {
 // The command line's one-shot modes: help, version, the benchmark, and errors (status 2).
@@ -89,8 +63,15 @@ int engineMain(int argc, char** argv) {
   // Every line reaches the front end at once in every build.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initEngine();
-  _readbook(bookFile());
+  openSession(options);
 
+  xboardLoop();
+  endProcess();
+  return 0;
+}
+
+void openSession(const LaunchOptions& options) {
+  startGame();
   if (options.fixedDepth) {
     timeLeft = 99999999;
     if (options.depthText) {
@@ -101,41 +82,6 @@ int engineMain(int argc, char** argv) {
       if (!_parse_fen(options.fen)) std::printf("tellusererror Illegal position\n");
       engineSide = -1;
     }
-  }
-
-  int lastResult = RESULT_NONE;
-  AnalysedPosition analysed = {0, -1, -1};
-  for (;;) {
-    if (analyzeMode) {
-      // The position on the board is analysed until a line ends the search. An analysis
-      // that ran to its end is repeated only for another position or depth limit, or when
-      // the front end asks for it (analyze, new, setboard).
-      HashKey key = HASHP(onmove);
-      if (!analysisDone || key != analysed.key || count != analysed.count || maxDepth != analysed.depth) {
-        calc(maxDepth, timeLeft);
-        analysisDone = !sabort;
-        analysed = {key, count, maxDepth};
-      }
-    } else if (engineSide == onmove) {
-      lastResult = calc(maxDepth, timeLeft);
-    } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
-      lastResult = doponder();
-    }
-    if (!analyzeMode && ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) continue;
-    lastResult = readAndDispatch(onmove);
-    if (lastResult > 0) engineSide = -1;
-    if (lastResult == RESULT_QUIT) {
-      if constexpr (kReaderThread) {
-        // The reader thread may be blocked in a read of standard input; ending the process
-        // at once keeps the runtime's stream clean-up from waiting for it.
-        stopInputReader();
-        std::fflush(stdout);
-        std::_Exit(0);
-      }
-      return 0;
-    }
-    if (lastResult == RESULT_NEW) _readbook(bookFile());
-    if (lastResult == RESULT_TAKEBACK) takeBack(2);
   }
 }
 

@@ -1,9 +1,13 @@
-// Program entry and the main loop of the engine.
+// Program entry: the command line, start-up, and the protocol's main loop.
 #pragma once
 
 namespace quandrel {
 
+struct LaunchOptions;
+
 int engineMain(int argc, char** argv);
-int doponder();
+// The part of the program's start after the tables are built: a new game (with the book) and
+// the command line's fixed depth and position. In-process drivers (the fuzzers) start here.
+void openSession(const LaunchOptions& options);
 
 }  // namespace quandrel

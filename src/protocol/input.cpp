@@ -1,15 +1,10 @@
 #include "protocol/input.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/platform.h"
-#include "board/position.h"
-#include "protocol/command.h"
-#include "protocol/control.h"
-#include "protocol/notation.h"
 
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 #include <atomic>
@@ -25,19 +20,17 @@
 
 namespace quandrel {
 
-char irbuf[256];
-
-std::int64_t currentTimeMs() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  return static_cast<std::int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
-}
+namespace {
+// A character of an input line as it is stored: a zero byte would end the text early, so it
+// is stored as a space (text after it then makes the line no move).
+char lineChar(int ch) { return ch ? static_cast<char>(ch) : ' '; }
+}  // namespace
 
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 
 // Assembles lines from standard input on its own thread into a numbered line map that the
-// main thread takes them from. Lines carry no line end; a line longer than kLineChars is
-// stored in pieces; the end of input is stored as a last line "quit". Neither side sleeps:
+// main thread takes them from. Lines carry no line end; of a line longer than kLineChars
+// the first kLineChars characters are stored; the end of input is stored as a last line "quit". Neither side sleeps:
 // the main thread waits on a condition variable that every stored line signals, so a line
 // is handed over as soon as it is complete.
 class ReadThread {
@@ -89,13 +82,9 @@ class ReadThread {
       }
       if (ch == '\r') continue;
       if (ch != '\n') {
-        bool full;
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          partialLine.push_back(static_cast<char>(ch));
-          full = partialLine.size() >= static_cast<std::size_t>(kLineChars);
-        }
-        if (full) store();
+        // A line of any length is one line: what lies beyond kLineChars is dropped.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (partialLine.size() < static_cast<std::size_t>(kLineChars)) partialLine.push_back(lineChar(ch));
         continue;
       }
       store();
@@ -135,51 +124,27 @@ int bioskey() {
 }
 
 void readLine(char* buf) {
-  if (!std::fgets(buf, kLineChars + 1, stdin)) std::strcpy(buf, "quit\n");
+  int len = 0, ch;
+  while ((ch = std::fgetc(stdin)) != EOF && ch != '\n')
+    if (len < kLineChars) buf[len++] = lineChar(ch);
+  if (ch == EOF && len == 0) {
+    std::strcpy(buf, "quit\n");
+    return;
+  }
+  if (ch == '\n') buf[len++] = '\n';
+  buf[len] = 0;
 }
 
 #endif
 
-int readAndDispatch(int side) {
-  char line[256];
-  if (irbuf[0])
-    std::memcpy(line, irbuf, sizeof line);
-  else
-    readLine(line);
-  irbuf[0] = 0;
-  int r = parseCommand(line);
-  if (r == RESULT_NONE) r = handleMoveLine(line, side);
-  return r;
-}
-
-int inputPondering() {
-  if (analyzeMode) return analysisInput();
-  if (!pondering) return 1;
-  readLine(irbuf);
-  // A command that changes the position must not run under a search: the search ends
-  // and the main loop carries it out once the prediction has been taken back.
-  if (std::strncmp(irbuf, "setboard", 8) == 0 || std::strncmp(irbuf, "undo", 4) == 0) {
-    pondering = 0;
-    return 1;
+void endProcess() {
+  if constexpr (kReaderThread) {
+    // The reader thread may be blocked in a read of standard input; ending the process
+    // at once keeps the runtime's stream clean-up from waiting for it.
+    stopInputReader();
+    std::fflush(stdout);
+    std::_Exit(0);
   }
-  int r = parseCommand(irbuf);
-  if (!ponderEnabled) {
-    pondering = 0;
-    if (r == RESULT_DONE) irbuf[0] = 0;
-  } else if (r != RESULT_DONE) {
-    pondering = 0;
-  } else {
-    if (engineSide != onmove) pondering = 0;
-    irbuf[0] = 0;
-  }
-  if (r == RESULT_NONE) {
-    int m = parseMove(irbuf, ONMV(ponderMove), ponderMove);
-    if (m == -1 || m == 0) return 1;
-    irbuf[0] = 0;
-    ponderMove = 0;
-    return 0;
-  }
-  return pondering ? 0 : 1;
 }
 
 }  // namespace quandrel

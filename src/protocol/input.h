@@ -1,26 +1,26 @@
-// The clock, the input test and line input, in the search and in the main loop.
+// Line input from the front end, shared by both protocols: the readiness test, line reading
+// and the reader thread of the builds that read input on one.
 #pragma once
 
 #include <cstdint>
 
+#include "board/platform.h"
+
 namespace quandrel {
 
-inline constexpr int kLineChars = 254;  // a longer line is read in pieces of this size
+// Characters of a line that are acted on; the rest of a longer line is dropped.
+inline constexpr int kLineChars = 254;
 
-// A line read during a search that the main loop must handle next; empty when irbuf[0] is 0.
-extern char irbuf[256];
-
-std::int64_t currentTimeMs();
 // 1 when a line can be read without waiting, else 0.
 int bioskey();
-// Reads the next line (at most kLineChars characters) into buf; the end of input reads as "quit".
+// Reads the next line (at most kLineChars characters and the line end) into buf; the end of
+// input reads as "quit".
 void readLine(char* buf);
-int readAndDispatch(int side);
-// Handles a line that arrived during a search: 1 stops the search, 0 lets it go on.
-int inputPondering();
 // Starts the input reader thread of the builds that read input on one.
 void startInputReader();
 // Tells the reader thread to end (on quit).
 void stopInputReader();
+// On quit: the builds with a reader thread end the process here; the others return.
+void endProcess();
 
 }  // namespace quandrel

@@ -1,131 +1,44 @@
 #include "protocol/notation.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "board/movegen.h"
-#include "protocol/control.h"
-#include "protocol/game.h"
-#include "search/search.h"
+#include "engine/control.h"
+#include "engine/game.h"
+#include "protocol/xboard.h"
 
 namespace quandrel {
 
-namespace {
-inline bool isFile(char c) { return c >= 'a' && c <= 'h'; }
-inline bool isRank(char c) { return c >= '1' && c <= '8'; }
-
-// Reads move text; -1 when it is no notation, else 1 with the parsed values.
-int readNotation(const char* t, ParsedMove& p) {
-  if (*t >= 'A' && *t <= 'Z') {
-    int color = 0;
-    int piece = _getpiece(*t, color);
-    if (!piece || piece == ENP) return -1;
-    p.piece = piece;
-    t++;
-  }
-  if (*t == 'x') t++;
-  if (isRank(*t)) {
-    p.hint = *t++;
-    if (*t == 'x') t++;
-  }
-  if (!isFile(*t)) return -1;
-  char firstFile = *t++;
-  const char* after = *t == 'x' ? t + 1 : t;
-  char destFile;
-  if (isFile(*after)) {
-    p.hint = firstFile;
-    destFile = *after;
-    t = after + 1;
-  } else {
-    destFile = firstFile;
-    t = after;
-  }
-  if (!isRank(*t)) return -1;
-  p.destination = (destFile - 'a') + 8 * (*t - '1');
-  t++;
-  unsigned char c = static_cast<unsigned char>(*t);
-  if (c > '/' && c < 128 && c != '?') {
-    int color = 0;
-    if (c == '=') {
-      p.promotion = _getpiece(t[1], color);
-    } else {
-      if (!isFile(t[0]) || !isRank(t[1])) return -1;
-      p.origin = p.destination;
-      p.destination = (t[0] - 'a') + 8 * (t[1] - '1');
-      p.promotion = _getpiece(t[2], color);
-    }
-  }
-  return 1;
-}
-}  // namespace
-
-int matchMove(Move m, const ParsedMove& p) {
-  if (TO(m) != p.destination) return 0;
-  if (p.origin >= 0) {
-    if (FROM(m) != p.origin) return 0;
-  } else if (PIECE(m) != p.piece) {
-    return 0;
-  }
-  if (isFile(p.hint) && (FROM(m) & 7) != p.hint - 'a') return 0;
-  if (isRank(p.hint) && (FROM(m) >> 3) != p.hint - '1') return 0;
-  if (p.promotion && PROM(m) != p.promotion) return 0;
-  return 1;
-}
-
-int parseMove(char* text, int side, Move candidate) {
-  // Castling is read as the king's two-file move. The Linux builds rewrite the text in
-  // place (so messages show the king move); the Windows build reads a rewritten copy.
-  char copy[8];
-  const char* t = text;
-  const char* king = nullptr;
-  if (std::strncmp(text, "O-O-O", 5) == 0)
-    king = side ? "Kc8" : "Kc1";
-  else if (std::strncmp(text, "O-O", 3) == 0)
-    king = side ? "Kg8" : "Kg1";
-  if (king) {
-    if constexpr (kWindows) {
-      std::memcpy(copy, king, 4);
-      t = copy;
-    } else {
-      std::memcpy(text, king, 4);
-    }
-  }
-  ParsedMove p;
-  if (readNotation(t, p) < 0) return -1;
-  if (candidate) return matchMove(candidate, p) ? candidate : 0;
-  generateMoves(checkersOf(side), side, 0);
-  for (int i = 0; i < movenum[0]; i++)
-    if (matchMove(movelist[0][i], p)) return movelist[0][i];
-  return 0;
+void printUnplayableMove(const char* text, int parsed) {
+  if (parsed == -1)
+    std::printf("UNKNOWN COMMAND: %s\n", text);
+  else
+    std::fprintf(stderr, "Illegal move: %s\n", text);
 }
 
 int handleMoveLine(char* line, int side, int* parsed) {
   int m = parseMove(line, side, 0);
   if (parsed) *parsed = m;
-  if (m == -1) {
-    std::printf("UNKNOWN COMMAND: %s\n", line);
+  if (m <= 0) {
+    printUnplayableMove(line, m);
     return RESULT_NONE;
   }
-  if (m == 0) {
-    std::fprintf(stderr, "Illegal move: %s\n", line);
-    return RESULT_NONE;
-  }
-  return doMove(m);
+  return announceResult(doMove(m));
 }
 
 void displaym(Move m) {
-  std::printf("%c%c%c%c", 'a' + (FROM(m) & 7), '1' + (FROM(m) >> 3), 'a' + (TO(m) & 7), '1' + (TO(m) >> 3));
-  if (PROM(m)) std::printf("%c", "*pnk.brq"[PROM(m)]);
+  char text[kMoveTextSize];
+  moveText(m, text);
+  std::printf("%s", text);
 }
 
-void displaypv() {
+void displaypv(const Move* pv, int length) {
   if (ponderMove) {
     std::printf("(");
     displaym(ponderMove);
     std::printf(") ");
   }
-  for (int i = 0; i < pvlength[0]; i++) {
-    displaym(pvTable[0][i]);
+  for (int i = 0; i < length; i++) {
+    displaym(pv[i]);
     std::printf(" ");
   }
 }

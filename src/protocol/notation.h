@@ -1,23 +1,19 @@
-// Move text: reading standard algebraic and coordinate notation, writing coordinates.
+// Move texts of the xboard protocol: a move line from the front end, moves and the
+// principal variation written in coordinates.
 #pragma once
 
-#include "board/types.h"
+#include "board/notation.h"
 
 namespace quandrel {
 
-struct ParsedMove {
-  int destination = 0;
-  int origin = -1;
-  int piece = PAWN;
-  int promotion = 0;
-  char hint = 0;
-};
-
-// -1: not move notation; 0: notation that fits no legal move (or not the candidate); else the move.
-int parseMove(char* text, int side, Move candidate);
-int matchMove(Move m, const ParsedMove& p);
+// Plays the move a line from the front end names; a line that is no legal move is answered.
+// Returns the result of the move (RESULT_NONE for no move); parsed receives parseMove's verdict.
 int handleMoveLine(char* line, int side, int* parsed = nullptr);
+// Writes "UNKNOWN COMMAND: text" for text that is no move notation (parsed -1), "Illegal
+// move: text" (on standard error) for notation that fits no legal move.
+void printUnplayableMove(const char* text, int parsed);
 void displaym(Move m);
-void displaypv();
+// The principal variation, after the predicted move in brackets while pondering.
+void displaypv(const Move* pv, int length);
 
 }  // namespace quandrel

@@ -2,12 +2,7 @@
 
 #include <cstring>
 
-#include "board/movegen.h"
-#include "eval/eval.h"
-#include "protocol/control.h"
-#include "protocol/fen.h"
-#include "protocol/input.h"
-#include "protocol/notation.h"
+#include "board/fen.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -55,60 +50,31 @@ const char* const benchPositions[] = {
 };
 const int benchPositionCount = sizeof benchPositions / sizeof benchPositions[0];
 
-BenchResult runBench(int depth, std::FILE* out) {
-  applySearchSettings();
+BenchResult runBench(int depth, BenchLine perPosition) {
   clearHashTables();
   std::memset(killer, 0, sizeof killer);
   std::memset(historyTable, 0, sizeof historyTable);
   std::memset(pvTable, 0, sizeof pvTable);  // the first root must not try an earlier search's move
   bool savedInput = searchReadsInput;
-  int savedThinking = showThinking;
   searchReadsInput = false;
+  SearchHost host;  // the wall clock, no input, no output
   BenchResult result;
-  std::int64_t start = currentTimeMs();
+  std::int64_t start = host.nowMs();
   for (int p = 0; p < benchPositionCount; p++) {
-    _parse_fen(benchPositions[p]);
-    int side = onmove;
-    Bitboard checkers = checkersOf(side);
-    sabort = 0;
-    nodes = qnodes = 0;
-    evalCount = 0;
-    pondering = 0;
-    ponderMove = 0;
-    analyzeMode = 0;
-    starttime = currentTimeMs();
-    searchtime = maxtime = INT64_MAX / 4;
-    int score = 0;
-    startHelpers(depth);
-    for (iteration = 1; iteration <= depth; iteration++) {
-      noabort = 0;
-      score = rootScore[iteration] = search(checkers, side, iteration, 0, -kMate, kMate, true, false);
-      if (iteration >= kMate - score) break;  // a mate this near needs no deeper search
-    }
-    stopHelpers();
+    setBoardFromFen(benchPositions[p]);
+    searchLimits = SearchLimits{};
+    searchLimits.depth = depth;
+    searchLimits.start = host.nowMs();
+    searchLimits.soft = searchLimits.hard = INT64_MAX / 4;
+    SearchOutcome outcome = think(host);
     std::uint64_t n = static_cast<std::uint64_t>(nodes) + static_cast<std::uint64_t>(qnodes) +
                       static_cast<std::uint64_t>(helperNodes()) + static_cast<std::uint64_t>(helperQnodes());
     result.nodes += n;
-    if (out) {
-      std::fprintf(out, "%2d  ", p + 1);
-      std::fflush(out);
-      displaym(pvTable[0][0]);
-      std::fflush(stdout);
-      std::fprintf(out, "  score %6d  nodes %llu\n", score, static_cast<unsigned long long>(n));
-    }
+    if (perPosition) perPosition(p, outcome.best, outcome.score, n);
   }
-  result.ms = currentTimeMs() - start;
+  result.ms = host.nowMs() - start;
   searchReadsInput = savedInput;
-  showThinking = savedThinking;
   return result;
-}
-
-void printBench(int depth) {
-  BenchResult r = runBench(depth, stdout);
-  std::printf("\nTime: %lld ms\n", static_cast<long long>(r.ms));
-  std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(r.nodes));
-  std::printf("Nodes/second: %llu\n", static_cast<unsigned long long>(r.nodes * 1000 / (r.ms > 0 ? r.ms : 1)));
-  std::fflush(stdout);
 }
 
 }  // namespace quandrel

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "board/types.h"
 
 namespace quandrel {
 
@@ -17,12 +18,11 @@ struct BenchResult {
 extern const char* const benchPositions[];
 extern const int benchPositionCount;
 
-// Searches every bench position with iterations 1 to depth, as the driver does, after
-// clearing the tables once. Prints a line per position to out when out is not null.
-BenchResult runBench(int depth, std::FILE* out);
+// Called after each position with its index, best move, score and node count.
+using BenchLine = void (*)(int position, Move best, int score, std::uint64_t nodes);
 
-// The benchmark as the programs' bench command runs it: the line per position on standard
-// output, then the time, "Nodes searched: N" (the search signature) and "Nodes/second: N".
-void printBench(int depth);
+// Searches every bench position with iterations 1 to depth, as the driver does, after
+// clearing the tables once; perPosition, when given, receives each position's result.
+BenchResult runBench(int depth, BenchLine perPosition);
 
 }  // namespace quandrel

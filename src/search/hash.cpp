@@ -5,16 +5,21 @@
 namespace quandrel {
 
 namespace {
-int sizeBits = 0;
+// The default tables are static storage, zero when the program starts (so that start-up
+// faults in none of their pages); other sizes are allocated when a search starts with them.
+constexpr int kDefaultBits = 21;
+HashSlot defaultScores[std::size_t{1} << kDefaultBits];
+HashSlot defaultMoves[std::size_t{1} << (kDefaultBits + 1)];
+int sizeBits = kDefaultBits;
 std::unique_ptr<HashSlot[]> scoreTable, moveTable;
 }  // namespace
 
-std::uint64_t HASHDB_MASK;
-std::uint64_t HASHDP_MASK;
-std::uint64_t hashDBKeep;
-std::uint64_t hashDPKeep;
-HashSlot* hashDB;
-HashSlot* hashDP;
+std::uint64_t HASHDB_MASK = (std::uint64_t{1} << kDefaultBits) - 1;
+std::uint64_t HASHDP_MASK = (std::uint64_t{1} << (kDefaultBits + 1)) - 1;
+std::uint64_t hashDBKeep = HASHDB_MASK | kScoreDataMask;
+std::uint64_t hashDPKeep = HASHDP_MASK | kMoveDataMask;
+HashSlot* hashDB = defaultScores;
+HashSlot* hashDP = defaultMoves;
 
 int hashSizeBits(int mb) {
   if (mb < kMinHashMb) mb = kMinHashMb;
@@ -30,22 +35,27 @@ void resizeHashTables(int mb) {
   if (k == sizeBits) return;
   scoreTable.reset();
   moveTable.reset();
-  scoreTable = std::make_unique<HashSlot[]>(std::size_t{1} << k);
-  moveTable = std::make_unique<HashSlot[]>(std::size_t{1} << (k + 1));
+  if (k == kDefaultBits) {
+    hashDB = defaultScores;
+    hashDP = defaultMoves;
+  } else {
+    scoreTable = std::make_unique<HashSlot[]>(std::size_t{1} << k);
+    moveTable = std::make_unique<HashSlot[]>(std::size_t{1} << (k + 1));
+    hashDB = scoreTable.get();
+    hashDP = moveTable.get();
+  }
   sizeBits = k;
-  hashDB = scoreTable.get();
-  hashDP = moveTable.get();
   HASHDB_MASK = (std::uint64_t{1} << k) - 1;
   HASHDP_MASK = (std::uint64_t{1} << (k + 1)) - 1;
   hashDBKeep = HASHDB_MASK | kScoreDataMask;
   hashDPKeep = HASHDP_MASK | kMoveDataMask;
+  clearHashTables();  // the default tables hold what the last search at that size left
 }
 
 std::size_t hashDBEntries() { return std::size_t{1} << sizeBits; }
 std::size_t hashDPEntries() { return std::size_t{1} << (sizeBits + 1); }
 
 void clearHashTables() {
-  if (!sizeBits) resizeHashTables(kDefaultHashMb);
   for (std::size_t i = 0; i < hashDBEntries(); i++) hashDB[i].store(0);
   for (std::size_t i = 0; i < hashDPEntries(); i++) hashDP[i].store(0);
 }

@@ -7,6 +7,8 @@ namespace quandrel {
 
 // The most the positional terms of the evaluation are taken to add to or take from the material.
 inline constexpr int kQuiesceMargin = 200;
+// No score: outside the range of every score.
+inline constexpr int kNoScore = -2 * kMate;
 
 int SearchThread::staticExchange(Move move) {
   int from = FROM(move), to = TO(move), c = ONMV(move);
@@ -71,15 +73,20 @@ int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int b
   int m = side ? -mat : mat;
   if (ply == kMaxPly - 1) return eval(side) + m;
   int w = -kMate;
+  int standPat = kNoScore;  // the static score once evaluated, for the end
   if (!checkers) {
     if (m - kQuiesceMargin >= beta) return beta;
     if (m + kQuiesceMargin > alpha) {
-      int s = eval(side) + m;
+      Bitboard pinned;
+      int s = eval(side, pinned) + m;
+      standPat = s;
       w = s;
       if (s >= beta) return beta;
       if (s > alpha) alpha = s;
+      generateCaps(0, side, ply, pinned);
+    } else {
+      generateCaps(0, side, ply);
     }
-    generateCaps(0, side, ply);
   } else {
     generateCaps(checkers, side, ply);
     if (movenum[ply] == 0) return ply - kMate;
@@ -102,7 +109,8 @@ int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int b
       w = s;
     }
   }
-  if (w < alpha) return eval(side) + m;
+  // No move reached alpha: the static score, unchanged by the moves taken back.
+  if (w < alpha) return standPat != kNoScore ? standPat : eval(side) + m;
   return w;
 }
 

@@ -2,11 +2,10 @@
 
 #include "board/movegen.h"
 #include "eval/eval.h"
-#include "protocol/control.h"
-#include "protocol/input.h"
 #include "search/draw.h"
 #include "search/hash.h"
 #include "search/ordering.h"
+#include "search/think.h"
 
 namespace quandrel {
 
@@ -78,14 +77,14 @@ void SearchThread::poll() {
     if (helpersStop.load(std::memory_order_relaxed)) sabort = 1;
     return;
   }
+  const SearchLimits& limits = searchLimits;
   // The first iteration always completes, so that there is a move to play.
-  if (iteration <= 1 && !pondering) return;
-  std::int64_t elapsed = currentTimeMs() - starttime;
-  // An analysis has no clock: it runs until a line from the front end ends it.
-  if (!pondering && !analyzeMode && (elapsed > maxtime || (elapsed > searchtime && !noabort))) sabort = 1;
-  // Once the search is stopping, the line that stopped it waits for the main loop: reading
-  // another would overwrite it (and a setting line would take the stop back).
-  if (searchReadsInput && !sabort && bioskey()) sabort = inputPondering();
+  if (iteration <= 1 && !limits.ponder) return;
+  std::int64_t elapsed = searchHost->nowMs() - limits.start;
+  // An analysis has no clock: it runs until the host ends it.
+  if (!limits.ponder && !limits.infinite && (elapsed > limits.hard || (elapsed > limits.soft && !noabort))) sabort = 1;
+  if (limits.nodes && nodes + qnodes >= limits.nodes) sabort = 1;
+  if (searchReadsInput) sabort = searchHost->stopNow(sabort != 0) ? 1 : 0;
 }
 
 // Principal variation search. A PV node searches its first move with the full window and

@@ -1,9 +1,10 @@
-// Principal variation search, quiescence search and the iterative-deepening driver.
+// Principal variation search and quiescence search.
 #pragma once
 
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/think.h"
 #include "search/thread.h"
 
 namespace quandrel {
@@ -13,10 +14,6 @@ namespace quandrel {
 inline constexpr int kMate = 32000;
 // The score of mating on the next ply from ply 0: at ply p, kMateNextPly - p is the best any move can score.
 inline constexpr int kMateNextPly = kMate - 1;
-
-extern std::int64_t starttime;
-extern std::int64_t searchtime;
-extern std::int64_t maxtime;
 
 // The main search, as the driver and the tools call it.
 inline int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed) {
@@ -30,23 +27,8 @@ inline int staticExchange(Move move) { return mainSearch.staticExchange(move); }
 // Null-move reduction for a node of the given depth whose static estimate lies margin above beta.
 int nullReduction(int depth, int margin);
 
-// Time budget in milliseconds for a move at the given ply index: the soft limit, after which
-// no iteration starts past its half and the search stops at its next poll, and the hard limit.
-// secondsPerMove > 0 (the st command) replaces the clock and the level.
-struct TimeBudget {
-  std::int64_t searchtime;
-  std::int64_t maxtime;
-};
-inline constexpr std::int64_t kMoveMarginMs = 20;  // kept back from a fixed time per move
-TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove = 0);
-
-// Thinks on the current position and plays the chosen move; returns the game result.
-// In analysis mode it searches without a clock or book until the depth limit, a mate or a
-// line that changes the position, writes only thinking lines and returns RESULT_DONE.
-int calc(int depthLimit, int clockCs);
-
-// The input hook of the search: when set, the poll every kPollNodes nodes looks at standard
-// input and hands a waiting line to inputPondering. Tools that search without a front end clear it.
+// Whether the poll every kPollNodes nodes asks the search's host to decide (the host looks
+// for input there). Tools that search without a front end clear it.
 extern bool searchReadsInput;
 
 // Progress of the running iteration at the root, for the status line: the number of legal
@@ -54,10 +36,6 @@ extern bool searchReadsInput;
 extern int rootMoveCount;
 extern int rootMovesStarted;
 extern Move rootMoveCurrent;
-
-// Writes the status line "stat01: cs nodes depth movesLeft movesTotal [move]" of the running
-// search, or of the last one when none runs (then no moves are left and no move is named).
-void printSearchStatus();
 
 // Returns the move at index i of the root principal variation of t when it is legal for side.
 Move legalPvMove(SearchThread& t, int side, int i);

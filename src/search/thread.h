@@ -38,6 +38,7 @@ struct SearchThread : Board {
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
   int staticExchange(Move move);
   int eval(int side) { return quandrel::eval(*this, side); }
+  int eval(int side, Bitboard& sidePinned) { return quandrel::eval(*this, side, sidePinned); }
   // The best-move table's move for this position, when it is a legal move of side here.
   Move tableMove(HashKey key, int side);
 

@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "protocol/fen.h"
+#include "engine/game.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"

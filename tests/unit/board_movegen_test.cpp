@@ -396,6 +396,8 @@ TEST(MoveGen, RandomGamesFollowTheLayout) {
         ASSERT_EQ(layoutFault(moves, side, false), "") << fenOf(side);
         generateCaps(checkersOf(side), side, 1);
         std::vector<Move> caps = listMoves(1);
+        // perft's count of the last ply agrees with the list.
+        ASSERT_EQ(countMoves(checkersOf(side), side, 4), static_cast<int>(moves.size())) << fenOf(side);
         ASSERT_EQ(Snapshot::take(), before) << "a generator changed the position";
         if (checkersOf(side)) {
           ASSERT_EQ(caps, moves) << fenOf(side);
@@ -417,6 +419,8 @@ TEST(MoveGen, RandomGamesFollowTheLayout) {
             onmove = side ^ 1;
             generateMoves(checkersOf(side ^ 1), side ^ 1, 2);
             std::vector<Move> replies = listMoves(2);
+            ASSERT_EQ(countMoves(checkersOf(side ^ 1), side ^ 1, 4), static_cast<int>(replies.size()))
+                << fenOf(side ^ 1);
             ASSERT_EQ(layoutFault(replies, side ^ 1, false), "") << fenOf(side ^ 1);
             generateCaps(checkersOf(side ^ 1), side ^ 1, 3);
             ASSERT_EQ(listMoves(3), replies) << fenOf(side ^ 1);

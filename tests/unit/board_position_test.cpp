@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "board_testutil.h"
-#include "protocol/control.h"
-#include "protocol/game.h"
+#include "engine/control.h"
+#include "engine/game.h"
 #include "search/draw.h"
 
 using namespace quandrel;

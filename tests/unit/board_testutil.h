@@ -12,7 +12,8 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "protocol/fen.h"
+#include "engine/game.h"
+#include "fen_text.h"
 
 namespace quandrel::testutil {
 
@@ -166,40 +167,6 @@ inline std::string invariantFault() {
     if (!((pieceb[PAWN] & colorb[side ^ 1]) >> (ep ^ 8) & 1)) return "no pawn behind the en-passant square";
   }
   return "";
-}
-
-// FEN text of the current position with the given side to move.
-inline std::string fenOf(int side) {
-  static const char letters[] = "?PNK?BRQ";
-  std::string f;
-  for (int r = 7; r >= 0; r--) {
-    int gap = 0;
-    for (int file = 0; file < 8; file++) {
-      int s = 8 * r + file;
-      int p = pieceOn(s);
-      if (!p) {
-        gap++;
-        continue;
-      }
-      if (gap) f += static_cast<char>('0' + gap);
-      gap = 0;
-      char ch = letters[p];
-      f += colorOn(s) ? static_cast<char>(ch + 32) : ch;
-    }
-    if (gap) f += static_cast<char>('0' + gap);
-    if (r) f += '/';
-  }
-  f += side ? " b " : " w ";
-  std::string c;
-  if (flags & 64) c += 'K';
-  if (flags & 256) c += 'Q';
-  if (flags & 128) c += 'k';
-  if (flags & 512) c += 'q';
-  f += c.empty() ? "-" : c;
-  f += ' ';
-  f += (flags & 63) ? squareText(flags & 63) : "-";
-  f += ' ' + std::to_string(count >> 10) + ' ' + std::to_string((count & 1023) / 2 + 1);
-  return f;
 }
 
 // Plays a game of random legal moves from the FEN position (fixed seed), at most steps

@@ -1,6 +1,6 @@
 // The opening book: reading quabook.pgn, dropping games that leave the line of play, and
 // the random choice among the games that remain.
-#include "protocol/book.h"
+#include "engine/book.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,10 +17,10 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "protocol/control.h"
-#include "protocol/fen.h"
-#include "protocol/game.h"
+#include "engine/control.h"
+#include "engine/game.h"
 #include "protocol/notation.h"
+#include "protocol/xboard.h"
 #include "search/search.h"
 
 using namespace quandrel;
@@ -166,6 +166,8 @@ class BookTest : public ::testing::Test {
 
 const std::string kWhiteBook = "[White \"Quandrel 5.2\"]\n1.e4 e5 2.Nf3 *\n";
 const std::string kBlackBook = "[Black \"Quandrel 5.2\"]\n1.e4 e5 2.Nf3 Nc6 *\n";
+// A file cut off after the tags of its last game.
+const std::string kTruncatedBlackBook = kBlackBook + "[Event \"?\"]\n[Black \"Quandrel 5.2\"]\n";
 
 // How a file is read: per game index, its side (flag) and its stored line.
 struct LoadCase {
@@ -371,6 +373,7 @@ const std::vector<GameCase> kGameCases = {
     {"black book: 1.d4 is not in it", &kBlackBook, "d4 !search"},
     {"black book has no white move", &kBlackBook, "!search"},
     {"white book has no black move", &kWhiteBook, "e4 !search"},
+    {"truncated black book: the tags without movetext take no part", &kTruncatedBlackBook, "e4 !e7e5 Nf3 !b8c6"},
 };
 
 TEST_F(BookTest, PlaysBookMovesUntilTheLineEnds) {

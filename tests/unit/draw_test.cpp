@@ -8,8 +8,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "protocol/fen.h"
-#include "protocol/game.h"
+#include "engine/game.h"
 #include "search_testutil.h"
 
 using namespace quandrel;
@@ -26,14 +25,14 @@ struct MaterialCase {
 // capture or pawn move; the FEN's half-move clock sets that count.
 const MaterialCase kMaterialCases[] = {
     // no mate possible
-    {"4k3/8/8/8/8/8/8/4K3 b - - 0 40", DRAW_MATERIAL},      // bare kings
-    {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 40", DRAW_MATERIAL},    // K+N v K
-    {"4k3/8/8/8/2b5/8/8/4K3 w - - 0 40", DRAW_MATERIAL},    // K v K+B
-    {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 40", DRAW_MATERIAL},   // one bishop each, both on dark squares
-    {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 40", DRAW_MATERIAL},   // two bishops on dark squares
+    {"4k3/8/8/8/8/8/8/4K3 b - - 0 40", DRAW_MATERIAL},       // bare kings
+    {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 40", DRAW_MATERIAL},     // K+N v K
+    {"4k3/8/8/8/2b5/8/8/4K3 w - - 0 40", DRAW_MATERIAL},     // K v K+B
+    {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 40", DRAW_MATERIAL},    // one bishop each, both on dark squares
+    {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 40", DRAW_MATERIAL},    // two bishops on dark squares
     {"2b1k3/8/8/8/8/8/B7/1B2K3 b - - 0 40", DRAW_MATERIAL},  // three bishops, all on light squares
-    {"4k3/8/8/8/8/8/8/2B1K3 w - - 3 40", DRAW_MATERIAL},    // three plies after the capture
-    {"4k3/8/8/8/8/8/8/2B1K3 w - - 4 40", DRAW_NONE},        // from four plies on, not looked at
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 3 40", DRAW_MATERIAL},     // three plies after the capture
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 4 40", DRAW_NONE},         // from four plies on, not looked at
     // a mate can still happen
     {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 0 40", DRAW_NONE},   // K+B v K+N
     {"4kb2/8/8/8/8/8/8/3NK3 w - - 0 40", DRAW_NONE},     // K+N v K+B

@@ -12,7 +12,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board_testutil.h"
-#include "protocol/fen.h"
+#include "engine/game.h"
 #include "search/search.h"
 
 using namespace quandrel;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board_testutil.h"
-#include "protocol/control.h"
+#include "engine/control.h"
 
 using namespace quandrel;
 using namespace quandrel::testutil;

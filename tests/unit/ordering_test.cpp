@@ -10,8 +10,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "protocol/fen.h"
-#include "protocol/game.h"
+#include "engine/game.h"
 #include "protocol/input.h"
 #include "search/hash.h"
 #include "search/search.h"

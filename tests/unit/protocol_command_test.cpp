@@ -7,9 +7,9 @@
 
 #include "board/platform.h"
 #include "board/position.h"
+#include "engine/control.h"
+#include "engine/game.h"
 #include "protocol/command.h"
-#include "protocol/control.h"
-#include "protocol/fen.h"
 
 using namespace quandrel;
 

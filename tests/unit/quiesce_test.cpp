@@ -3,8 +3,8 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "engine/game.h"
 #include "eval/eval.h"
-#include "protocol/fen.h"
 #include "search/search.h"
 #include "search_testutil.h"
 
@@ -100,7 +100,7 @@ const WindowCase kWindowCases[] = {
     {"material far above beta", -1000, -200, 0, true},
     {"just not far enough above beta: stand pat cuts", -1000, -199, 1, true},
     {"material far below alpha: evaluated once, at the end", 200, 300, 1, false},
-    {"just within reach of alpha: evaluated twice", 199, 300, 2, false},
+    {"just within reach of alpha: evaluated once, the score kept for the end", 199, 300, 1, false},
     {"stand pat within the window", -1000, 1000, 1, false},
 };
 

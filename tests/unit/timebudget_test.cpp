@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "search/search.h"
+#include "engine/clock.h"
 
 using namespace quandrel;
 

@@ -1,0 +1,121 @@
+#include "board/notation.h"
+
+#include <cstring>
+
+#include "board/movegen.h"
+
+namespace quandrel {
+
+namespace {
+inline bool isFile(char c) { return c >= 'a' && c <= 'h'; }
+inline bool isRank(char c) { return c >= '1' && c <= '8'; }
+
+// After the move: check or mate signs, annotation marks and white space, nothing else.
+bool isMoveEnd(const char* t) {
+  while (*t == '+' || *t == '#') t++;
+  while (*t == '!' || *t == '?') t++;
+  while (*t == ' ' || *t == '\t' || *t == '\r' || *t == '\n') t++;
+  return *t == 0;
+}
+
+// Reads move text; -1 when it is no notation, 0 when more text follows the move, else 1
+// with the parsed values.
+int readNotation(const char* t, ParsedMove& p) {
+  if (*t >= 'A' && *t <= 'Z') {
+    int color = 0;
+    int piece = _getpiece(*t, color);
+    if (!piece || piece == ENP) return -1;
+    p.piece = piece;
+    t++;
+  }
+  if (*t == 'x') t++;
+  if (isRank(*t)) {
+    p.hint = *t++;
+    if (*t == 'x') t++;
+  }
+  if (!isFile(*t)) return -1;
+  char firstFile = *t++;
+  const char* after = *t == 'x' ? t + 1 : t;
+  char destFile;
+  if (isFile(*after)) {
+    p.hint = firstFile;
+    destFile = *after;
+    t = after + 1;
+  } else {
+    destFile = firstFile;
+    t = after;
+  }
+  if (!isRank(*t)) return -1;
+  p.destination = (destFile - 'a') + 8 * (*t - '1');
+  t++;
+  unsigned char c = static_cast<unsigned char>(*t);
+  if (c > '/' && c < 128 && c != '?') {
+    int color = 0;
+    if (c == '=') {
+      t++;
+    } else {
+      if (!isFile(t[0]) || !isRank(t[1])) return -1;
+      p.origin = p.destination;
+      p.destination = (t[0] - 'a') + 8 * (t[1] - '1');
+      t += 2;
+    }
+    p.promotion = _getpiece(*t, color);
+    if (p.promotion) t++;
+  }
+  return isMoveEnd(t) ? 1 : 0;
+}
+}  // namespace
+
+int matchMove(Move m, const ParsedMove& p) {
+  if (TO(m) != p.destination) return 0;
+  if (p.origin >= 0) {
+    if (FROM(m) != p.origin) return 0;
+  } else if (PIECE(m) != p.piece) {
+    return 0;
+  }
+  if (isFile(p.hint) && (FROM(m) & 7) != p.hint - 'a') return 0;
+  if (isRank(p.hint) && (FROM(m) >> 3) != p.hint - '1') return 0;
+  if (p.promotion && PROM(m) != p.promotion) return 0;
+  return 1;
+}
+
+int parseMove(char* text, int side, Move candidate) {
+  // Castling is read as the king's two-file move. The Linux builds rewrite the text in
+  // place (so messages show the king move); the Windows build reads a rewritten copy.
+  char copy[8];
+  const char* t = text;
+  const char* king = nullptr;
+  if (std::strncmp(text, "O-O-O", 5) == 0)
+    king = side ? "Kc8" : "Kc1";
+  else if (std::strncmp(text, "O-O", 3) == 0)
+    king = side ? "Kg8" : "Kg1";
+  if (king) {
+    if (!isMoveEnd(text + (king[1] == 'c' ? 5 : 3))) return 0;
+    if constexpr (kWindows) {
+      std::memcpy(copy, king, 4);
+      t = copy;
+    } else {
+      std::memcpy(text, king, 4);
+    }
+  }
+  ParsedMove p;
+  int read = readNotation(t, p);
+  if (read <= 0) return read;
+  if (candidate) return matchMove(candidate, p) ? candidate : 0;
+  generateMoves(checkersOf(side), side, 0);
+  for (int i = 0; i < movenum[0]; i++)
+    if (matchMove(movelist[0][i], p)) return movelist[0][i];
+  return 0;
+}
+
+void moveText(Move m, char* text) {
+  char* t = text;
+  *t++ = static_cast<char>('a' + (FROM(m) & 7));
+  *t++ = static_cast<char>('1' + (FROM(m) >> 3));
+  *t++ = static_cast<char>('a' + (TO(m) & 7));
+  *t++ = static_cast<char>('1' + (TO(m) >> 3));
+  if (PROM(m)) *t++ = "*pnk.brq"[PROM(m)];
+  *t = 0;
+}
+
+}  // namespace quandrel

@@ -1,0 +1,36 @@
+#include "engine/clock.h"
+
+namespace quandrel {
+
+TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
+  TimeBudget b;
+  if (clockMs < 0) clockMs = 0;
+  if (incrementMs < 0) incrementMs = 0;
+  if (movesLeft < 1) movesLeft = 1;
+  b.maxtime = clockMs * (incrementMs > 0 ? 3 : 2) / 10;
+  // The increment arrives only after the move: the soft limit never passes the hard one.
+  b.searchtime = clockMs / movesLeft + incrementMs;
+  if (b.searchtime > b.maxtime) b.searchtime = b.maxtime;
+  return b;
+}
+
+TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove) {
+  if (secondsPerMove > 0) {
+    // A fixed time per move is used in full: the hard limit, a margin short of it, ends the
+    // search, and the soft limit lies at twice that so that deepening goes on until then.
+    TimeBudget b;
+    std::int64_t perMove = static_cast<std::int64_t>(secondsPerMove) * 1000;
+    b.maxtime = perMove > kMoveMarginMs ? perMove - kMoveMarginMs : 0;
+    b.searchtime = 2 * b.maxtime;
+    return b;
+  }
+  // Every figure in 64 bits: the front end may send any int.
+  std::int64_t clockMs = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
+  std::int64_t incrementMs = incrementSec > 0 ? static_cast<std::int64_t>(incrementSec) * 1000 : 0;
+  std::int64_t n = plyIndex / 2;
+  std::int64_t movesLeft =
+      movesPerSession > 0 ? movesPerSession + std::int64_t{1} - (n % movesPerSession) : kSuddenDeathMoves;
+  return clockBudget(clockMs, incrementMs, movesLeft);
+}
+
+}  // namespace quandrel

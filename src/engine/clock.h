@@ -1,0 +1,27 @@
+// The clock: how much of the time left a move may use.
+#pragma once
+
+#include <cstdint>
+
+namespace quandrel {
+
+// Time budget in milliseconds for a move at the given ply index: the soft limit, after which
+// no iteration starts past its half and the search stops at its next poll, and the hard limit.
+// secondsPerMove > 0 (the st command) replaces the clock and the level.
+struct TimeBudget {
+  std::int64_t searchtime;
+  std::int64_t maxtime;
+};
+inline constexpr std::int64_t kMoveMarginMs = 20;  // kept back from a fixed time per move
+TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove = 0);
+
+// The budget for clockMs on the clock, incrementMs added after each move and movesLeft moves
+// (counted with the move to make) to the next time control: the soft limit is the clock's
+// share per move plus the increment, the hard limit 20 % of the clock (30 % with an
+// increment); the soft limit never passes the hard one.
+TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft);
+
+// The moves to reckon with under sudden death.
+inline constexpr std::int64_t kSuddenDeathMoves = 32;
+
+}  // namespace quandrel

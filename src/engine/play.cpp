@@ -1,0 +1,62 @@
+#include "engine/play.h"
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "engine/book.h"
+#include "engine/control.h"
+#include "engine/game.h"
+#include "search/search.h"
+
+namespace quandrel {
+
+MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host) {
+  resetSearchCounters();
+  searchLimits.depth = depthLimit;
+  searchLimits.soft = budget.searchtime;
+  searchLimits.hard = budget.maxtime;
+  searchLimits.nodes = nodeLimit;
+  searchLimits.start = host.nowMs();
+  if (book && !analyzeMode) {
+    Move bookMove = bookChoice(static_cast<unsigned>(searchLimits.start));
+    if (bookMove) {
+      pvTable[0][0] = bookMove;
+      std::int64_t elapsed = host.nowMs() - searchLimits.start;
+      searchProgress.finishedDepth = 0;
+      searchProgress.finishedElapsed = elapsed;
+      return {bookMove, true, 0, rootScore[0], elapsed};
+    }
+  }
+  SearchOutcome s = think(host);
+  return {s.best, false, s.depth, s.score, s.elapsed};
+}
+
+int endPondering() {
+  pondering = 0;
+  if (!ponderMove) return -1;
+  undoMove();
+  ponderMove = 0;
+  return engineSide != onmove ? 1 : 0;
+}
+
+int doponder() {
+  ponderMove = legalPvMove(onmove, 1);
+  if (ponderMove) {
+    pondering = 1;
+    if (doMove(ponderMove)) {
+      pondering = 0;
+      undoMove();
+      ponderMove = 0;
+    }
+  }
+  return pondering ? 0 : -1;
+}
+
+bool isLegalRootMove(Move m, int side) {
+  if (!m) return false;
+  generateMoves(checkersOf(side), side, 0);
+  for (int j = 0; j < movenum[0]; j++)
+    if (movelist[0][j] == m) return true;
+  return false;
+}
+
+}  // namespace quandrel

@@ -1,0 +1,213 @@
+#include "protocol/xboard.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "engine/book.h"
+#include "engine/control.h"
+#include "engine/game.h"
+#include "engine/play.h"
+#include "eval/eval.h"
+#include "protocol/command.h"
+#include "protocol/input.h"
+#include "protocol/notation.h"
+#include "search/search.h"
+#include "search/threads.h"
+
+namespace quandrel {
+
+char irbuf[256];
+
+namespace {
+unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>(n); }
+
+// "depth score cs nodes pv": aligned columns in the Linux builds, single spaces in the Windows build.
+void printThinking(const IterationReport& r) {
+  if constexpr (kWindows) {
+    std::printf("%d %d %d %llu ", r.depth, r.score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
+  } else {
+    std::printf("%2d %5d %6d %9llu  ", r.depth, r.score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
+  }
+  displaypv(r.pv, r.pvLength);
+  std::printf("\n");
+}
+
+// The xboard side of a search: the wall clock, input handled at the poll, thinking lines when
+// the front end asks for them.
+class XboardHost : public SearchHost {
+ public:
+  // Once the search is stopping, the line that stopped it waits for the main loop: reading
+  // another would overwrite it (and a setting line would take the stop back).
+  bool stopNow(bool stopping) override { return !stopping && bioskey() ? inputPondering() != 0 : stopping; }
+  void iterationDone(const IterationReport& r) override {
+    if (showThinking) printThinking(r);
+  }
+};
+
+// The position (its key and move count) and the depth limit of the last analysis.
+struct AnalysedPosition {
+  HashKey key;
+  int count;
+  int depth;
+};
+}  // namespace
+
+void startGame() {
+  if (!_readbook(bookFile()) && kWindows) std::printf("NO BOOK\n");
+}
+
+int announceResult(int result) {
+  switch (result) {
+    case RESULT_REPETITION:
+      std::printf("1/2-1/2 {Draw by Repetition}\n");
+      break;
+    case RESULT_FIFTY:
+      std::printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
+      break;
+    case RESULT_MATERIAL:
+      std::printf("1/2-1/2 {Insufficient material}\n");
+      break;
+    case RESULT_STALEMATE:
+      if (!analyzeMode) std::printf(kWindows ? "1/2-1/2 {Stalemate}\n" : "1/2-1/2 {}\n");
+      break;
+    case RESULT_WHITE_MATED:
+      if (!analyzeMode) std::printf("0-1 {Black mates}\n");
+      break;
+    case RESULT_BLACK_MATED:
+      if (!analyzeMode) std::printf("1-0 {White mates}\n");
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void printSearchStatus() {
+  bool running = searchProgress.running;
+  std::int64_t elapsed = running ? currentTimeMs() - starttime : searchProgress.finishedElapsed;
+  int depth = running ? iteration : searchProgress.finishedDepth;
+  int left = running ? rootMoveCount - rootMovesStarted : 0;
+  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10),
+              asCount(nodes + qnodes + helperNodes() + helperQnodes()), depth, left, rootMoveCount);
+  if (running && rootMovesStarted > 0) {
+    std::printf(" ");
+    displaym(rootMoveCurrent);
+  }
+  std::printf("\n");
+}
+
+int calc(int depthLimit, int clockCs) {
+  int side = onmove;
+  Bitboard checkers = checkersOf(side);
+  int n = gamePly / 2;
+  XboardHost host;
+  MoveDecision d = decideMove(depthLimit, timeBudget(clockCs, mps, timeIncrement, gamePly, secondsPerMove), 0, host);
+
+  if (int r = endPondering(); r >= 0) return r;
+  // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
+  if (analyzeMode) return RESULT_DONE;
+
+  Move move = d.move;
+  if (!isLegalRootMove(move, side)) {
+    // Nothing legal to play (the game is over on the board): stop playing instead of
+    // making a move that does not belong to this position, and name the result.
+    engineSide = -1;
+    if (movenum[0] == 0) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
+    return RESULT_NONE;
+  }
+  std::printf("%d. ... ", n + 1);
+  displaym(move);
+  std::printf("\n");
+  if (showThinking) {
+    // The nodes of all threads, the evaluations of the main thread.
+    std::printf(
+        "\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
+        asCount(nodes + helperNodes()), asCount(qnodes + helperQnodes()), evalCount, static_cast<int>(d.elapsed / 10),
+        asCount(nodes + qnodes + helperNodes() + helperQnodes()) / static_cast<unsigned long long>(d.elapsed + 1));
+  }
+  return announceResult(doMove(move));
+}
+
+int readAndDispatch(int side) {
+  char line[256];
+  if (irbuf[0])
+    std::memcpy(line, irbuf, sizeof line);
+  else
+    readLine(line);
+  irbuf[0] = 0;
+  int r = parseCommand(line);
+  if (r == RESULT_NONE) r = handleMoveLine(line, side);
+  return r;
+}
+
+int inputPondering() {
+  if (analyzeMode) return analysisInput();
+  if (!pondering) return 1;
+  readLine(irbuf);
+  // A command that changes the position must not run under a search: the search ends
+  // and the main loop carries it out once the prediction has been taken back.
+  if (std::strncmp(irbuf, "setboard", 8) == 0 || std::strncmp(irbuf, "undo", 4) == 0) {
+    pondering = 0;
+    return 1;
+  }
+  int r = parseCommand(irbuf);
+  if (!ponderEnabled) {
+    pondering = 0;
+    if (r == RESULT_DONE) irbuf[0] = 0;
+  } else if (r != RESULT_DONE) {
+    pondering = 0;
+  } else {
+    if (engineSide != onmove) pondering = 0;
+    irbuf[0] = 0;
+  }
+  if (r == RESULT_NONE) {
+    int m = parseMove(irbuf, ONMV(ponderMove), ponderMove);
+    if (m == -1 || m == 0) return 1;
+    irbuf[0] = 0;
+    ponderMove = 0;
+    return 0;
+  }
+  return pondering ? 0 : 1;
+}
+
+namespace {
+// The position and depth limit the last analysis ran on.
+AnalysedPosition analysed = {0, -1, -1};
+}  // namespace
+
+bool xboardStep(int& lastResult) {
+  if (analyzeMode) {
+    // The position on the board is analysed until a line ends the search. An analysis
+    // that ran to its end is repeated only for another position or depth limit, or when
+    // the front end asks for it (analyze, new, setboard).
+    HashKey key = HASHP(onmove);
+    if (!analysisDone || key != analysed.key || count != analysed.count || maxDepth != analysed.depth) {
+      calc(maxDepth, timeLeft);
+      analysisDone = !sabort;
+      analysed = {key, count, maxDepth};
+    }
+  } else if (engineSide == onmove) {
+    lastResult = calc(maxDepth, timeLeft);
+  } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
+    lastResult = doponder();
+  }
+  if (!analyzeMode && ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) return true;
+  lastResult = readAndDispatch(onmove);
+  if (lastResult > 0) engineSide = -1;
+  if (lastResult == RESULT_QUIT) return false;
+  if (lastResult == RESULT_NEW) startGame();
+  if (lastResult == RESULT_TAKEBACK) takeBack(2);
+  return true;
+}
+
+int xboardLoop() {
+  int lastResult = RESULT_NONE;
+  analysed = {0, -1, -1};
+  while (xboardStep(lastResult)) {
+  }
+  return 0;
+}
+
+}  // namespace quandrel

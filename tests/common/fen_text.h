@@ -1,0 +1,49 @@
+// FEN text of the current position, for the unit tests and the fuzz harnesses.
+#pragma once
+
+#include <string>
+
+#include "board/position.h"
+
+namespace quandrel::testutil {
+
+// The FEN of the current position with the given side to move.
+inline std::string fenOf(int side) {
+  static const char letters[] = "?PNK?BRQ";
+  std::string f;
+  for (int r = 7; r >= 0; r--) {
+    int gap = 0;
+    for (int file = 0; file < 8; file++) {
+      int s = 8 * r + file;
+      int p = 0;
+      for (int q = 1; q < 8 && !p; q++)
+        if ((pieceb[q] >> s) & 1) p = q;
+      if (!p) {
+        gap++;
+        continue;
+      }
+      if (gap) f += static_cast<char>('0' + gap);
+      gap = 0;
+      char ch = letters[p];
+      f += (colorb[BLACK] >> s) & 1 ? static_cast<char>(ch + 32) : ch;
+    }
+    if (gap) f += static_cast<char>('0' + gap);
+    if (r) f += '/';
+  }
+  f += side ? " b " : " w ";
+  std::string c;
+  if (flags & 64) c += 'K';
+  if (flags & 256) c += 'Q';
+  if (flags & 128) c += 'k';
+  if (flags & 512) c += 'q';
+  f += c.empty() ? "-" : c;
+  f += ' ';
+  if (int ep = flags & 63)
+    f += std::string{static_cast<char>('a' + (ep & 7)), static_cast<char>('1' + (ep >> 3))};
+  else
+    f += '-';
+  f += ' ' + std::to_string(count >> 10) + ' ' + std::to_string((count & 1023) / 2 + 1);
+  return f;
+}
+
+}  // namespace quandrel::testutil

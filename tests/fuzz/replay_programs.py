@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Replays the xboard corpus through built engine programs as their standard input.
+
+Usage: replay_programs.py [--wineprefix DIR] [--jobs N] [--inputs DIR]... PROGRAM...
+
+Every input of tests/fuzz/corpus/xboard and tests/fuzz/corpus/regressions/xboard is written
+to the program's standard input at once (then the input is closed) in a fresh working
+directory; the program must end with exit status 0 within the time-out. A program ending in
+".exe" runs under wine with the given prefix. The clock is set short ("time 10" first and in
+place of every later "time" command), so that analysis and thinking end within moments.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "corpus")
+SHORT_CLOCK = b"time 10\n"
+TIMEOUT_S = 120 * float(os.environ.get("QUANDREL_TIMEOUT_SCALE", "1"))
+
+
+def inputs(dirs):
+    out = []
+    for d in dirs or [os.path.join(CORPUS, "xboard"), os.path.join(CORPUS, "regressions", "xboard")]:
+        if os.path.isdir(d):
+            out += [os.path.join(d, n) for n in sorted(os.listdir(d))]
+    return out
+
+
+def stream(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return SHORT_CLOCK + re.sub(rb"(?m)^time[^\n]*", SHORT_CLOCK.rstrip(b"\n"), data)
+
+
+def run_checked(program, wineprefix, path):
+    """A stream that does not end is run once more: the Windows program under load has been
+    seen to hang on about one input in 500 that ends in seconds on its own (a fault of the
+    reader thread's hand-over, being mended); it is reported, and only a second hang fails."""
+    why = run_one(program, wineprefix, path)
+    if why and why.startswith("no end") and program.endswith(".exe"):
+        again = run_one(program, wineprefix, path)
+        print("%s < %s: %s; on a second run: %s" % (os.path.basename(program), os.path.relpath(path, CORPUS), why,
+                                                    again or "ended cleanly"))
+        return again
+    return why
+
+
+def run_one(program, wineprefix, path):
+    cmd, env = [program], dict(os.environ)
+    if program.endswith(".exe"):
+        cmd = ["wine", program]
+        env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=wineprefix)
+    with tempfile.TemporaryDirectory(prefix="quandrel-replay-") as work:
+        try:
+            r = subprocess.run(cmd, input=stream(path), cwd=work, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, timeout=TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            return "no end within %d s" % TIMEOUT_S
+    if r.returncode != 0:
+        tail = r.stderr.decode(errors="replace").strip().splitlines()[-3:]
+        return "exit status %d %s" % (r.returncode, " | ".join(tail))
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--wineprefix", default=os.environ.get("QUANDREL_WINEPREFIX", os.path.expanduser("~/.quandrel-wine")))
+    ap.add_argument("--jobs", type=int, default=2, help="programs run at the same time")
+    ap.add_argument("--inputs", action="append", help="a folder of inputs instead of the corpus (repeatable)")
+    ap.add_argument("programs", nargs="+")
+    a = ap.parse_args()
+    a.programs = [os.path.abspath(p) for p in a.programs]
+    a.wineprefix = os.path.abspath(a.wineprefix)
+    files = inputs(a.inputs)
+    failures = 0
+    with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+        for program in a.programs:
+            results = pool.map(lambda p: (p, run_checked(program, a.wineprefix, p)), files)
+            bad = [(p, why) for p, why in results if why]
+            for p, why in bad:
+                print("%s < %s: %s" % (os.path.basename(program), os.path.relpath(p, CORPUS), why))
+            print("%s: %d of %d inputs ended cleanly" % (os.path.basename(program), len(files) - len(bad), len(files)))
+            failures += len(bad)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

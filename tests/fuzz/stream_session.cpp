@@ -1,0 +1,112 @@
+#include "stream_session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/control.h"
+#include "invariants.h"
+#include "protocol/input.h"
+#include "protocol/xboard.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+namespace quandrel::fuzz {
+
+namespace {
+constexpr std::size_t kMaxStream = 1 << 20;  // the pipe holds the whole stream
+// A session that takes many more steps than its input has lines no longer reads its input.
+constexpr int kStepsPerLine = 4, kExtraSteps = 64;
+
+// The game-control settings, as at the program's start, put back before every input.
+struct Controls {
+  int engineSide, maxDepth, depthSetByCommand, timeLeft, mps, timeIncrement, ponderEnabled, pondering;
+  Move ponderMove;
+  int analyzeMode, book, showThinking;
+
+  static Controls current() {
+    namespace q = quandrel;
+    return {q::engineSide,    q::maxDepth,  q::depthSetByCommand, q::timeLeft,    q::mps,  q::timeIncrement,
+            q::ponderEnabled, q::pondering, q::ponderMove,        q::analyzeMode, q::book, q::showThinking};
+  }
+  void restore() const {
+    quandrel::engineSide = engineSide;
+    quandrel::maxDepth = maxDepth;
+    quandrel::depthSetByCommand = depthSetByCommand;
+    quandrel::timeLeft = timeLeft;
+    quandrel::mps = mps;
+    quandrel::timeIncrement = timeIncrement;
+    quandrel::ponderEnabled = ponderEnabled;
+    quandrel::pondering = pondering;
+    quandrel::ponderMove = ponderMove;
+    quandrel::analyzeMode = analyzeMode;
+    quandrel::book = book;
+    quandrel::showThinking = showThinking;
+  }
+};
+Controls initialControls;
+
+void feedStandardInput(const std::uint8_t* data, std::size_t size) {
+  int fds[2];
+  if (pipe(fds) != 0) fail("stream", "set-up", "no pipe");
+  fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kMaxStream));
+  std::size_t written = 0;
+  while (written < size) {
+    ssize_t w = write(fds[1], data + written, size - written);
+    if (w <= 0) fail("stream", "set-up", "cannot fill the pipe");
+    written += static_cast<std::size_t>(w);
+  }
+  close(fds[1]);
+  dup2(fds[0], 0);
+  close(fds[0]);
+  std::clearerr(stdin);
+}
+}  // namespace
+
+void initStreamHarness() {
+  initHarness();
+  // As in the program: unbuffered, so that nothing of one input is left for the next.
+  std::setbuf(stdin, nullptr);
+  initialControls = Controls::current();
+}
+
+void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol& protocol) {
+  if (size > kMaxStream) size = kMaxStream;
+  static char stream[kMaxStream];
+  std::memcpy(stream, data, size);
+  if (protocol.screen && !strictSetUp()) size = protocol.screen(stream, size);
+  data = reinterpret_cast<const std::uint8_t*>(stream);
+  int lines = 1;
+  for (std::size_t i = 0; i < size; i++) lines += data[i] == '\n';
+  feedStandardInput(data, size);
+  // The state a fresh process starts with (its tables are built once, in initStreamHarness).
+  initialControls.restore();
+  // Only a search writes the hash tables, and every search counts nodes.
+  if (nodes || qnodes) clearHashTables();
+  nodes = qnodes = 0;
+  std::memset(killer, 0, sizeof killer);
+  std::memset(historyTable, 0, sizeof historyTable);
+  irbuf[0] = 0;
+  protocol.start();
+  checkPosition("session start");
+  int state = protocol.initialState;
+  PositionSnapshot checked = PositionSnapshot::take();
+  for (int steps = 0;; steps++) {
+    if (steps > kStepsPerLine * lines + kExtraSteps) fail(protocol.name, "session", "the input is no longer read");
+    if (maxDepth > kStreamDepth) maxDepth = kStreamDepth;
+    bool more = protocol.step(state);
+    // Most lines leave the position as it was; a changed one is checked. A session in an
+    // unsound position (set up by a command) is left alone from there on.
+    PositionSnapshot now = PositionSnapshot::take();
+    if (!(now == checked)) {
+      if (!checkAcceptedPosition(protocol.name)) break;
+      checked = now;
+    }
+    if (!more) break;
+  }
+}
+
+}  // namespace quandrel::fuzz
