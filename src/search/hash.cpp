@@ -1,5 +1,6 @@
 #include "search/hash.h"
 
+#include <cstring>
 #include <memory>
 
 namespace quandrel {
@@ -55,9 +56,10 @@ void resizeHashTables(int mb) {
 std::size_t hashDBEntries() { return std::size_t{1} << sizeBits; }
 std::size_t hashDPEntries() { return std::size_t{1} << (sizeBits + 1); }
 
+// Between searches, when no thread reads or writes the tables: the words are plain memory.
 void clearHashTables() {
-  for (std::size_t i = 0; i < hashDBEntries(); i++) hashDB[i].store(0);
-  for (std::size_t i = 0; i < hashDPEntries(); i++) hashDP[i].store(0);
+  std::memset(static_cast<void*>(hashDB), 0, hashDBEntries() * sizeof(HashSlot));
+  std::memset(static_cast<void*>(hashDP), 0, hashDPEntries() * sizeof(HashSlot));
 }
 
 }  // namespace quandrel
