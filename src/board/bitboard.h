@@ -20,8 +20,6 @@ extern int crevoke[64];
 extern const int _knight[8];
 extern const int _king[8];
 
-extern Bitboard colorb[2];  // the position's colour boards (position.h)
-
 // Lowest set bit, -1 for an empty set.
 inline int getLowestBit(Bitboard b) { return b ? __builtin_ctzll(b) : -1; }
 #if defined(__POPCNT__)
@@ -83,17 +81,6 @@ inline Bitboard diag135Att(int s, Bitboard occ) { return rays[AntiDiagonalAttack
 inline Bitboard rookAttacks(int s, Bitboard occ) { return rankAtt(s, occ) | fileAtt(s, occ); }
 inline Bitboard bishopAttacks(int s, Bitboard occ) { return diag45Att(s, occ) | diag135Att(s, occ); }
 inline Bitboard queenAttacks(int s, Bitboard occ) { return rookAttacks(s, occ) | bishopAttacks(s, occ); }
-
-// Lookups against the current board occupancy.
-inline Bitboard BOARD() { return colorb[0] | colorb[1]; }
-inline Bitboard RATT1(int s) { return rankAtt(s, BOARD()); }
-inline Bitboard RATT2(int s) { return fileAtt(s, BOARD()); }
-inline Bitboard BATT3(int s) { return diag45Att(s, BOARD()); }
-inline Bitboard BATT4(int s) { return diag135Att(s, BOARD()); }
-inline Bitboard RXRAY1(int s) { return rayXray(RankAttacks, s, BOARD()); }
-inline Bitboard RXRAY2(int s) { return rayXray(FileAttacks, s, BOARD()); }
-inline Bitboard BXRAY3(int s) { return rayXray(DiagonalAttacks, s, BOARD()); }
-inline Bitboard BXRAY4(int s) { return rayXray(AntiDiagonalAttacks, s, BOARD()); }
 
 // Ray scans used to fill the tables.
 Bitboard _rook0(int s, Bitboard occ, int kind);

@@ -4,15 +4,15 @@
 
 namespace quandrel {
 
-Move movelist[kSearchPlies][kMaxMoves];
-int movenum[kSearchPlies];
-
 namespace {
+inline bool onPromotionRank(int s, int side) { return (s >> 3) == (side == WHITE ? 6 : 1); }
+inline bool onStartRank(int s, int side) { return (s >> 3) == (side == WHITE ? 1 : 6); }
+}  // namespace
 
 // The generator either lists the moves (kCount false) or, for perft's last ply, only counts
 // them: a set of targets then adds its size at once.
 template <bool kCount>
-inline void add(int ply, Move m) {
+inline void Board::add(int ply, Move m) {
   if constexpr (kCount) {
     movenum[ply]++;
   } else {
@@ -20,22 +20,20 @@ inline void add(int ply, Move m) {
   }
 }
 
-inline int capCode(int t) { return identPiece(t); }
-
-template <bool kCount = false>
-inline void registerCaps(int ply, Move base, Bitboard targets) {
+template <bool kCount>
+inline void Board::registerCaps(int ply, Move base, Bitboard targets) {
   if constexpr (kCount) {
     movenum[ply] += bitcnt(targets);
     return;
   }
   while (targets) {
     int t = popLsb(targets);
-    add<false>(ply, base | (t << 6) | (capCode(t) << 19));
+    add<false>(ply, base | (t << 6) | (identPiece(t) << 19));
   }
 }
 
-template <bool kCount = false>
-inline void registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets) {
+template <bool kCount>
+inline void Board::registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets) {
   registerCaps<kCount>(ply, base, captures);
   if constexpr (kCount) {
     movenum[ply] += bitcnt(quiets);
@@ -45,7 +43,7 @@ inline void registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets
 }
 
 template <bool kCount>
-inline void registerProms(int ply, int from, int side, Bitboard captures, Bitboard quiets) {
+inline void Board::registerProms(int ply, int from, int side, Bitboard captures, Bitboard quiets) {
   if constexpr (kCount) {
     movenum[ply] += 4 * (bitcnt(captures) + bitcnt(quiets));
     return;
@@ -53,7 +51,7 @@ inline void registerProms(int ply, int from, int side, Bitboard captures, Bitboa
   Move base = from | (PAWN << 15) | (side << 18);
   while (captures) {
     int t = popLsb(captures);
-    Move m = base | (t << 6) | (capCode(t) << 19);
+    Move m = base | (t << 6) | (identPiece(t) << 19);
     add<false>(ply, m | (QUEEN << 12));
     add<false>(ply, m | (KNIGHT << 12));
     add<false>(ply, m | (ROOK << 12));
@@ -68,11 +66,11 @@ inline void registerProms(int ply, int from, int side, Bitboard captures, Bitboa
   }
 }
 
-template <bool kCount = false>
-inline void registerKing(int ply, Move base, Bitboard captures, Bitboard quiets, int side) {
+template <bool kCount>
+inline void Board::registerKing(int ply, Move base, Bitboard captures, Bitboard quiets, int side) {
   while (captures) {
     int t = popLsb(captures);
-    if (!attacked(t, side)) add<kCount>(ply, base | (t << 6) | (capCode(t) << 19));
+    if (!attacked(t, side)) add<kCount>(ply, base | (t << 6) | (identPiece(t) << 19));
   }
   while (quiets) {
     int t = popLsb(quiets);
@@ -80,26 +78,23 @@ inline void registerKing(int ply, Move base, Bitboard captures, Bitboard quiets,
   }
 }
 
-inline bool onPromotionRank(int s, int side) { return (s >> 3) == (side == WHITE ? 6 : 1); }
-inline bool onStartRank(int s, int side) { return (s >> 3) == (side == WHITE ? 1 : 6); }
-
 // An en-passant capture by the pawn on s is legal unless taking the captured pawn off
 // the rank leaves the own king between the nearest pieces with an enemy rook or queen.
-inline bool enPassantAllowed(int s, int e, int k, Bitboard occ, Bitboard enemy) {
+inline bool Board::enPassantAllowed(int s, int e, int k, Bitboard occ, Bitboard enemy) const {
   Bitboard occ2 = occ & ~BIT[e ^ 8];
   Bitboard nearSq = rankAtt(s, occ2) & occ2;
   return !((nearSq & BIT[k]) && (nearSq & enemy & (pieceb[ROOK] | pieceb[QUEEN])));
 }
 
 // The en-passant square usable by a pawn pinned along a diagonal.
-inline Bitboard pinnedEnPassant(int side) {
+inline Bitboard Board::pinnedEnPassant(int side) const {
   int e = ENPASS();
   if (e && (e >> 3) == (side == WHITE ? 5 : 2)) return BIT[e];
   return 0;
 }
 
 // Attacks of a pinned slider along its pin line; empty when it cannot move along it.
-inline Bitboard pinLineAttacks(int s, int k, Bitboard occ) {
+inline Bitboard Board::pinLineAttacks(int s, int k, Bitboard occ) const {
   int c = getDir(s, k) | identPiece(s);
   if ((c & 10) == 10) return rankAtt(s, occ);
   if ((c & 18) == 18) return fileAtt(s, occ);
@@ -109,7 +104,7 @@ inline Bitboard pinLineAttacks(int s, int k, Bitboard occ) {
 }
 
 template <bool kCount>
-inline void addCastling(int ply, int s, int side, Bitboard occ) {
+inline void Board::addCastling(int ply, int s, int side, Bitboard occ) {
   if (side == WHITE) {
     if ((flags & 64) && s == 7 && (rankAtt(7, occ) & BIT[5]) && !(occ & BIT[5]) && !attacked(5, WHITE) &&
         !attacked(6, WHITE))
@@ -128,7 +123,7 @@ inline void addCastling(int ply, int s, int side, Bitboard occ) {
 }
 
 template <bool kCount>
-void checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int ply) {
+void Board::checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int ply) {
   Bitboard own = colorb[side], enemy = colorb[side ^ 1];
   Bitboard occ = own | enemy, empty = ~occ;
   int k = kingpos[side];
@@ -146,7 +141,7 @@ void checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int ply) {
     if (p == PAWN && onPromotionRank(s, side)) {
       registerProms<kCount>(ply, s, side, BIT[c], 0);
     } else {
-      add<kCount>(ply, s | (p << 15) | (side << 18) | (c << 6) | (capCode(c) << 19));
+      add<kCount>(ply, s | (p << 15) | (side << 18) | (c << 6) | (identPiece(c) << 19));
     }
   }
   int e = ENPASS();
@@ -196,7 +191,7 @@ void checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int ply) {
 // search (move ordering breaks ties by it), so each kind keeps its own order of the piece
 // loops. With kCount it only counts the moves (perft's last ply).
 template <bool kCaptures, bool kCount>
-void generate(Bitboard checkers, int side, int ply, Bitboard pinned) {
+void Board::generate(Bitboard checkers, int side, int ply, Bitboard pinned) {
   int k = kingpos[side];
   movenum[ply] = 0;
   if (checkers) {
@@ -271,25 +266,92 @@ void generate(Bitboard checkers, int side, int ply, Bitboard pinned) {
   }
 }
 
-}  // namespace
-
-void generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) {
+void Board::generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) {
   checkEvasions<false>(checkers, notPinned, side, ply);
 }
 
-inline Bitboard pinnedOf(int side) { return pinnedPieces(kingpos[side], side ^ 1); }
+bool Board::isLegalMove(Move m, int side) {
+  int from = FROM(m), to = TO(m), piece = PIECE(m), cap = CAP(m), prom = PROM(m);
+  Bitboard own = colorb[side], enemy = colorb[side ^ 1], occ = own | enemy;
+  if (!m || ONMV(m) != side || (m >> 22) || piece == ENP || !piece) return false;
+  if (!(pieceb[piece] & own & BIT[from]) || (own & BIT[to])) return false;
+  int e = ENPASS();
+  bool enPassant = cap == ENP;
+  if (enPassant) {
+    if (piece != PAWN || !e || to != e) return false;
+  } else if (enemy & BIT[to]) {
+    if (cap != identPiece(to) || cap == KING) return false;
+  } else if (cap) {
+    return false;
+  }
+  bool lastRank = (to >> 3) == (side == WHITE ? 7 : 0);
+  if (piece == PAWN ? lastRank != (prom != 0) || (prom && (prom == KING || prom == PAWN || prom == ENP)) : prom)
+    return false;
 
-void generateMoves(Bitboard checkers, int side, int ply) {
+  Bitboard reached;
+  switch (piece) {
+    case PAWN: {
+      int step = side == WHITE ? 8 : -8;
+      if (cap) {
+        reached = pcaps[side][from];
+      } else {
+        reached = to == from + step && !(occ & BIT[to]) ? BIT[to] : 0;
+        if (to == from + 2 * step && onStartRank(from, side) && !(occ & (BIT[from + step] | BIT[to])))
+          reached = BIT[to];
+      }
+      break;
+    }
+    case KNIGHT:
+      reached = nmoves[from];
+      break;
+    case BISHOP:
+      reached = bishopAttacks(from, occ);
+      break;
+    case ROOK:
+      reached = rookAttacks(from, occ);
+      break;
+    case QUEEN:
+      reached = queenAttacks(from, occ);
+      break;
+    default:  // the king: a step, or a castling the generator would list
+      if (kmoves[from] & BIT[to]) {
+        reached = BIT[to];
+      } else {
+        if (attacked(from, side)) return false;
+        int saved = movenum[kSearchPlies - 1];
+        movenum[kSearchPlies - 1] = 0;
+        for (Bitboard r = pieceb[ROOK] & own; r;) addCastling<false>(kSearchPlies - 1, popLsb(r), side, occ);
+        bool listed = false;
+        for (int i = 0; i < movenum[kSearchPlies - 1]; i++) listed |= movelist[kSearchPlies - 1][i] == m;
+        movenum[kSearchPlies - 1] = saved;
+        return listed;
+      }
+  }
+  if (!(reached & BIT[to])) return false;
+
+  // Whether the own king stands attacked after the move, tried on the board when the king
+  // moves, the side is in check, or the piece stands on a line from the king.
+  int k = kingpos[side];
+  if (piece != KING && !enPassant && !(queenAttacks(k, occ) & BIT[from]) && !attacked(k, side)) return true;
+  makeMove(m, side);
+  bool legal = !attacked(kingpos[side], side);
+  unmakeMove(m, side);
+  return legal;
+}
+
+void Board::generateMoves(Bitboard checkers, int side, int ply) {
   generate<false, false>(checkers, side, ply, pinnedOf(side));
 }
 
-void generateCaps(Bitboard checkers, int side, int ply) { generate<true, false>(checkers, side, ply, pinnedOf(side)); }
+void Board::generateCaps(Bitboard checkers, int side, int ply) {
+  generate<true, false>(checkers, side, ply, pinnedOf(side));
+}
 
-void generateCaps(Bitboard checkers, int side, int ply, Bitboard pinned) {
+void Board::generateCaps(Bitboard checkers, int side, int ply, Bitboard pinned) {
   generate<true, false>(checkers, side, ply, pinned);
 }
 
-int countMoves(Bitboard checkers, int side, int ply) {
+int Board::countMoves(Bitboard checkers, int side, int ply) {
   generate<false, true>(checkers, side, ply, pinnedOf(side));
   return movenum[ply];
 }

@@ -1,17 +1,23 @@
 #include "board/position.h"
 
+#include <cstring>
+
 namespace quandrel {
 
-Bitboard pieceb[8];
-Bitboard colorb[2];
-int kingpos[2];
-int onmove;
-int flags;
-int count;
-int mat;
-HashKey hashb;
-std::uint64_t mstack[kRingSize];
-HashKey hstack[kRingSize];
+void Board::copyPosition(const Board& b) {
+  std::memcpy(pieceb, b.pieceb, sizeof pieceb);
+  std::memcpy(colorb, b.colorb, sizeof colorb);
+  kingpos[0] = b.kingpos[0];
+  kingpos[1] = b.kingpos[1];
+  onmove = b.onmove;
+  flags = b.flags;
+  count = b.count;
+  mat = b.mat;
+  hashb = b.hashb;
+  std::memcpy(mstack, b.mstack, sizeof mstack);
+  std::memcpy(hstack, b.hstack, sizeof hstack);
+}
+
 int gamePly;
 int setupPly;
 int recordTop;

@@ -13,7 +13,6 @@ Bitboard pawnfree[2][64];
 Bitboard pawnhelp[2][64];
 int nmobil[64];
 int kmobil[64];
-int evalCount;
 
 void clearPawnMasks() {
   std::memset(pawnprg, 0, sizeof pawnprg);
@@ -63,10 +62,10 @@ constexpr int kStraight = 2;
 constexpr int kDiagonal = 1;
 
 // Squares a bishop, rook or queen on s attacks on the board as colorb stands.
-inline Bitboard sliderAttacks(int p, int s) {
-  if (p == BISHOP) return BATT3(s) | BATT4(s);
-  if (p == ROOK) return RATT1(s) | RATT2(s);
-  return RATT1(s) | RATT2(s) | BATT3(s) | BATT4(s);
+inline Bitboard sliderAttacks(const Board& b, int p, int s) {
+  if (p == BISHOP) return b.BATT3(s) | b.BATT4(s);
+  if (p == ROOK) return b.RATT1(s) | b.RATT2(s);
+  return b.RATT1(s) | b.RATT2(s) | b.BATT3(s) | b.BATT4(s);
 }
 
 // The knights in b: weight, king-zone attacks and, when mobile, mobility.
@@ -80,11 +79,11 @@ inline void addKnights(Bitboard b, bool mobile, Bitboard kz, int& S, int& A, int
 }
 
 // The unpinned sliders of type p in b: weight, king-zone attacks and mobility.
-inline void addSliders(Bitboard b, int p, Bitboard kz, int& S, int& A, int& weight) {
+inline void addSliders(const Board& pos, Bitboard b, int p, Bitboard kz, int& S, int& A, int& weight) {
   while (b) {
     int s = popLsb(b);
     weight += kWeight[p];
-    Bitboard att = sliderAttacks(p, s);
+    Bitboard att = sliderAttacks(pos, p, s);
     A += kKingZoneAttack * bitcnt(att & kz);
     S += kMobility[p] * bitcnt(att);
   }
@@ -94,20 +93,20 @@ inline void addSliders(Bitboard b, int p, Bitboard kz, int& S, int& A, int& weig
 // The terms of side c: pawn structure (S), mobility (S) and attacks on the squares next to the
 // enemy king (A, scaled down when few pieces are left). Adds the side's piece weight to
 // pieceWeight, which decides how far the enemy king is drawn to the centre.
-int evalc(int c, int& pieceWeight, Bitboard& pinned) {
+int evalc(Board& pos, int c, int& pieceWeight, Bitboard& pinned) {
   int o = c ^ 1;
-  int ownKing = kingpos[c];
-  Bitboard kz = kmoves[kingpos[o]];
-  pinned = pinnedPieces(ownKing, o);
-  Bitboard own = colorb[c];
-  Bitboard ownPawns = own & pieceb[PAWN];
-  Bitboard enemy = colorb[o];
+  int ownKing = pos.kingpos[c];
+  Bitboard kz = kmoves[pos.kingpos[o]];
+  pinned = pos.pinnedPieces(ownKing, o);
+  Bitboard own = pos.colorb[c];
+  Bitboard ownPawns = own & pos.pieceb[PAWN];
+  Bitboard enemy = pos.colorb[o];
   int S = 0, A = 0, weight = 0;
 
   if (ownPawns) {
-    Bitboard empty = ~(colorb[0] | colorb[1]);
+    Bitboard empty = ~(pos.colorb[0] | pos.colorb[1]);
     Bitboard occ = ~empty;
-    Bitboard enemyPawns = enemy & pieceb[PAWN];
+    Bitboard enemyPawns = enemy & pos.pieceb[PAWN];
     for (Bitboard b = ownPawns; b;) {
       int s = popLsb(b);
       int v = pawnprg[c][s];
@@ -131,34 +130,34 @@ int evalc(int c, int& pieceWeight, Bitboard& pinned) {
     }
   }
 
-  addKnights(own & pieceb[KNIGHT] & ~pinned, true, kz, S, A, weight);
-  addKnights(own & pieceb[KNIGHT] & pinned, false, kz, S, A, weight);  // a pinned knight has no move
+  addKnights(own & pos.pieceb[KNIGHT] & ~pinned, true, kz, S, A, weight);
+  addKnights(own & pos.pieceb[KNIGHT] & pinned, false, kz, S, A, weight);  // a pinned knight has no move
 
   // Sliders see through the enemy king; bishops also through enemy rooks and queens, rooks
   // through enemy queens and their own rooks, pinned sliders through enemy queens.
-  colorb[o] ^= BIT[kingpos[o]];
-  addSliders(own & pieceb[QUEEN] & ~pinned, QUEEN, kz, S, A, weight);
-  colorb[o] ^= enemy & (pieceb[ROOK] | pieceb[QUEEN]);
-  addSliders(own & pieceb[BISHOP] & ~pinned, BISHOP, kz, S, A, weight);
-  colorb[o] ^= enemy & pieceb[ROOK];
-  Bitboard ownRooks = own & pieceb[ROOK] & ~pinned;
-  colorb[c] ^= ownRooks;
-  addSliders(ownRooks, ROOK, kz, S, A, weight);
-  colorb[c] ^= ownRooks;
+  pos.colorb[o] ^= BIT[pos.kingpos[o]];
+  addSliders(pos, own & pos.pieceb[QUEEN] & ~pinned, QUEEN, kz, S, A, weight);
+  pos.colorb[o] ^= enemy & (pos.pieceb[ROOK] | pos.pieceb[QUEEN]);
+  addSliders(pos, own & pos.pieceb[BISHOP] & ~pinned, BISHOP, kz, S, A, weight);
+  pos.colorb[o] ^= enemy & pos.pieceb[ROOK];
+  Bitboard ownRooks = own & pos.pieceb[ROOK] & ~pinned;
+  pos.colorb[c] ^= ownRooks;
+  addSliders(pos, ownRooks, ROOK, kz, S, A, weight);
+  pos.colorb[c] ^= ownRooks;
 
   // A pinned slider presses on the king zone as any other, but moves only along the pin line.
-  for (Bitboard b = pinned & (pieceb[ROOK] | pieceb[QUEEN] | pieceb[BISHOP]); b;) {
+  for (Bitboard b = pinned & (pos.pieceb[ROOK] | pos.pieceb[QUEEN] | pos.pieceb[BISHOP]); b;) {
     int s = popLsb(b);
-    int p = identPiece(s);
+    int p = pos.identPiece(s);
     weight += kWeight[p];
-    A += kKingZoneAttack * bitcnt(sliderAttacks(p, s) & kz);
+    A += kKingZoneAttack * bitcnt(sliderAttacks(pos, p, s) & kz);
     int d = getDir(s, ownKing) | p;
-    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(RATT1(s));
-    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(RATT2(s));
-    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(BATT3(s));
-    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(BATT4(s));
+    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(pos.RATT1(s));
+    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(pos.RATT2(s));
+    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(pos.BATT3(s));
+    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(pos.BATT4(s));
   }
-  colorb[o] = enemy;
+  pos.colorb[o] = enemy;
 
   if (weight == 1) {
     if (!ownPawns) S = -200;
@@ -172,26 +171,26 @@ int evalc(int c, int& pieceWeight, Bitboard& pinned) {
   return S + A;
 }
 
-int evalc(int c, int& pieceWeight) {
+int evalc(Board& pos, int c, int& pieceWeight) {
   Bitboard pinned;
-  return evalc(c, pieceWeight, pinned);
+  return evalc(pos, c, pieceWeight, pinned);
 }
 
-int eval(int side, Bitboard& sidePinned) {
+int eval(Board& pos, int side, Bitboard& sidePinned) {
   int a = 0, b = 0;
   Bitboard pinned[2];
-  int w = evalc(WHITE, a, pinned[WHITE]);
-  int bl = evalc(BLACK, b, pinned[BLACK]);
-  evalCount++;
-  if (b <= 5) w += (6 - b) * kmobil[kingpos[WHITE]];
-  if (a <= 5) bl += (6 - a) * kmobil[kingpos[BLACK]];
+  int w = evalc(pos, WHITE, a, pinned[WHITE]);
+  int bl = evalc(pos, BLACK, b, pinned[BLACK]);
+  pos.evalCount++;
+  if (b <= 5) w += (6 - b) * kmobil[pos.kingpos[WHITE]];
+  if (a <= 5) bl += (6 - a) * kmobil[pos.kingpos[BLACK]];
   sidePinned = pinned[side];
   return side == WHITE ? w - bl : bl - w;
 }
 
-int eval(int side) {
+int eval(Board& pos, int side) {
   Bitboard pinned;
-  return eval(side, pinned);
+  return eval(pos, side, pinned);
 }
 
 }  // namespace quandrel

@@ -1,7 +1,7 @@
 // Static evaluation: pawn structure, mobility, king pressure and king centralisation.
 #pragma once
 
-#include "board/types.h"
+#include "board/position.h"
 
 namespace quandrel {
 
@@ -12,7 +12,6 @@ extern Bitboard pawnfree[2][64];
 extern Bitboard pawnhelp[2][64];
 extern int nmobil[64];
 extern int kmobil[64];
-extern int evalCount;
 
 // Table building: initEvalTables builds them all from the board tables (after initBoardTables).
 void initEvalTables();
@@ -20,12 +19,21 @@ void clearPawnMasks();
 void initPawnMasks(int c, int s);
 void initCentrality();
 
-// The terms of side c; stores the side's pinned pieces in pinned.
-int evalc(int c, int& pieceWeight, Bitboard& pinned);
-int evalc(int c, int& pieceWeight);
-// The evaluation from side's point of view, without the material; the second form also hands
-// back the pieces of side pinned to its king, which the capture generator needs next.
-int eval(int side, Bitboard& sidePinned);
-int eval(int side);
+// The terms of side c on pos (it changes pos's colour boards while it works and restores them);
+// the first form stores the side's pinned pieces in pinned.
+int evalc(Board& pos, int c, int& pieceWeight, Bitboard& pinned);
+int evalc(Board& pos, int c, int& pieceWeight);
+// The evaluation of pos from side's point of view, without the material, counted in
+// pos.evalCount; the first form also hands back the pieces of side pinned to its king, which
+// the capture generator needs next.
+int eval(Board& pos, int side, Bitboard& sidePinned);
+int eval(Board& pos, int side);
+
+// The same on the game's position.
+inline auto& evalCount = game.evalCount;
+inline int evalc(int c, int& pieceWeight, Bitboard& pinned) { return evalc(game, c, pieceWeight, pinned); }
+inline int evalc(int c, int& pieceWeight) { return evalc(game, c, pieceWeight); }
+inline int eval(int side, Bitboard& sidePinned) { return eval(game, side, sidePinned); }
+inline int eval(int side) { return eval(game, side); }
 
 }  // namespace quandrel

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "board/platform.h"
+#include "search/hash.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -71,11 +73,35 @@ bool applyBench(LaunchOptions& o, const char* word, const char* value) {
   return true;
 }
 
+// A whole number from low to high, or the error.
+bool readCount(LaunchOptions& o, const char* word, const char* value, int low, int high, int& out) {
+  char* end = nullptr;
+  long n = std::strtol(value, &end, 10);
+  if (end == value || *end || n < low || n > high) {
+    std::snprintf(o.error, sizeof o.error, "%s: the value must be a number from %d to %d, not '%s'", word, low, high,
+                  value);
+    o.mode = LaunchMode::Error;
+    return false;
+  }
+  out = static_cast<int>(n);
+  return true;
+}
+
+bool applyThreads(LaunchOptions& o, const char*, const char* value) {
+  return readCount(o, "--threads", value, 1, kMaxThreads, o.threads);
+}
+
+bool applyHash(LaunchOptions& o, const char*, const char* value) {
+  return readCount(o, "--hash", value, kMinHashMb, kMaxHashMb, o.hashMb);
+}
+
 constexpr OptionSpec kOptions[] = {
     {"--book", nullptr, Arity::One, "FILE",
      "read the opening book from FILE (else quabook.pgn from the\n"
      "                  working directory or the installed data folder)",
      applyBook},
+    {"--threads", nullptr, Arity::One, "N", "search with N threads (1 unless given)", applyThreads},
+    {"--hash", nullptr, Arity::One, "MB", "hash tables of MB megabytes (48 unless given)", applyHash},
     {"-sd", nullptr, Arity::FixedDepth, "DEPTH [FEN]",
      "search every move to DEPTH without a time limit; with a\n"
      "                  FEN, set up that position and wait for go",
@@ -153,8 +179,8 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv) {
 
 void printUsage() {
   std::printf(
-      "Usage: quandrel [--book FILE] [-sd DEPTH [FEN]]\n"
-      "       quandrel bench [DEPTH]\n"
+      "Usage: quandrel [--book FILE] [--threads N] [--hash MB] [-sd DEPTH [FEN]]\n"
+      "       quandrel [--threads N] [--hash MB] bench [DEPTH]\n"
       "A chess engine for xboard/WinBoard front ends: it reads the xboard protocol on\n"
       "standard input and answers on standard output.\n\n");
   for (const OptionSpec& spec : kOptions) {

@@ -16,6 +16,8 @@ struct LaunchOptions {
   const char* fen = nullptr;
   const char* bookFile = nullptr;  // --book FILE
   int benchDepth = kBenchDepth;    // bench [DEPTH]
+  int threads = 0;                 // --threads N, 0 when not given
+  int hashMb = 0;                  // --hash MB, 0 when not given
   char error[200] = {};            // LaunchMode::Error: the message, one line without line end
 };
 

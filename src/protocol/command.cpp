@@ -9,6 +9,7 @@
 #include "engine/game.h"
 #include "protocol/input.h"
 #include "protocol/xboard.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -22,7 +23,7 @@ constexpr const char* kIgnored[] = {"result",   "otim",     "draw",     "st",   
 
 // Commands that only change settings (or are ignored): an analysis search takes them in
 // its stride; any other line ends it and the analysis starts again once the line is handled.
-constexpr const char* kSettings[] = {"easy", "hard", "time", "level", "post", "nopost"};
+constexpr const char* kSettings[] = {"easy", "hard", "time", "level", "post", "nopost", "cores", "memory"};
 
 bool startsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
 
@@ -157,6 +158,19 @@ int parseCommand(char* line) {
   }
   if (startsWith(line, "nopost")) {
     showThinking = 0;
+    return RESULT_DONE;
+  }
+  // The threads and the hash size a front end gives: taken at the next search.
+  if (startsWith(line, "cores")) {
+    int n = 0;
+    readNumber(argumentAt(line, 6), n);
+    if (n > 0) setSearchThreads(n);
+    return RESULT_DONE;
+  }
+  if (startsWith(line, "memory")) {
+    int mb = 0;
+    readNumber(argumentAt(line, 7), mb);
+    if (mb > 0) setHashMb(mb);
     return RESULT_DONE;
   }
   for (const char* word : kIgnored)

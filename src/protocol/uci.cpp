@@ -19,6 +19,7 @@
 #include "protocol/version.h"
 #include "search/hash.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -202,8 +203,8 @@ void newGame() {
 // Options.
 
 void printOptions() {
-  send("option name Hash type spin default %d min %d max %d\n", kDefaultHashMiB, kMinHashMiB, kMaxHashMiB);
-  send("option name Threads type spin default 1 min 1 max 1\n");
+  send("option name Hash type spin default %d min %d max %d\n", kDefaultHashMb, kMinHashMb, kMaxHashMb);
+  send("option name Threads type spin default 1 min 1 max %d\n", hardwareThreads());
   send("option name Ponder type check default false\n");
   send("option name OwnBook type check default true\n");
   send("option name Move Overhead type spin default %d min 0 max %d\n", kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
@@ -225,8 +226,10 @@ void setOption(const std::vector<char*>& words) {
   for (; i < words.size(); i++) appendWord(value, words[i]);
   const char* v = value.c_str();
   if (sameWord(name.c_str(), "Hash")) {
-    int mib = static_cast<int>(numberOf(v, kMinHashMiB, kMaxHashMiB, kDefaultHashMiB));
-    if (!resizeHashTables(mib)) send("info string no memory for %d MiB of hash tables; they stay as they were\n", mib);
+    // Both settings take effect when the next search starts.
+    setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, hashMb())));
+  } else if (sameWord(name.c_str(), "Threads")) {
+    setSearchThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), searchThreads())));
   } else if (sameWord(name.c_str(), "Clear Hash")) {
     clearHashTables();
   } else if (sameWord(name.c_str(), "OwnBook")) {

@@ -14,6 +14,7 @@
 #include "protocol/input.h"
 #include "protocol/notation.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -41,7 +42,9 @@ void printThinking(const IterationReport& r) {
 // the front end asks for them.
 class XboardHost : public SearchHost {
  public:
-  bool stopNow(bool stopping) override { return bioskey() ? inputPondering() != 0 : stopping; }
+  // Once the search is stopping, the line that stopped it waits for the main loop: reading
+  // another would overwrite it (and a setting line would take the stop back).
+  bool stopNow(bool stopping) override { return !stopping && bioskey() ? inputPondering() != 0 : stopping; }
   void iterationDone(const IterationReport& r) override {
     if (showThinking) printThinking(r);
   }
@@ -90,8 +93,8 @@ void printSearchStatus() {
   std::int64_t elapsed = running ? currentTimeMs() - starttime : searchProgress.finishedElapsed;
   int depth = running ? iteration : searchProgress.finishedDepth;
   int left = running ? rootMoveCount - rootMovesStarted : 0;
-  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(nodes + qnodes), depth, left,
-              rootMoveCount);
+  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10),
+              asCount(nodes + qnodes + helperNodes() + helperQnodes()), depth, left, rootMoveCount);
   if (running && rootMovesStarted > 0) {
     std::printf(" ");
     displaym(rootMoveCurrent);
@@ -122,9 +125,11 @@ int calc(int depthLimit, int clockCs) {
   displaym(move);
   std::printf("\n");
   if (showThinking) {
-    std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score, asCount(nodes),
-                asCount(qnodes), evalCount, static_cast<int>(d.elapsed / 10),
-                asCount(nodes + qnodes) / static_cast<unsigned long long>(d.elapsed + 1));
+    // The nodes of all threads, the evaluations of the main thread.
+    std::printf(
+        "\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
+        asCount(nodes + helperNodes()), asCount(qnodes + helperQnodes()), evalCount, static_cast<int>(d.elapsed / 10),
+        asCount(nodes + qnodes + helperNodes() + helperQnodes()) / static_cast<unsigned long long>(d.elapsed + 1));
   }
   return announceResult(doMove(move));
 }

@@ -6,6 +6,7 @@
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -63,7 +64,8 @@ BenchResult runBench(int depth, BenchLine perPosition) {
     searchLimits.start = host.nowMs();
     searchLimits.soft = searchLimits.hard = INT64_MAX / 4;
     SearchOutcome outcome = think(host);
-    std::uint64_t n = static_cast<std::uint64_t>(nodes) + static_cast<std::uint64_t>(qnodes);
+    std::uint64_t n = static_cast<std::uint64_t>(nodes) + static_cast<std::uint64_t>(qnodes) +
+                      static_cast<std::uint64_t>(helperNodes()) + static_cast<std::uint64_t>(helperQnodes());
     result.nodes += n;
     if (perPosition) perPosition(p, outcome.best, outcome.score, n);
   }

@@ -1,60 +1,72 @@
 #include "search/hash.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace quandrel {
 
-std::uint64_t hashDB[1 << 21];
-std::uint64_t hashDP[1 << 22];
-HashTables hashTables;
-
 namespace {
-constexpr std::uint64_t kMiB = 1 << 20;
-constexpr std::uint64_t kEntryBytes = sizeof(std::uint64_t);
-// The one allocation behind tables of another than the default size (the score table first).
-std::uint64_t* allocated = nullptr;
+// The default tables are static storage, zero when the program starts (so that start-up
+// faults in none of their pages); other sizes are allocated when a search starts with them.
+constexpr int kDefaultBits = 21;
+HashSlot defaultScores[std::size_t{1} << kDefaultBits];
+HashSlot defaultMoves[std::size_t{1} << (kDefaultBits + 1)];
+int sizeBits = kDefaultBits;
+std::unique_ptr<HashSlot[]> scoreTable, moveTable;
 }  // namespace
 
-bool resizeHashTables(int mib) {
-  if (mib < kMinHashMiB) mib = kMinHashMiB;
-  if (mib > kMaxHashMiB) mib = kMaxHashMiB;
-  std::uint64_t* block = nullptr;
-  std::uint64_t moveSlots = HASHDP_MASK + 1;
-  if (mib != kDefaultHashMiB) {
-    // The largest power of two of move slots whose tables (1.5 times as many slots) fit: the
-    // loop ends at the first count m with 3m > budget, so 1.5m <= budget < 1.5 * 2m.
-    std::uint64_t budget = static_cast<std::uint64_t>(mib) * kMiB / kEntryBytes;
-    moveSlots = 1;
-    while (3 * moveSlots <= budget) moveSlots *= 2;
-    // Zeroed memory: the pages are touched only as the search fills them.
-    block = static_cast<std::uint64_t*>(std::calloc(moveSlots + moveSlots / 2, kEntryBytes));
-    if (!block) return false;
-  }
-  std::free(allocated);
-  allocated = block;
-  hashTables.scores = block ? block : hashDB;
-  hashTables.moves = block ? block + moveSlots / 2 : hashDP;
-  hashTables.scoreMask = moveSlots / 2 - 1;
-  hashTables.moveMask = moveSlots - 1;
-  if (!block) clearHashTables();
-  return true;
+std::uint64_t HASHDB_MASK = (std::uint64_t{1} << kDefaultBits) - 1;
+std::uint64_t HASHDP_MASK = (std::uint64_t{1} << (kDefaultBits + 1)) - 1;
+std::uint64_t hashDBKeep = HASHDB_MASK | kScoreDataMask;
+std::uint64_t hashDPKeep = HASHDP_MASK | kMoveDataMask;
+HashSlot* hashDB = defaultScores;
+HashSlot* hashDP = defaultMoves;
+
+int hashSizeBits(int mb) {
+  if (mb < kMinHashMb) mb = kMinHashMb;
+  if (mb > kMaxHashMb) mb = kMaxHashMb;
+  std::uint64_t bytes = static_cast<std::uint64_t>(mb) << 20;
+  int k = 0;
+  while ((std::uint64_t{24} << (k + 1)) <= bytes) k++;
+  return k;
 }
 
-int hashTablesMiB() {
-  return static_cast<int>((hashTables.scoreMask + 1 + hashTables.moveMask + 1) * kEntryBytes / kMiB);
+void resizeHashTables(int mb) {
+  int k = hashSizeBits(mb);
+  if (k == sizeBits) return;
+  scoreTable.reset();
+  moveTable.reset();
+  if (k == kDefaultBits) {
+    hashDB = defaultScores;
+    hashDP = defaultMoves;
+  } else {
+    scoreTable = std::make_unique<HashSlot[]>(std::size_t{1} << k);
+    moveTable = std::make_unique<HashSlot[]>(std::size_t{1} << (k + 1));
+    hashDB = scoreTable.get();
+    hashDP = moveTable.get();
+  }
+  sizeBits = k;
+  HASHDB_MASK = (std::uint64_t{1} << k) - 1;
+  HASHDP_MASK = (std::uint64_t{1} << (k + 1)) - 1;
+  hashDBKeep = HASHDB_MASK | kScoreDataMask;
+  hashDPKeep = HASHDP_MASK | kMoveDataMask;
+  clearHashTables();  // the default tables hold what the last search at that size left
 }
+
+std::size_t hashDBEntries() { return std::size_t{1} << sizeBits; }
+std::size_t hashDPEntries() { return std::size_t{1} << (sizeBits + 1); }
 
 int hashFullPermille() {
-  constexpr std::uint64_t kSample = 1000;
+  constexpr std::size_t kSample = 1000;
   int used = 0;
-  for (std::uint64_t i = 0; i < kSample && i <= hashTables.moveMask; i++) used += hashTables.moves[i] != 0;
+  for (std::size_t i = 0; i < kSample && i < hashDPEntries(); i++) used += hashDP[i].load() != 0;
   return used;
 }
 
+// Between searches, when no thread reads or writes the tables: the words are plain memory.
 void clearHashTables() {
-  std::memset(hashTables.scores, 0, (hashTables.scoreMask + 1) * kEntryBytes);
-  std::memset(hashTables.moves, 0, (hashTables.moveMask + 1) * kEntryBytes);
+  std::memset(static_cast<void*>(hashDB), 0, hashDBEntries() * sizeof(HashSlot));
+  std::memset(static_cast<void*>(hashDP), 0, hashDPEntries() * sizeof(HashSlot));
 }
 
 }  // namespace quandrel

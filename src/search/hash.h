@@ -1,68 +1,104 @@
-// The two hash tables: score bounds keyed with the remaining depth, and best moves.
+// The two hash tables, shared by all search threads: score bounds keyed with the remaining
+// depth, and best moves.
+//
+// An entry is one 64-bit word: the data in its low bits, the key's bits above the table's index
+// (and above the data) in the rest. The threads read and write the words without locks; a word
+// written by two threads at once (in two halves on i386) holds its data and its key bits from
+// the same half or fails its key check, and a move from the table is checked against the
+// position before it is played (SearchThread::tableMove).
 #pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 #include "board/types.h"
 
 namespace quandrel {
 
-// The entry formats: the score table keeps the key above bit 21 with the score and the bound
-// below it, the move table the key above bit 22 with the move (22 bits) below it. The default
-// tables have exactly that many slots, so their index is the part of the key an entry leaves out.
-inline constexpr std::uint64_t HASHDB_MASK = (1u << 21) - 1;
-inline constexpr std::uint64_t HASHDP_MASK = (1u << 22) - 1;
-
-// The default tables (48 MiB, static storage: zero at start without touching a page).
-extern std::uint64_t hashDB[1 << 21];
-extern std::uint64_t hashDP[1 << 22];
-
-// The tables in use and their index masks: the default ones, or tables of another size set by
-// resizeHashTables. A table smaller than the default checks fewer key bits.
-struct HashTables {
-  std::uint64_t* scores = hashDB;
-  std::uint64_t* moves = hashDP;
-  std::uint64_t scoreMask = HASHDB_MASK;
-  std::uint64_t moveMask = HASHDP_MASK;
+// One table word, read and written with relaxed atomics. Where the machine word holds 64 bits
+// it is one plain load and store. On i386 it is two 32-bit halves, the high one stored as
+// high ^ low, so that halves of two different entries read together fail the key check.
+struct HashSlotWide {
+  std::atomic<std::uint64_t> w{0};
+  std::uint64_t load() const { return w.load(std::memory_order_relaxed); }
+  void store(std::uint64_t v) { w.store(v, std::memory_order_relaxed); }
 };
-extern HashTables hashTables;
+struct HashSlotHalves {
+  std::atomic<std::uint32_t> lo{0}, hi{0};
+  std::uint64_t load() const {
+    std::uint32_t l = lo.load(std::memory_order_relaxed);
+    return l | static_cast<std::uint64_t>(hi.load(std::memory_order_relaxed) ^ l) << 32;
+  }
+  void store(std::uint64_t v) {
+    std::uint32_t l = static_cast<std::uint32_t>(v);
+    lo.store(l, std::memory_order_relaxed);
+    hi.store(static_cast<std::uint32_t>(v >> 32) ^ l, std::memory_order_relaxed);
+  }
+};
+struct HashSlot : std::conditional_t<sizeof(void*) >= 8, HashSlotWide, HashSlotHalves> {
+  operator std::uint64_t() const { return load(); }
+  HashSlot& operator=(std::uint64_t v) {
+    store(v);
+    return *this;
+  }
+};
 
-inline constexpr int kDefaultHashMiB = 48;
-inline constexpr int kMinHashMiB = 1;
-inline constexpr int kMaxHashMiB = 1024;
+// The data bits of the entries: score and upper flag, and the move word.
+inline constexpr std::uint64_t kScoreDataMask = (1u << 17) - 1;
+inline constexpr std::uint64_t kMoveDataMask = (1u << 22) - 1;
 
-// Makes both tables as large as fits in mib MiB (kMinHashMiB to kMaxHashMiB), the move table
-// twice the score table as by default; the default size uses the static tables. The new tables
-// are empty. False, with the tables as they were, when the memory cannot be had.
-bool resizeHashTables(int mib);
-// The size the tables take now, in MiB (rounded down).
-int hashTablesMiB();
-// Permille of the move table's first 1000 slots in use.
+// The tables as sized (resizeHashTables): the index masks, and the masks of the bits that are
+// not key bits in an entry (the index or the data, whichever is wider).
+extern std::uint64_t HASHDB_MASK;
+extern std::uint64_t HASHDP_MASK;
+extern std::uint64_t hashDBKeep;
+extern std::uint64_t hashDPKeep;
+extern HashSlot* hashDB;
+extern HashSlot* hashDP;
+
+// The default size, 48 MB: 2^21 score entries and 2^22 move entries. The least and the most a
+// setting may ask for (the most fits the address space of the i386 build, 768 MB used).
+inline constexpr int kDefaultHashMb = 48;
+inline constexpr int kMinHashMb = 1;
+inline constexpr int kMaxHashMb = 1024;
+
+// The largest tables that fit in mb megabytes (clamped to the limits above): 2^k score entries
+// and 2^(k+1) move entries, 24 * 2^k bytes.
+int hashSizeBits(int mb);
+// Sizes the tables for mb megabytes and clears them (nothing happens when the size stays).
+void resizeHashTables(int mb);
+std::size_t hashDBEntries();
+std::size_t hashDPEntries();
+// Permille of the move table's first 1000 slots in use (UCI's hashfull).
 int hashFullPermille();
 
 void clearHashTables();
 
 // Score table: returns true on a match, with the score and whether it is an upper bound.
 inline bool probeScore(HashKey key, int& score, bool& upper) {
-  std::uint64_t e = hashTables.scores[key & hashTables.scoreMask];
-  if ((e ^ key) & ~HASHDB_MASK) return false;
+  std::uint64_t e = hashDB[key & HASHDB_MASK].load();
+  if ((e ^ key) & ~hashDBKeep) return false;
   score = static_cast<int>(e & 65535) - 32768;
   upper = (e >> 16) & 1;
   return true;
 }
 
 inline void storeScore(HashKey key, int score, bool upper) {
-  hashTables.scores[key & hashTables.scoreMask] =
-      (key & ~HASHDB_MASK) | (upper ? 65536 : 0) | static_cast<std::uint64_t>(score + 32768);
+  hashDB[key & HASHDB_MASK].store((key & ~hashDBKeep) | (upper ? 65536 : 0) |
+                                  static_cast<std::uint64_t>(score + 32768));
 }
 
 // Best-move table: 0 when the slot holds no move for this position.
 inline Move probeMove(HashKey key) {
-  std::uint64_t e = hashTables.moves[key & hashTables.moveMask];
-  if ((e ^ key) & ~HASHDP_MASK) return 0;
-  return static_cast<Move>(e & HASHDP_MASK);
+  std::uint64_t e = hashDP[key & HASHDP_MASK].load();
+  if ((e ^ key) & ~hashDPKeep) return 0;
+  return static_cast<Move>(e & kMoveDataMask);
 }
 
 inline void storeMove(HashKey key, Move m) {
-  hashTables.moves[key & hashTables.moveMask] = (key & ~HASHDP_MASK) | static_cast<std::uint64_t>(m);
+  hashDP[key & HASHDP_MASK].store((key & ~hashDPKeep) | static_cast<std::uint64_t>(m));
 }
 
 }  // namespace quandrel

@@ -10,7 +10,7 @@ inline constexpr int kQuiesceMargin = 200;
 // No score: outside the range of every score.
 inline constexpr int kNoScore = -2 * kMate;
 
-int staticExchange(Move move) {
+int SearchThread::staticExchange(Move move) {
   int from = FROM(move), to = TO(move), c = ONMV(move);
   int gain[32];
   gain[0] = pval[CAP(move)];

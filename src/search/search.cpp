@@ -10,6 +10,9 @@
 namespace quandrel {
 
 SearchThread mainSearch;
+Board& game = mainSearch;
+std::atomic<bool> helpersStop{false};
+std::atomic<int> mainIteration{0};
 bool searchReadsInput = true;
 int rootMoveCount;
 int rootMovesStarted;
@@ -20,12 +23,17 @@ void ageOrdering(SearchThread& t) {
   for (int& h : t.historyTable) h = 0;
 }
 
-Move legalPvMove(const SearchThread& t, int side, int i) {
-  generateMoves(checkersOf(side), side, 0);
+Move SearchThread::tableMove(HashKey key, int side) {
+  Move m = probeMove(key);
+  return m && isLegalMove(m, side) ? m : 0;
+}
+
+Move legalPvMove(SearchThread& t, int side, int i) {
+  t.generateMoves(t.checkersOf(side), side, 0);
   Move m = t.pvTable[0][i];
   if (!m) return 0;
-  for (int j = 0; j < movenum[0]; j++)
-    if (movelist[0][j] == m) return m;
+  for (int j = 0; j < t.movenum[0]; j++)
+    if (t.movelist[0][j] == m) return m;
   return 0;
 }
 
@@ -63,6 +71,12 @@ inline bool reducible(Move m) {
 }  // namespace
 
 void SearchThread::poll() {
+  if (helper) {
+    shownNodes.store(nodes, std::memory_order_relaxed);
+    shownQnodes.store(qnodes, std::memory_order_relaxed);
+    if (helpersStop.load(std::memory_order_relaxed)) sabort = 1;
+    return;
+  }
   const SearchLimits& limits = searchLimits;
   // The first iteration always completes, so that there is a move to play.
   if (iteration <= 1 && !limits.ponder) return;
@@ -135,13 +149,16 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
   if (ply == 0) {
     first = legalPvMove(*this, side, 0);
     skip = 0;
-    rootMoveCount = movenum[0];
-    rootMovesStarted = 0;
+    if (!helper) {
+      rootMoveCount = movenum[0];
+      rootMovesStarted = 0;
+      mainIteration.store(depth, std::memory_order_relaxed);
+    }
   } else {
-    first = probeMove(key);
+    first = tableMove(key, side);
     if (!first && depth > 3) {
       search(checkers, side, depth - 3, ply, alpha, beta, pvNode, false);
-      first = probeMove(key);
+      first = tableMove(key, side);
     }
     skip = first;
   }
@@ -167,7 +184,7 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
       if (move == skip) continue;
     }
 
-    if (ply == 0) {
+    if (ply == 0 && !helper) {
       rootMovesStarted++;
       rootMoveCurrent = move;
     }

@@ -22,7 +22,7 @@ inline int search(Bitboard checkers, int side, int depth, int ply, int alpha, in
 inline int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
   return mainSearch.quiesce(checkers, side, ply, alpha, beta);
 }
-int staticExchange(Move move);
+inline int staticExchange(Move move) { return mainSearch.staticExchange(move); }
 
 // Null-move reduction for a node of the given depth whose static estimate lies margin above beta.
 int nullReduction(int depth, int margin);
@@ -38,7 +38,7 @@ extern int rootMovesStarted;
 extern Move rootMoveCurrent;
 
 // Returns the move at index i of the root principal variation of t when it is legal for side.
-Move legalPvMove(const SearchThread& t, int side, int i);
+Move legalPvMove(SearchThread& t, int side, int i);
 inline Move legalPvMove(int side, int i) { return legalPvMove(mainSearch, side, i); }
 
 }  // namespace quandrel

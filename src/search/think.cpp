@@ -6,6 +6,7 @@
 #include "eval/eval.h"
 #include "search/hash.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -35,6 +36,7 @@ void clearSearchMemory() {
 }
 
 SearchOutcome think(SearchHost& host) {
+  applySearchSettings();
   searchHost = &host;
   resetSearchCounters();
   int side = onmove;
@@ -44,6 +46,7 @@ SearchOutcome think(SearchHost& host) {
   int limit = limits.depth < 1 ? 1 : limits.depth > kMaxPly - 1 ? kMaxPly - 1 : limits.depth;
   std::int64_t elapsed = 0;
   searchProgress.running = true;
+  startHelpers(limit);
   for (iteration = 1; iteration <= limit; iteration++) {
     noabort = 0;
     rootScore[iteration] = search(checkers, side, iteration, 0, -kMate, kMate, true, false);
@@ -55,7 +58,7 @@ SearchOutcome think(SearchHost& host) {
     }
     if (pvlength[0] > 0)
       host.iterationDone({iteration, rootScore[iteration], seldepth > iteration ? seldepth : iteration, elapsed,
-                          nodes + qnodes, pvTable[0], pvlength[0]});
+                          nodes + qnodes + helperNodes() + helperQnodes(), pvTable[0], pvlength[0]});
     // A mate within the depth searched needs no deeper search; an iteration that took half
     // the soft limit would not finish the next one in time.
     if (!limits.ponder &&
@@ -63,6 +66,7 @@ SearchOutcome think(SearchHost& host) {
       break;
     if (sabort) break;
   }
+  stopHelpers();
   searchProgress.running = false;
   int depth = iteration < limit ? iteration : limit;
   searchProgress.finishedDepth = depth;

@@ -1,8 +1,11 @@
-// The state one search owns. Everything here is per search, so a second search thread could
-// own a copy of it; the hash tables are the one thing searches share.
+// The state one search owns: the board it searches and its own tables and counters. Every
+// search thread owns one; the hash tables are the one thing searches share.
 #pragma once
 
-#include "board/types.h"
+#include <atomic>
+
+#include "board/position.h"
+#include "eval/eval.h"
 
 namespace quandrel {
 
@@ -15,7 +18,7 @@ inline constexpr int kHistoryMask = kHistorySize - 1;
 // included: often enough that a move ends within a few milliseconds of its hard limit.
 inline constexpr NodeCount kPollNodes = 1024;
 
-struct SearchThread {
+struct SearchThread : Board {
   Move pvTable[kMaxPly][kMaxPly];  // row ply holds the best line found from that ply
   int pvlength[kMaxPly];           // the row's line ends before this index
   Move killer[kKillerSlots];
@@ -29,9 +32,16 @@ struct SearchThread {
   int iteration;           // the depth being searched
   int seldepth;            // the deepest ply a quiescence node of this search reached
   int rootScore[kMaxPly];  // the score of each finished iteration
+  bool helper = false;     // a helper thread: it stops with the main thread's search and writes nothing
+  std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
+  int staticExchange(Move move);
+  int eval(int side) { return quandrel::eval(*this, side); }
+  int eval(int side, Bitboard& sidePinned) { return quandrel::eval(*this, side, sidePinned); }
+  // The best-move table's move for this position, when it is a legal move of side here.
+  Move tableMove(HashKey key, int side);
 
  private:
   // Called after counting a node of either kind.
@@ -41,7 +51,11 @@ struct SearchThread {
   void poll();
 };
 
-// The engine's one search today.
+// Set by the main thread when the helpers must stop; the depth of the main thread's running iteration.
+extern std::atomic<bool> helpersStop;
+extern std::atomic<int> mainIteration;
+
+// The main search thread. Its board is the game's position (game), which it searches in place.
 extern SearchThread mainSearch;
 
 // The main search's state under the names the driver, the tools and the tests use.

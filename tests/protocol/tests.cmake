@@ -16,7 +16,7 @@ set_tests_properties(protocol.wineprefix PROPERTIES FIXTURES_SETUP protocol_wine
 
 file(GLOB PROTOCOL_TRANSCRIPTS CONFIGURE_DEPENDS ${PROTOCOL_DIR}/transcripts/*.txt)
 set(PROTOCOL_READER_TRANSCRIPTS features longline burst search-input eof ponder-hit ponder-miss ponder-commands analyze
-    uci-commands uci-search)
+    uci-commands uci-search threads)
 list(REMOVE_ITEM PROTOCOL_TRANSCRIPTS ${PROTOCOL_DIR}/transcripts/determinism.txt)
 foreach(transcript ${PROTOCOL_TRANSCRIPTS})
   get_filename_component(name ${transcript} NAME_WE)
@@ -50,3 +50,17 @@ add_test(NAME protocol.determinism.tsan
 set_tests_properties(protocol.determinism.quandrel protocol.determinism.quandrel32 PROPERTIES LABELS "protocol" TIMEOUT 300)
 set_tests_properties(protocol.determinism.win PROPERTIES FIXTURES_REQUIRED protocol_wine LABELS "protocol;wine" TIMEOUT 300)
 set_tests_properties(protocol.determinism.tsan PROPERTIES LABELS "protocol;tsan" TIMEOUT 300)
+
+# Searches started and stopped 1000 times with 1 to 8 threads, the count changing between
+# them, cut short by ?, a new position, exit or quit; every line checked (with stockfish).
+set(PROTOCOL_STRESS ${Python3_EXECUTABLE} ${PROTOCOL_DIR}/threads_stress.py)
+add_test(NAME protocol.threads-stress.quandrel COMMAND ${PROTOCOL_STRESS} ${QUANDREL_BIN_DIR}/quandrel)
+add_test(NAME protocol.threads-stress.quandrel32 COMMAND ${PROTOCOL_STRESS} ${QUANDREL_BIN_DIR}/quandrel32)
+add_test(NAME protocol.threads-stress.win
+         COMMAND ${PROTOCOL_STRESS} --wineprefix ${PROTOCOL_WINEPREFIX} ${QUANDREL_BIN_DIR}/quandrel-win.exe)
+add_test(NAME protocol.threads-stress.tsan COMMAND ${PROTOCOL_STRESS} ${QUANDREL_TSAN_ENGINE})
+set_tests_properties(protocol.threads-stress.quandrel protocol.threads-stress.quandrel32 PROPERTIES LABELS "protocol"
+                     TIMEOUT 600)
+set_tests_properties(protocol.threads-stress.win PROPERTIES FIXTURES_REQUIRED protocol_wine LABELS "protocol;wine"
+                     TIMEOUT 900)
+set_tests_properties(protocol.threads-stress.tsan PROPERTIES LABELS "protocol;tsan" TIMEOUT 900)

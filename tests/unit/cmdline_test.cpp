@@ -88,6 +88,47 @@ TEST(CommandLine, EachArgumentListAsksForItsMode) {
   }
 }
 
+// --threads and --hash, before or after the -sd group, in either spelling; out of range or not
+// a number is an error that names the range.
+TEST(CommandLine, ThreadsAndHash) {
+  struct Case {
+    std::vector<const char*> args;
+    LaunchMode mode;
+    int threads, hashMb;
+    const char* depth;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, Play, 0, 0, nullptr, nullptr},
+      {{"--threads", "4", "--hash", "256"}, Play, 4, 256, nullptr, nullptr},
+      {{"-sd", "6", "--threads=8", "--hash=1"}, Play, 8, 1, "6", nullptr},
+      {{"--hash", "1024", "-sd", "5", kFen, "--threads", "256"}, Play, 256, 1024, "5", nullptr},
+      {{"--threads", "2", "bench", "3"}, Bench, 2, 0, nullptr, nullptr},
+      {{"--threads", "0"}, Error, 0, 0, nullptr, "--threads: the value must be a number from 1 to 256, not '0'"},
+      {{"--threads", "257"}, Error, 0, 0, nullptr, "--threads: the value must be a number from 1 to 256"},
+      {{"--threads=2x"}, Error, 0, 0, nullptr, "--threads: the value must be a number from 1 to 256, not '2x'"},
+      {{"--hash", "0"}, Error, 0, 0, nullptr, "--hash: the value must be a number from 1 to 1024, not '0'"},
+      {{"--hash", "1025"}, Error, 0, 0, nullptr, "--hash: the value must be a number from 1 to 1024"},
+      {{"--hash"}, Error, 0, 0, nullptr, "--hash needs a value (MB)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"quandrel"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string where;
+    for (const char* a : c.args) where += std::string(" ") + a;
+    SCOPED_TRACE("arguments:" + where);
+    LaunchOptions o = parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(o.mode, c.mode);
+    if (c.mode != Error) {
+      EXPECT_EQ(o.threads, c.threads);
+      EXPECT_EQ(o.hashMb, c.hashMb);
+      EXPECT_EQ(show(o.depthText), show(c.depth));
+    } else {
+      EXPECT_EQ(std::string(o.error).rfind(c.error, 0), 0u) << o.error;
+    }
+  }
+}
+
 // Any word that begins with -sd is the switch in the Linux builds; the Windows build takes
 // only -sd itself and passes a longer word over with its values, as it always did.
 TEST(CommandLine, LongerWordsBeginningWithSd) {

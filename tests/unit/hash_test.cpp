@@ -21,10 +21,46 @@ using namespace quandrel;
 namespace {
 
 TEST(Hash, TableSizes) {
-  EXPECT_EQ(sizeof hashDB / sizeof hashDB[0], 1u << 21);
-  EXPECT_EQ(sizeof hashDP / sizeof hashDP[0], 1u << 22);
+  clearHashTables();
+  EXPECT_EQ(hashDBEntries(), 1u << 21);
+  EXPECT_EQ(hashDPEntries(), 1u << 22);
   EXPECT_EQ(HASHDB_MASK, (1u << 21) - 1);
   EXPECT_EQ(HASHDP_MASK, (1u << 22) - 1);
+  // A size setting gives the largest tables of 24 bytes per score entry that fit; the default
+  // (48 MB) the tables above, and the same tables up to the next power of two.
+  struct Case {
+    int mb;
+    int bits;
+  };
+  for (Case c : {Case{48, 21}, Case{64, 21}, Case{95, 21}, Case{96, 22}, Case{1, 15}, Case{0, 15}, Case{-5, 15},
+                 Case{24, 20}, Case{kMaxHashMb + 1, hashSizeBits(kMaxHashMb)}})
+    EXPECT_EQ(hashSizeBits(c.mb), c.bits) << c.mb;
+}
+
+// Tables of another size keep the entries' data; below the default the key bits start above the
+// data instead of above the index. Back at the default the entries are laid out as always.
+TEST(Hash, ResizedTables) {
+  const HashKey key = 0xfedcba9876543210ULL;
+  const Move m = makeMoveWord(12, 28, PAWN, WHITE);
+  for (int mb : {1, 96, kDefaultHashMb}) {
+    resizeHashTables(mb);
+    clearHashTables();
+    EXPECT_EQ(hashDBEntries(), std::size_t{1} << hashSizeBits(mb)) << mb;
+    EXPECT_EQ(hashDPEntries(), 2 * hashDBEntries()) << mb;
+    int v;
+    bool u;
+    EXPECT_FALSE(probeScore(key, v, u)) << mb;
+    storeScore(key, -31990, true);
+    storeMove(key, m);
+    ASSERT_TRUE(probeScore(key, v, u)) << mb;
+    EXPECT_EQ(v, -31990);
+    EXPECT_TRUE(u);
+    EXPECT_EQ(probeMove(key), m) << mb;
+    EXPECT_FALSE(probeScore(key ^ (1ULL << 40), v, u)) << mb;
+    EXPECT_EQ(probeMove(key ^ (1ULL << 23)), 0) << mb;
+  }
+  EXPECT_EQ(hashDBEntries(), 1u << 21);
+  clearHashTables();
 }
 
 TEST(Hash, ScoreEntryLayout) {
@@ -75,7 +111,7 @@ TEST(Hash, MoveEntryLayout) {
 // Tables of another size: the largest pair (the move table twice the score table) that fits
 // in the MiB asked for, sizes out of range taken to the nearest end, and the default size on
 // the static tables again. Entries go in and come out in every size, a clear empties them.
-TEST(Hash, ResizedTables) {
+TEST(Hash, ResizedTablesHoldEntries) {
   struct Case {
     int mib;
     std::uint64_t moveSlots;
@@ -85,11 +121,9 @@ TEST(Hash, ResizedTables) {
   const HashKey keys[] = {0x0123456789abcdefULL, 0xfedcba9876543210ULL, 0x1234567800000000ULL};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mib);
-    ASSERT_TRUE(resizeHashTables(c.mib));
-    EXPECT_EQ(hashTables.moveMask + 1, c.moveSlots);
-    EXPECT_EQ(hashTables.scoreMask + 1, c.moveSlots / 2);
-    EXPECT_EQ(hashTables.scores == hashDB, c.mib == 48);
-    EXPECT_EQ(hashTables.moves == hashDP, c.mib == 48);
+    resizeHashTables(c.mib);
+    EXPECT_EQ(hashDPEntries(), c.moveSlots);
+    EXPECT_EQ(hashDBEntries(), c.moveSlots / 2);
     EXPECT_LE((c.moveSlots + c.moveSlots / 2) * 8, static_cast<std::uint64_t>(c.mib < 1 ? 1 : c.mib) << 20);
     for (HashKey key : keys) {
       int v;
@@ -108,7 +142,6 @@ TEST(Hash, ResizedTables) {
     for (HashKey key : keys) EXPECT_EQ(probeMove(key), 0);
     EXPECT_EQ(hashFullPermille(), 0);
   }
-  EXPECT_EQ(hashTablesMiB(), 48);
 }
 
 // A score entry answers only for the same position, side to move, rights and remaining depth.

@@ -1,0 +1,149 @@
+// What the threads share and how a search uses it: moves read from the shared table are checked
+// against the position, a search with helpers leaves the game's position as it was and counts
+// the helpers' nodes, and back at one thread the search is the single-threaded one.
+#include "search/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "board_testutil.h"
+#include "search/bench.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search_testutil.h"
+
+using namespace quandrel;
+using namespace quandrel::testutil;
+
+namespace {
+
+const char* const kPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "8/8/8/2k5/2pP4/8/B7/4K3 b - d3 0 3",  // en passant that uncovers no check
+    "8/8/8/K1pP3r/8/8/8/7k w - c6 0 2",    // en passant that would leave the king in check
+    "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",    // both castlings
+    "4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1",  // castling through an attacked square
+    "3k4/3pp3/8/8/8/8/3PP3/3K4 w - - 0 1",
+    "4k3/1P6/8/8/8/8/6p1/4K2R w K - 0 1",  // promotions
+    "4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1",   // a pinned pawn
+    "4k3/8/8/8/8/8/8/4K2r w - - 0 1",      // in check
+};
+
+std::vector<Move> legalMoves() {
+  generateMoves(checkersOf(onmove), onmove, 0);
+  return {movelist[0], movelist[0] + movenum[0]};
+}
+
+// A move from the shared table passes the check exactly when it is one of the generator's
+// moves here: the moves of every other position, with their codes varied, and random words
+// fail unless they happen to be legal here, and testing leaves the position as it was.
+TEST(SharedTable, MovesAreCheckedAgainstThePosition) {
+  std::vector<Move> all;
+  for (const char* fen : kPositions) {
+    ASSERT_TRUE(_parse_fen(fen)) << fen;
+    for (Move m : legalMoves()) {
+      all.push_back(m);
+      all.push_back(m ^ (1 << 18));                     // the other side's
+      all.push_back((m & ~(7 << 19)) | (ROOK << 19));   // another captured piece
+      all.push_back((m & ~(7 << 12)) | (QUEEN << 12));  // a promotion
+      all.push_back((m & ~(7 << 15)) | (QUEEN << 15));  // another piece
+    }
+  }
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; i++) all.push_back(static_cast<Move>(rng() & ((1u << 22) - 1)));
+  for (const char* fen : kPositions) {
+    ASSERT_TRUE(_parse_fen(fen)) << fen;
+    std::vector<Move> legal = legalMoves();
+    Snapshot before = Snapshot::take();
+    int accepted = 0;
+    for (Move m : all) {
+      bool isLegal = std::find(legal.begin(), legal.end(), m) != legal.end();
+      ASSERT_EQ(game.isLegalMove(m, onmove), isLegal) << fen << " " << moveText(m) << " word " << m;
+      accepted += isLegal;
+    }
+    EXPECT_GE(accepted, static_cast<int>(legal.size())) << fen;
+    EXPECT_EQ(Snapshot::take(), before) << fen;
+    EXPECT_FALSE(game.isLegalMove(0, onmove));
+  }
+}
+
+// A table full of moves stored for other positions under this search's keys changes nothing
+// it must not: the position comes back unchanged, and the line found is legal.
+TEST(SharedTable, ForeignMovesInTheTableAreNotPlayed) {
+  ASSERT_TRUE(_parse_fen(kPositions[1]));
+  std::vector<Move> foreign;
+  for (const char* fen : {kPositions[4], kPositions[5], kPositions[11]}) {
+    ASSERT_TRUE(_parse_fen(fen));
+    for (Move m : legalMoves()) foreign.push_back(m);
+  }
+  ASSERT_TRUE(_parse_fen(kPositions[1]));
+  clearHashTables();
+  std::memset(killer, 0, sizeof killer);
+  std::memset(historyTable, 0, sizeof historyTable);
+  prepareSearch();
+  // Every position two plies from the root gets a move of another position in the table.
+  std::size_t n = 0;
+  for (Move a : legalMoves()) {
+    makeMove(a, WHITE);
+    storeMove(HASHP(BLACK), foreign[n++ % foreign.size()]);
+    generateMoves(checkersOf(BLACK), BLACK, 1);
+    std::vector<Move> replies(movelist[1], movelist[1] + movenum[1]);
+    for (Move b : replies) {
+      makeMove(b, BLACK);
+      storeMove(HASHP(WHITE), foreign[n++ % foreign.size()]);
+      unmakeMove(b, BLACK);
+    }
+    unmakeMove(a, WHITE);
+  }
+  Snapshot before = Snapshot::take();
+  for (iteration = 1; iteration <= 4; iteration++)
+    rootScore[iteration] = search(checkersOf(WHITE), WHITE, iteration, 0, -kMate, kMate, true, false);
+  EXPECT_EQ(Snapshot::take(), before);
+  ASSERT_GT(pvlength[0], 0);
+  std::vector<Move> line(pvTable[0], pvTable[0] + pvlength[0]);
+  for (Move m : line) {
+    std::vector<Move> legal = legalMoves();
+    ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << moveText(m);
+    recordMove(m);
+  }
+  clearHashTables();
+}
+
+// The benchmark with helpers: the nodes of all threads are counted, the game's position is left
+// as it was; back at one thread the benchmark gives the single-threaded signature again.
+TEST(Threads, HelpersSearchAndStopWithTheMainThread) {
+  struct Case {
+    int threads;
+    int hashMb;
+  };
+  BenchResult one{};
+  for (Case c : {Case{1, kDefaultHashMb}, Case{4, 8}, Case{3, kDefaultHashMb}, Case{1, kDefaultHashMb}}) {
+    setSearchThreads(c.threads);
+    setHashMb(c.hashMb);
+    BenchResult r = runBench(5, nullptr);
+    EXPECT_EQ(hashDBEntries(), std::size_t{1} << hashSizeBits(c.hashMb)) << c.threads;
+    if (c.threads == 1 && !one.nodes) one = r;
+    if (c.threads == 1) {
+      EXPECT_EQ(r.nodes, one.nodes);
+    }
+    if (c.threads > 1) {
+      EXPECT_GT(helperNodes(), 0u) << c.threads;
+      EXPECT_GT(r.nodes, static_cast<std::uint64_t>(nodes + qnodes)) << c.threads;
+    }
+  }
+  setSearchThreads(1);
+  setHashMb(kDefaultHashMb);
+  applySearchSettings();
+}
+
+}  // namespace
