@@ -131,8 +131,7 @@ install: build/bin/quandrel
 	if [ -x build/bin/quandrel32 ]; then install -m 755 build/bin/quandrel32 $(DESTDIR)$(BINDIR)/; fi
 	install -m 644 book/quabook.pgn $(DESTDIR)$(BOOKDIR)/quabook.pgn
 	install -m 644 doc/quandrel.6 $(DESTDIR)$(MANDIR)/quandrel.6
-	printf 'plugin spec 0.0\n%s\nchess\n' "$(BINDIR)/quandrel" > $(DESTDIR)$(PLUGINDIR)/quandrel.eng
-	chmod 644 $(DESTDIR)$(PLUGINDIR)/quandrel.eng
+	scripts/write-plugin "$(BINDIR)/quandrel" $(DESTDIR)$(PLUGINDIR)/quandrel.eng
 
 uninstall:
 	rm -f $(addprefix $(DESTDIR)$(BINDIR)/,$(INSTALLED_PROGRAMS)) $(DESTDIR)$(BOOKDIR)/quabook.pgn \

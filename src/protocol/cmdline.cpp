@@ -17,7 +17,7 @@ namespace {
 // optional number after a command word.
 enum class Arity { None, One, FixedDepth, CommandNumber };
 
-struct OptionSpec {
+struct OptionEntry {
   const char* name;
   const char* alias;  // or nullptr
   Arity arity;
@@ -95,7 +95,7 @@ bool applyHash(LaunchOptions& o, const char*, const char* value) {
   return readCount(o, "--hash", value, kMinHashMb, kMaxHashMb, o.hashMb);
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--book", nullptr, Arity::One, "FILE",
      "read the opening book from FILE (else quabook.pgn from the\n"
      "                  working directory or the installed data folder)",
@@ -115,17 +115,17 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // The entry the word names, and for "--name=VALUE" where the value starts.
-const OptionSpec* findOption(const char* word, const char*& inlineValue) {
+const OptionEntry* findOption(const char* word, const char*& inlineValue) {
   inlineValue = nullptr;
-  for (const OptionSpec& spec : kOptions) {
-    if (!std::strcmp(word, spec.name) || (spec.alias && !std::strcmp(word, spec.alias))) return &spec;
-    std::size_t n = std::strlen(spec.name);
-    if (spec.arity == Arity::One && !std::strncmp(word, spec.name, n) && word[n] == '=') {
+  for (const OptionEntry& option : kOptions) {
+    if (!std::strcmp(word, option.name) || (option.alias && !std::strcmp(word, option.alias))) return &option;
+    std::size_t n = std::strlen(option.name);
+    if (option.arity == Arity::One && !std::strncmp(word, option.name, n) && word[n] == '=') {
       inlineValue = word + n + 1;
-      return &spec;
+      return &option;
     }
     // Any word that begins with -sd is the switch, as it always was.
-    if (spec.arity == Arity::FixedDepth && startsWith(word, spec.name)) return &spec;
+    if (option.arity == Arity::FixedDepth && startsWith(word, option.name)) return &option;
   }
   return nullptr;
 }
@@ -140,21 +140,21 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv) {
     // Words after the -sd group are passed over, as they always were, except long options.
     if (afterFixedDepth && !startsWith(word, "--")) continue;
     const char* value = nullptr;
-    const OptionSpec* spec = findOption(word, value);
-    if (!spec) {
+    const OptionEntry* option = findOption(word, value);
+    if (!option) {
       if (word[0] == '-')
         fail(o, "unknown option '%s' (quandrel --help lists the options)", word);
       else
         fail(o, "unexpected argument '%s' (quandrel --help lists the options)", word);
       return o;
     }
-    switch (spec->arity) {
+    switch (option->arity) {
       case Arity::None:
         break;
       case Arity::One:
         if (!value) {
           if (i + 1 >= argc) {
-            fail(o, "%s needs a value (%s)", word, spec->valueName);
+            fail(o, "%s needs a value (%s)", word, option->valueName);
             return o;
           }
           value = argv[++i];
@@ -171,7 +171,7 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv) {
         if (i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
         break;
     }
-    if (!spec->apply(o, word, value)) return o;
+    if (!option->apply(o, word, value)) return o;
     if (o.mode == LaunchMode::Help || o.mode == LaunchMode::Version) return o;
   }
   return o;
@@ -183,11 +183,12 @@ void printUsage() {
       "       quandrel [--threads N] [--hash MB] bench [DEPTH]\n"
       "A chess engine for xboard/WinBoard front ends: it reads the xboard protocol on\n"
       "standard input and answers on standard output.\n\n");
-  for (const OptionSpec& spec : kOptions) {
+  for (const OptionEntry& option : kOptions) {
     char head[64];
-    std::snprintf(head, sizeof head, "%s%s%s%s%s", spec.name, spec.alias ? ", " : "", spec.alias ? spec.alias : "",
-                  spec.valueName ? " " : "", spec.valueName ? spec.valueName : "");
-    std::printf("  %-15s %s\n", head, spec.help);
+    std::snprintf(head, sizeof head, "%s%s%s%s%s", option.name, option.alias ? ", " : "",
+                  option.alias ? option.alias : "", option.valueName ? " " : "",
+                  option.valueName ? option.valueName : "");
+    std::printf("  %-15s %s\n", head, option.help);
   }
 }
 
