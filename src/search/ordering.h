@@ -12,22 +12,19 @@ inline constexpr int kKillerScore = 9900000;
 inline constexpr int capval[8] = {
     0, kKillerScore + 1, kKillerScore + 2, 0, kKillerScore + 1, kKillerScore + 2, kKillerScore + 3, kKillerScore + 4};
 
-// Swaps the best-ordered move of list[i..n) to index i and returns it.
+// Swaps the best-ordered move of list[i..n) to index i and returns it: the first move of the
+// highest score, a move's score being the highest of its capture value, the killer score and
+// its history count (never negative, so a quiet move's capture value 0 changes nothing).
 inline Move pickMove(const SearchThread& t, Move* list, int n, int i, int ply) {
   int best = -kKillerScore, chosen = 0;
   Move k = t.killer[ply];
   for (int j = i; j < n; j++) {
     Move m = list[j];
-    if (CAP(m) && capval[CAP(m)] > best) {
-      best = capval[CAP(m)];
-      chosen = j;
-    }
-    if (best < kKillerScore && m == k) {
-      best = kKillerScore;
-      chosen = j;
-    }
-    if (t.historyTable[m & kHistoryMask] > best) {
-      best = t.historyTable[m & kHistoryMask];
+    // The killer is a quiet move (of capture value 0).
+    int v = m == k ? kKillerScore : capval[CAP(m)];
+    if (t.historyTable[m & kHistoryMask] > v) v = t.historyTable[m & kHistoryMask];
+    if (v > best) {
+      best = v;
       chosen = j;
     }
   }
