@@ -12,27 +12,48 @@ inline constexpr int kKillerScore = 9900000;
 inline constexpr int capval[8] = {
     0, kKillerScore + 1, kKillerScore + 2, 0, kKillerScore + 1, kKillerScore + 2, kKillerScore + 3, kKillerScore + 4};
 
-// Swaps the best-ordered move of list[i..n) to index i and returns it: the first move of the
-// highest score, a move's score being the highest of its capture value, the killer score and
-// its history count (never negative, so a quiet move's capture value 0 changes nothing).
-inline Move pickMove(const SearchThread& t, Move* list, int n, int i, int ply) {
+// A move's ordering score is the highest of its capture value, the killer score and its
+// history count. The first two stay fixed while the move's node is searched (the killer is a
+// quiet move, of capture value 0); the history counts may grow in the nodes below.
+inline int fixedOrderScore(Move m, Move killerMove) { return m == killerMove ? kKillerScore : capval[CAP(m)]; }
+
+// The index of the first move of the highest score in list[i..n), with the history counts as
+// they are now (never negative, so a quiet move's capture value 0 changes nothing). With
+// kWrite the fixed scores are written to scores as well; otherwise they are read from it.
+template <bool kWrite>
+inline int bestOrdered(const SearchThread& t, const Move* list, int* scores, int n, int i, Move killerMove) {
   int best = -kKillerScore, chosen = 0;
-  Move k = t.killer[ply];
   for (int j = i; j < n; j++) {
-    Move m = list[j];
-    // The killer is a quiet move (of capture value 0).
-    int v = m == k ? kKillerScore : capval[CAP(m)];
-    if (t.historyTable[m & kHistoryMask] > v) v = t.historyTable[m & kHistoryMask];
+    if constexpr (kWrite) scores[j] = fixedOrderScore(list[j], killerMove);
+    int v = scores[j];
+    if (t.historyTable[list[j] & kHistoryMask] > v) v = t.historyTable[list[j] & kHistoryMask];
     if (v > best) {
       best = v;
       chosen = j;
     }
   }
+  return chosen;
+}
+
+// Swaps the best-ordered move of list[i..n) (and its fixed score) to index i and returns it.
+// The first step of a node (i == 0) writes the fixed scores of the whole list; later steps
+// read them.
+inline Move pickMove(const SearchThread& t, Move* list, int* scores, int n, int i, int ply) {
+  int chosen = i == 0 ? bestOrdered<true>(t, list, scores, n, i, t.killer[ply])
+                      : bestOrdered<false>(t, list, scores, n, i, t.killer[ply]);
   Move r = list[chosen];
-  if (chosen != i) list[chosen] = list[i];
+  if (chosen != i) {
+    list[chosen] = list[i];
+    scores[chosen] = scores[i];
+  }
   return r;
 }
-inline Move pickMove(Move* list, int n, int i, int ply) { return pickMove(mainSearch, list, n, i, ply); }
+// One selection step of the main search's ordering on its own, at any index.
+inline Move pickMove(Move* list, int n, int i, int ply) {
+  int scores[kMaxMoves];
+  for (int j = i; j < n; j++) scores[j] = fixedOrderScore(list[j], mainSearch.killer[ply]);
+  return pickMove(mainSearch, list, scores, n, i, ply);
+}
 
 inline Move pickCapture(Move* list, int n, int i) {
   int best = capval[CAP(list[i])], chosen = i;

@@ -180,7 +180,7 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
       }
       if (i + 1 == movenum[ply]) break;
       i++;
-      move = pickMove(*this, movelist[ply], movenum[ply], i, ply);
+      move = pickMove(*this, movelist[ply], moveScores[ply], movenum[ply], i, ply);
       if (move == skip) continue;
     }
 

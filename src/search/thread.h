@@ -23,10 +23,11 @@ struct SearchThread : Board {
   int pvlength[kMaxPly];           // the row's line ends before this index
   Move killer[kKillerSlots];
   int historyTable[kHistorySize];
-  NodeCount nodes;   // main search nodes
-  NodeCount qnodes;  // quiescence nodes
-  int sabort;        // 1 once the search must stop
-  int noabort;       // 1 while the root score has fallen, so the soft time limit waits
+  int moveScores[kSearchPlies][kMaxMoves];  // the fixed part of the ordering scores of movelist
+  NodeCount nodes;                          // main search nodes
+  NodeCount qnodes;                         // quiescence nodes
+  int sabort;                               // 1 once the search must stop
+  int noabort;                              // 1 while the root score has fallen, so the soft time limit waits
   NodeCount nullTries;
   NodeCount reducedMoves;
   int iteration;           // the depth being searched
