@@ -81,6 +81,9 @@ inline Bitboard diag135Att(int s, Bitboard occ) { return rays[AntiDiagonalAttack
 inline Bitboard rookAttacks(int s, Bitboard occ) { return rankAtt(s, occ) | fileAtt(s, occ); }
 inline Bitboard bishopAttacks(int s, Bitboard occ) { return diag45Att(s, occ) | diag135Att(s, occ); }
 inline Bitboard queenAttacks(int s, Bitboard occ) { return rookAttacks(s, occ) | bishopAttacks(s, occ); }
+// The lines through s on an empty board (index 0: no blockers).
+inline Bitboard rookLines(int s) { return rays[RankAttacks][s][0] | rays[FileAttacks][s][0]; }
+inline Bitboard bishopLines(int s) { return rays[DiagonalAttacks][s][0] | rays[AntiDiagonalAttacks][s][0]; }
 
 // Ray scans used to fill the tables.
 Bitboard _rook0(int s, Bitboard occ, int kind);

@@ -189,15 +189,16 @@ struct Board {
     Bitboard pinners = colorb[pinnerSide];
     Bitboard own = colorb[pinnerSide ^ 1];
     Bitboard result = 0;
-    Bitboard r = (pieceb[ROOK] | pieceb[QUEEN]) & pinners &
-                 (rayXray(RankAttacks, kingSq, occ) | rayXray(FileAttacks, kingSq, occ));
-    if (r) {
+    // Only a slider on one of the king's lines can pin; most often none is.
+    Bitboard r = (pieceb[ROOK] | pieceb[QUEEN]) & pinners;
+    if (r & rookLines(kingSq)) {
+      r &= rayXray(RankAttacks, kingSq, occ) | rayXray(FileAttacks, kingSq, occ);
       Bitboard ka = rookAttacks(kingSq, occ) & own;
       while (r) result |= ka & rookAttacks(popLsb(r), occ);
     }
-    Bitboard b = (pieceb[BISHOP] | pieceb[QUEEN]) & pinners &
-                 (rayXray(DiagonalAttacks, kingSq, occ) | rayXray(AntiDiagonalAttacks, kingSq, occ));
-    if (b) {
+    Bitboard b = (pieceb[BISHOP] | pieceb[QUEEN]) & pinners;
+    if (b & bishopLines(kingSq)) {
+      b &= rayXray(DiagonalAttacks, kingSq, occ) | rayXray(AntiDiagonalAttacks, kingSq, occ);
       Bitboard ka = bishopAttacks(kingSq, occ) & own;
       while (b) result |= ka & bishopAttacks(popLsb(b), occ);
     }
