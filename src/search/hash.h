@@ -20,21 +20,25 @@ namespace quandrel {
 // One table word, read and written with relaxed atomics. Where the machine word holds 64 bits
 // it is one plain load and store. On i386 it is two 32-bit halves, the high one stored as
 // high ^ low, so that halves of two different entries read together fail the key check.
+// The words are plain integers reached through std::atomic_ref: a table of them in static
+// storage is zero without any code at start-up, so none of its pages is touched before a
+// search writes there (an array of std::atomic is cleared by a constructor at start-up).
 struct HashSlotWide {
-  std::atomic<std::uint64_t> w{0};
-  std::uint64_t load() const { return w.load(std::memory_order_relaxed); }
-  void store(std::uint64_t v) { w.store(v, std::memory_order_relaxed); }
+  alignas(std::atomic_ref<std::uint64_t>::required_alignment) std::uint64_t w;
+  std::uint64_t load() const { return std::atomic_ref(const_cast<std::uint64_t&>(w)).load(std::memory_order_relaxed); }
+  void store(std::uint64_t v) { std::atomic_ref(w).store(v, std::memory_order_relaxed); }
 };
 struct HashSlotHalves {
-  std::atomic<std::uint32_t> lo{0}, hi{0};
+  std::uint32_t lo, hi;
   std::uint64_t load() const {
-    std::uint32_t l = lo.load(std::memory_order_relaxed);
-    return l | static_cast<std::uint64_t>(hi.load(std::memory_order_relaxed) ^ l) << 32;
+    std::uint32_t l = std::atomic_ref(const_cast<std::uint32_t&>(lo)).load(std::memory_order_relaxed);
+    std::uint32_t h = std::atomic_ref(const_cast<std::uint32_t&>(hi)).load(std::memory_order_relaxed);
+    return l | static_cast<std::uint64_t>(h ^ l) << 32;
   }
   void store(std::uint64_t v) {
     std::uint32_t l = static_cast<std::uint32_t>(v);
-    lo.store(l, std::memory_order_relaxed);
-    hi.store(static_cast<std::uint32_t>(v >> 32) ^ l, std::memory_order_relaxed);
+    std::atomic_ref(lo).store(l, std::memory_order_relaxed);
+    std::atomic_ref(hi).store(static_cast<std::uint32_t>(v >> 32) ^ l, std::memory_order_relaxed);
   }
 };
 struct HashSlot : std::conditional_t<sizeof(void*) >= 8, HashSlotWide, HashSlotHalves> {

@@ -25,3 +25,11 @@ set_tests_properties(bench.engine.quandrel bench.engine.quandrel32 bench.engine.
                      PROPERTIES PASS_REGULAR_EXPRESSION "Nodes searched: ${BENCH_DEFAULT_NODES}\r?\nNodes/second: [0-9]+\r?\n$"
                      LABELS "bench" TIMEOUT 300)
 set_tests_properties(bench.engine.win PROPERTIES FIXTURES_REQUIRED protocol_wine LABELS "bench;wine")
+
+# Resident memory while idle, after the first answer to the front end (Linux programs).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+foreach(p quandrel quandrel32)
+  add_test(NAME bench.idle_memory.${p} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/idle_memory.py
+                                               ${QUANDREL_BIN_DIR}/${p})
+  set_tests_properties(bench.idle_memory.${p} PROPERTIES LABELS "bench" TIMEOUT 120)
+endforeach()
