@@ -11,7 +11,6 @@
 #include "protocol/input.h"
 #include "protocol/xboard.h"
 #include "search/hash.h"
-#include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "search/threads.h"
