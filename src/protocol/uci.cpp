@@ -439,21 +439,38 @@ bool isUciLine(const char* line) {
   return true;
 }
 
-int uciLoop() {
-  // The start position is set up (with the book) already.
-  char first[] = "uci";
-  command(first, true);
-  for (;;) {
-    bool fits = true;
-    if (pendingCount > 0) {
-      std::strcpy(commandLine, pendingLines[pendingFirst]);
-      pendingFirst = (pendingFirst + 1) % kPendingLines;
-      pendingCount--;
-    } else {
-      fits = readLongLine(commandLine, kUciLineSize);
-    }
-    if (!command(commandLine, fits)) return 0;
+namespace {
+constexpr int kUciSessionRunning = kUciSessionStart + 1;
+}  // namespace
+
+bool uciStep(int& state) {
+  if (state == kUciSessionStart) {
+    // What a fresh process starts with; the start position is set up (with the book) already.
+    options = Options();
+    positionStart = "startpos";
+    positionMoves.clear();
+    setUpAfresh = false;
+    pendingFirst = pendingCount = 0;
+    state = kUciSessionRunning;
+    char first[] = "uci";
+    return command(first, true);
   }
+  bool fits = true;
+  if (pendingCount > 0) {
+    std::strcpy(commandLine, pendingLines[pendingFirst]);
+    pendingFirst = (pendingFirst + 1) % kPendingLines;
+    pendingCount--;
+  } else {
+    fits = readLongLine(commandLine, kUciLineSize);
+  }
+  return command(commandLine, fits);
+}
+
+int uciLoop() {
+  int state = kUciSessionStart;
+  while (uciStep(state)) {
+  }
+  return 0;
 }
 
 }  // namespace quandrel

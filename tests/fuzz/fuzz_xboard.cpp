@@ -8,10 +8,11 @@
 using namespace quandrel;
 
 namespace {
-void startXboard() {
+bool startXboard() {
   char name[] = "quandrel";
   char* argv[] = {name, nullptr};
   openSession(parseLaunchOptions(1, argv));
+  return true;
 }
 
 const fuzz::StreamProtocol kXboard = {"xboard", startXboard, xboardStep, RESULT_NONE, nullptr};

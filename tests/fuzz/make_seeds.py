@@ -5,6 +5,8 @@
   move    those positions with move text from the notation transcript and the book
   book    the shipped book, and each of its games on its own
   xboard  the input of every protocol transcript session (its send: lines)
+  uci     the input of every UCI session of the transcripts (those that start with "uci"),
+          and "uci" with each of its searches: the lines up to a go since the last one
 
 Seeds are named seed-<hash>; the inputs the fuzzer found later (named by libFuzzer) stay.
 Run it again after adding test material: tests/fuzz/make_seeds.py
@@ -20,6 +22,9 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 CORPUS = os.path.join(HERE, "corpus")
 FEN_RE = re.compile(r'"([rnbqkpRNBQKP1-8/]{8,}(?: [wb](?: [KQkq-]+(?: [a-h1-8-]+(?: \d+ \d+)?)?)?)?)"')
 REPEAT_RE = re.compile(r"\$\{(.)\*(\d+)\}")
+# The transcripts' lines of 100,000 characters stay out of the UCI seeds, which the fuzzer
+# would cut short at its input limit anyway.
+UCI_SEED_LINE = 4096
 MOVE_RE = re.compile(r"^(?:[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8](?:=?[NBRQnbrq])?[+#]?|O-O(?:-O)?|[a-h][1-8][a-h][1-8][nbrq]?)$")
 
 
@@ -94,6 +99,17 @@ def main():
     sessions = transcript_sessions()
     for s in sessions:
         write("xboard", "".join(line + "\n" for line in s))
+
+    for s in sessions:
+        if s[0] != "uci":
+            continue
+        write("uci", "".join(line + "\n" for line in s if len(line) <= UCI_SEED_LINE))
+        block = []
+        for line in s[1:]:
+            block.append(line)
+            if line.split()[:1] == ["go"]:
+                write("uci", "".join(l + "\n" for l in ["uci"] + block if len(l) <= UCI_SEED_LINE))
+                block = []
 
     moves = [line for s in sessions for line in s if MOVE_RE.match(line)]
     with open(os.path.join(ROOT, "book", "quabook.pgn")) as f:

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Replays the xboard corpus through built engine programs as their standard input.
+"""Replays the protocol stream corpus through built engine programs as their standard input.
 
 Usage: replay_programs.py [--wineprefix DIR] [--jobs N] [--inputs DIR]... PROGRAM...
 
-Every input of tests/fuzz/corpus/xboard and tests/fuzz/corpus/regressions/xboard is written
-to the program's standard input at once (then the input is closed) in a fresh working
-directory; the program must end with exit status 0 within the time-out. A program ending in
-".exe" runs under wine with the given prefix. The clock is set short ("time 10" first and in
-place of every later "time" command), so that analysis and thinking end within moments.
+Every input of tests/fuzz/corpus/{xboard,uci} and tests/fuzz/corpus/regressions/{xboard,uci}
+is written to the program's standard input at once (then the input is closed) in a fresh
+working directory; the program must end with exit status 0 within the time-out. A program
+ending in ".exe" runs under wine with the given prefix. In an xboard input the clock is set
+short ("time 10" first and in place of every later "time" command), so that analysis and
+thinking end within moments. A UCI input (from a folder named uci) goes in as it is: it begins
+with the "uci" line that makes the program speak UCI, and each of its searches ends at the
+latest when it reads the end of the input at a poll.
 """
 
 import argparse
@@ -26,7 +29,7 @@ TIMEOUT_S = 120 * float(os.environ.get("QUANDREL_TIMEOUT_SCALE", "1"))
 
 def inputs(dirs):
     out = []
-    for d in dirs or [os.path.join(CORPUS, "xboard"), os.path.join(CORPUS, "regressions", "xboard")]:
+    for d in dirs or [os.path.join(CORPUS, sub, h) for h in ("xboard", "uci") for sub in ("", "regressions")]:
         if os.path.isdir(d):
             out += [os.path.join(d, n) for n in sorted(os.listdir(d))]
     return out
@@ -35,6 +38,8 @@ def inputs(dirs):
 def stream(path):
     with open(path, "rb") as f:
         data = f.read()
+    if os.path.basename(os.path.dirname(os.path.abspath(path))) == "uci":
+        return data
     return SHORT_CLOCK + re.sub(rb"(?m)^time[^\n]*", SHORT_CLOCK.rstrip(b"\n"), data)
 
 

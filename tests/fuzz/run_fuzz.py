@@ -30,7 +30,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
-HARNESSES = ["fen", "move", "book", "xboard"]
+HARNESSES = ["fen", "move", "book", "xboard", "uci"]
 # Input size limit while fuzzing, and the time after which one input counts as a hang.
 MAX_LEN = 4096
 TIMEOUT_S = 20

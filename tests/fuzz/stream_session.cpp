@@ -11,8 +11,9 @@
 #include "protocol/input.h"
 #include "protocol/xboard.h"
 #include "search/hash.h"
-#include "search/ordering.h"
 #include "search/search.h"
+#include "search/think.h"
+#include "search/threads.h"
 
 namespace quandrel::fuzz {
 
@@ -20,6 +21,18 @@ namespace {
 constexpr std::size_t kMaxStream = 1 << 20;  // the pipe holds the whole stream
 // A session that takes many more steps than its input has lines no longer reads its input.
 constexpr int kStepsPerLine = 4, kExtraSteps = 64;
+// Every input starts with one search thread and a small hash table (cleared in moments);
+// what an input asks for (xboard cores and memory, UCI Threads and Hash) is held down to a
+// little more, so that no input slows down those after it.
+constexpr int kStartHashMb = 1;
+constexpr int kMaxStreamThreads = 2, kMaxStreamHashMb = 4;
+
+// Holds the settings the last step asked for down to the harness's limits; they take effect
+// when the next search starts.
+void limitSearchSettings() {
+  if (searchThreads() > kMaxStreamThreads) setSearchThreads(kMaxStreamThreads);
+  if (hashMb() > kMaxStreamHashMb) setHashMb(kMaxStreamHashMb);
+}
 
 // The game-control settings, as at the program's start, put back before every input.
 struct Controls {
@@ -84,13 +97,15 @@ void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol&
   feedStandardInput(data, size);
   // The state a fresh process starts with (its tables are built once, in initStreamHarness).
   initialControls.restore();
-  // Only a search writes the hash tables, and every search counts nodes.
-  if (nodes || qnodes) clearHashTables();
+  setSearchThreads(1);
+  setHashMb(kStartHashMb);
+  applySearchSettings();
+  // Only a search leaves memory of itself (the hash tables, killers, history and principal
+  // variations), and every search counts nodes.
+  if (nodes || qnodes) clearSearchMemory();
   nodes = qnodes = 0;
-  std::memset(killer, 0, sizeof killer);
-  std::memset(historyTable, 0, sizeof historyTable);
   irbuf[0] = 0;
-  protocol.start();
+  if (!protocol.start()) return;
   checkPosition("session start");
   int state = protocol.initialState;
   PositionSnapshot checked = PositionSnapshot::take();
@@ -98,6 +113,7 @@ void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol&
     if (steps > kStepsPerLine * lines + kExtraSteps) fail(protocol.name, "session", "the input is no longer read");
     if (maxDepth > kStreamDepth) maxDepth = kStreamDepth;
     bool more = protocol.step(state);
+    limitSearchSettings();
     // Most lines leave the position as it was; a changed one is checked. A session in an
     // unsound position (set up by a command) is left alone from there on.
     PositionSnapshot now = PositionSnapshot::take();

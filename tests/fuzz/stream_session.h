@@ -11,8 +11,10 @@ namespace quandrel::fuzz {
 
 struct StreamProtocol {
   const char* name;
-  // Sets the session up as the program does at its start, once its tables are built.
-  void (*start)();
+  // Sets the session up as the program does at its start, once its tables are built; false
+  // when the input is no session of this protocol (UCI reads its first line here, as the
+  // program does to choose the protocol).
+  bool (*start)();
   // Thinks or carries out one input line; false once the session has ended.
   bool (*step)(int& state);
   int initialState;

@@ -1,4 +1,4 @@
-# The fuzz corpus seen from outside (native build): the xboard inputs replayed through the
+# The fuzz corpus seen from outside (native build): the xboard and UCI inputs replayed through the
 # three programs as their standard input (the Windows one under wine, in the protocol tests'
 # prefix), and perft of every sound position of the FEN corpus against Stockfish (the FEN
 # harness of the fuzz build, make fuzz-build, picks the sound positions).
