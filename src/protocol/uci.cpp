@@ -241,7 +241,7 @@ void setOption(const std::vector<char*>& words) {
   } else if (sameWord(name.c_str(), "Move Overhead")) {
     options.moveOverheadMs = static_cast<int>(numberOf(v, 0, kMaxMoveOverheadMs, options.moveOverheadMs));
   }
-  // Threads has the one value 1; any other option is not the engine's and is passed over.
+  // Any other option is not the engine's and is passed over.
 }
 
 // ---------------------------------------------------------------------------------------
