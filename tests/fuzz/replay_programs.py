@@ -46,9 +46,12 @@ def stream(path):
 def run_checked(program, wineprefix, path):
     """A stream that does not end is run once more: the Windows program under load has been
     seen to hang on about one input in 500 that ends in seconds on its own (a fault of the
-    reader thread's hand-over, being mended); it is reported, and only a second hang fails."""
+    reader thread's hand-over, being mended); it is reported, and only a second hang fails.
+    The same holds for a run that something outside killed (SIGKILL), as once happened to a
+    program under wine on a heavily loaded machine."""
     why = run_one(program, wineprefix, path)
-    if why and why.startswith("no end") and program.endswith(".exe"):
+    killed = why and why.startswith("exit status %d " % -9)
+    if why and (why.startswith("no end") or killed) and program.endswith(".exe"):
         again = run_one(program, wineprefix, path)
         print("%s < %s: %s; on a second run: %s" % (os.path.basename(program), os.path.relpath(path, CORPUS), why,
                                                     again or "ended cleanly"))
