@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "protocol/cmdline.h"
-#include "protocol/engine.h"
 #include "protocol/input.h"
 #include "protocol/uci.h"
 #include "stream_session.h"
@@ -23,9 +21,7 @@ using namespace quandrel;
 namespace {
 
 bool startUci() {
-  char name[] = "quandrel";
-  char* argv[] = {name, nullptr};
-  openSession(parseLaunchOptions(1, argv));
+  fuzz::openDefaultSession();
   char first[kLineChars + 2];
   readLine(first);
   return isUciLine(first);

@@ -1,7 +1,5 @@
 // The xboard command stream, run through the engine's main loop in-process.
 #include "engine/control.h"
-#include "protocol/cmdline.h"
-#include "protocol/engine.h"
 #include "protocol/xboard.h"
 #include "stream_session.h"
 
@@ -9,9 +7,7 @@ using namespace quandrel;
 
 namespace {
 bool startXboard() {
-  char name[] = "quandrel";
-  char* argv[] = {name, nullptr};
-  openSession(parseLaunchOptions(1, argv));
+  fuzz::openDefaultSession();
   return true;
 }
 

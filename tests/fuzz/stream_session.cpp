@@ -8,6 +8,8 @@
 
 #include "engine/control.h"
 #include "invariants.h"
+#include "protocol/cmdline.h"
+#include "protocol/engine.h"
 #include "protocol/input.h"
 #include "protocol/xboard.h"
 #include "search/hash.h"
@@ -78,6 +80,12 @@ void feedStandardInput(const std::uint8_t* data, std::size_t size) {
   std::clearerr(stdin);
 }
 }  // namespace
+
+void openDefaultSession() {
+  char name[] = "quandrel";
+  char* argv[] = {name, nullptr};
+  openSession(parseLaunchOptions(1, argv));
+}
 
 void initStreamHarness() {
   initHarness();

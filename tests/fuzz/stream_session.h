@@ -27,6 +27,8 @@ struct StreamProtocol {
 inline constexpr int kStreamDepth = 2;
 
 void initStreamHarness();
+// Opens the session as the program does when started without arguments.
+void openDefaultSession();
 
 // Keeps only the lines of text for which keep(line, length) holds; returns the new size.
 template <typename Keep>
