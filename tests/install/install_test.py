@@ -97,9 +97,14 @@ def check_man_page(path):
     check("xboard -fcp quandrel" in text, "the man page gives the xboard example")
 
 
+# xboard's plugin-format line, as the first line of Fairy-Max's plugin file (Debian's package,
+# which scripts/install-deps installs) has it.
+PLUGIN_FORMAT_LINE = open("/usr/share/games/plugins/xboard/fairymax.eng").read().split("\n")[0]
+
+
 def check_plugin(path, root, command):
     lines = open(path).read().split("\n")
-    check(lines[:3] == ["plugin spec 0.0", command, "chess"] and lines[3:] in ([], [""]),
+    check(lines[:3] == [PLUGIN_FORMAT_LINE, command, "chess"] and lines[3:] in ([], [""]),
           "plugin %s names %s: %r" % (path, command, lines))
     installed = root + command
     check(os.path.isfile(installed) and os.access(installed, os.X_OK), "the plugin's command %s is installed" % command)
