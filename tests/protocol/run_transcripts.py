@@ -108,6 +108,21 @@ class TranscriptError(Exception):
     pass
 
 
+def after_text(line):
+    """What follows a run of lines in a failure message: the next line, or that none came."""
+    return "; the next line is %r" % line if line is not None else "; no line after it"
+
+
+def check_line_count(n, kind, opts, line):
+    """The count, mincount and maxcount options of a run of n lines of a kind."""
+    if "count" in opts and n != int(opts["count"]):
+        raise TranscriptError("%d %s lines, expected %s%s" % (n, kind, opts["count"], after_text(line)))
+    if "mincount" in opts and n < int(opts["mincount"]):
+        raise TranscriptError("%d %s lines, expected at least %s%s" % (n, kind, opts["mincount"], after_text(line)))
+    if "maxcount" in opts and n > int(opts["maxcount"]):
+        raise TranscriptError("%d %s lines, expected at most %s%s" % (n, kind, opts["maxcount"], after_text(line)))
+
+
 class Step:
     def __init__(self, kind, tag, text, where):
         self.kind, self.tag, self.text, self.where = kind, tag, text, where
@@ -449,13 +464,7 @@ class Session:
                 if "to" in opts and t["depth"] == int(opts["to"]):
                     line = None
                     break
-            after = "; the next line is %r" % line if line is not None else "; no line after it"
-            if "count" in opts and n != int(opts["count"]):
-                raise TranscriptError("%d thinking lines, expected %s%s" % (n, opts["count"], after))
-            if "mincount" in opts and n < int(opts["mincount"]):
-                raise TranscriptError("%d thinking lines, expected at least %s%s" % (n, opts["mincount"], after))
-            if "maxcount" in opts and n > int(opts["maxcount"]):
-                raise TranscriptError("%d thinking lines, expected at most %s%s" % (n, opts["maxcount"], after))
+            check_line_count(n, "thinking", opts, line)
         elif kind == "move":
             words = text.split()
             line = self.next_out(timeout, "a move announcement")
@@ -521,16 +530,9 @@ class Session:
                 if "to" in opts and record[0] == int(opts["to"]):
                     line = None
                     break
-            n = len(infos)
-            after = "; the next line is %r" % line if line is not None else "; no line after it"
             if "mate" in opts and (not infos or infos[-1][2] != "mate " + opts["mate"]):
-                raise TranscriptError("the last info line's score is not mate %s%s" % (opts["mate"], after))
-            if "count" in opts and n != int(opts["count"]):
-                raise TranscriptError("%d info lines, expected %s%s" % (n, opts["count"], after))
-            if "mincount" in opts and n < int(opts["mincount"]):
-                raise TranscriptError("%d info lines, expected at least %s%s" % (n, opts["mincount"], after))
-            if "maxcount" in opts and n > int(opts["maxcount"]):
-                raise TranscriptError("%d info lines, expected at most %s%s" % (n, opts["maxcount"], after))
+                raise TranscriptError("the last info line's score is not mate %s%s" % (opts["mate"], after_text(line)))
+            check_line_count(len(infos), "info", opts, line)
             if "save" in opts:
                 self.saved_info[opts["save"]] = infos
             if "same" in opts:

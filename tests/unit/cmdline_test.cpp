@@ -67,14 +67,20 @@ const Case kCases[] = {
 
 std::string show(const char* s) { return s ? s : "(none)"; }
 
+// Parses the arguments as the program's command line after its name; where names them.
+LaunchOptions parseArguments(const std::vector<const char*>& args, std::string& where) {
+  std::vector<const char*> argv{"quandrel"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  where = "arguments:";
+  for (const char* a : args) where += std::string(" ") + a;
+  return parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+}
+
 TEST(CommandLine, EachArgumentListAsksForItsMode) {
   for (const Case& c : kCases) {
-    std::vector<const char*> argv{"quandrel"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
     std::string where;
-    for (const char* a : c.args) where += std::string(" ") + a;
-    SCOPED_TRACE("arguments:" + where);
-    LaunchOptions o = parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+    LaunchOptions o = parseArguments(c.args, where);
+    SCOPED_TRACE(where);
     EXPECT_EQ(o.mode, c.mode);
     EXPECT_EQ(o.fixedDepth, c.fixedDepth);
     EXPECT_EQ(show(o.depthText), show(c.depth));
@@ -112,12 +118,9 @@ TEST(CommandLine, ThreadsAndHash) {
       {{"--hash"}, Error, 0, 0, nullptr, "--hash needs a value (MB)"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv{"quandrel"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
     std::string where;
-    for (const char* a : c.args) where += std::string(" ") + a;
-    SCOPED_TRACE("arguments:" + where);
-    LaunchOptions o = parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+    LaunchOptions o = parseArguments(c.args, where);
+    SCOPED_TRACE(where);
     EXPECT_EQ(o.mode, c.mode);
     if (c.mode != Error) {
       EXPECT_EQ(o.threads, c.threads);

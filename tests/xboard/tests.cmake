@@ -2,45 +2,36 @@
 # per case: 40 moves in 20 seconds unless said otherwise, a draw adjudicated after 60 moves. The checks are in
 # xboard_game.py. The cases share the X display lock so that xvfb-run never races itself.
 #
-# case: pondering (easy / hard) and the engine's colour
+# case: the protocol (game: xboard's own; uci: through polyglot, -fUCI), pondering (easy /
+# hard) and the engine's colour
 set(XBOARD_GAME_CASES
-    "easy:white"
-    "hard:black")
+    "game:easy:white"
+    "game:hard:black"
+    "uci:easy:white"
+    "uci:hard:black")
 
 foreach(case ${XBOARD_GAME_CASES})
   string(REPLACE ":" ";" fields "${case}")
-  list(GET fields 0 mode)
-  list(GET fields 1 color)
+  list(GET fields 0 protocol)
+  list(GET fields 1 mode)
+  list(GET fields 2 color)
   set(ponder "")
   if(mode STREQUAL "hard")
     set(ponder --ponder)
   endif()
-  add_test(NAME xboard.game.${mode}.${color}
-           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
-                   --engine ${QUANDREL_BIN_DIR}/quandrel
-                   --out ${CMAKE_BINARY_DIR}/tests/xboard/${mode}-${color}
-                   --engine-color ${color} ${ponder}
-                   --tc 0:20 --mps 40 --max-moves 60)
-  set_tests_properties(xboard.game.${mode}.${color} PROPERTIES
-                       TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
-endforeach()
-
-# The engine as a UCI engine: xboard runs it through polyglot (-fUCI), without and with pondering.
-foreach(case "easy:white" "hard:black")
-  string(REPLACE ":" ";" fields "${case}")
-  list(GET fields 0 mode)
-  list(GET fields 1 color)
-  set(ponder "")
-  if(mode STREQUAL "hard")
-    set(ponder --ponder)
+  set(uci "")
+  set(out ${mode}-${color})
+  if(protocol STREQUAL "uci")
+    set(uci --uci)
+    set(out uci-${mode}-${color})
   endif()
-  add_test(NAME xboard.uci.${mode}.${color}
-           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py --uci
+  add_test(NAME xboard.${protocol}.${mode}.${color}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py ${uci}
                    --engine ${QUANDREL_BIN_DIR}/quandrel
-                   --out ${CMAKE_BINARY_DIR}/tests/xboard/uci-${mode}-${color}
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/${out}
                    --engine-color ${color} ${ponder}
                    --tc 0:20 --mps 40 --max-moves 60)
-  set_tests_properties(xboard.uci.${mode}.${color} PROPERTIES
+  set_tests_properties(xboard.${protocol}.${mode}.${color} PROPERTIES
                        TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
 endforeach()
 
