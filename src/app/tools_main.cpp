@@ -6,9 +6,7 @@
 
 #include "app/flavour.h"
 #include "board/fen.h"
-#include "board/movegen.h"
 #include "board/notation.h"
-#include "board/perft.h"
 #include "eval/eval.h"
 #include "protocol/benchmark.h"
 #include "protocol/init.h"
@@ -41,28 +39,27 @@ std::string joinArgs(int argc, char** argv, int from) {
   return fen;
 }
 
-bool setPosition(int argc, char** argv, int from) {
-  if (from >= argc) return setBoardFromFen(sfen);
-  return setBoardFromFen(joinArgs(argc, argv, from).c_str());
+bool setPosition(Position& pos, int argc, char** argv, int from) {
+  if (from >= argc) return setBoardFromFen(pos, sfen);
+  return setBoardFromFen(pos, joinArgs(argc, argv, from).c_str());
 }
 
 int runPerft(int argc, char** argv) {
   int depth = 0;
   if (argc < 3) return usage("perft: missing depth");
   if (!parseNumber(argv[2], depth) || depth < 1) return usage("perft: depth must be a number from 1 to 63");
-  if (!setPosition(argc, argv, 3)) return usage("perft: the FEN does not describe a usable position");
-  int side = onmove;
-  generateMoves(checkersOf(side), side, 0);
-  int n = movenum[0];
-  Move root[kMaxMoves];
-  std::memcpy(root, movelist[0], sizeof(Move) * n);
+  static Position pos;
+  if (!setPosition(pos, argc, argv, 3)) return usage("perft: the FEN does not describe a usable position");
+  int side = pos.sideToMove;
+  MoveList root;
+  pos.generateMoves(pos.checkersOf(side), side, root);
   std::uint64_t total = 0;
-  for (int i = 0; i < n; i++) {
-    makeMove(root[i], side);
-    std::uint64_t c = depth == 1 ? 1 : perft(depth - 1, side ^ 1, 1);
-    unmakeMove(root[i], side);
+  for (Move m : root) {
+    pos.makeMove(m, side);
+    std::uint64_t c = depth == 1 ? 1 : perft(pos, depth - 1, side ^ 1);
+    pos.unmakeMove(m, side);
     char text[kMoveTextSize];
-    moveText(root[i], text);
+    moveText(m, text);
     std::printf("%s: %llu\n", text, static_cast<unsigned long long>(c));
     total += c;
   }
@@ -72,11 +69,12 @@ int runPerft(int argc, char** argv) {
 
 int runEval(int argc, char** argv) {
   if (argc < 3) return usage("eval: missing FEN");
-  if (!setPosition(argc, argv, 2)) return usage("eval: the FEN does not describe a usable position");
+  static Position pos;
+  if (!setPosition(pos, argc, argv, 2)) return usage("eval: the FEN does not describe a usable position");
   int a = 0, b = 0;
-  int w = evalc(WHITE, a);
-  int bl = evalc(BLACK, b);
-  std::printf("White: %d\nBlack: %d\nEval: %d\n", w, bl, eval(onmove));
+  int w = evalc(pos, WHITE, a);
+  int bl = evalc(pos, BLACK, b);
+  std::printf("White: %d\nBlack: %d\nEval: %d\n", w, bl, eval(pos, pos.sideToMove));
   return 0;
 }
 

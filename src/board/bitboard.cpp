@@ -8,7 +8,7 @@ namespace quandrel {
 Bitboard BIT[64];
 std::int8_t LSB[65536];
 std::uint8_t BITC[65536];
-HashKey hashxor[4096];
+HashKey positionKeys[kKeyCount];
 Bitboard bmask45[64];
 Bitboard bmask135[64];
 Bitboard rays[8][64][128];
@@ -16,7 +16,6 @@ Bitboard nmoves[64];
 Bitboard kmoves[64];
 Bitboard pmoves[2][64];
 Bitboard pcaps[2][192];
-int crevoke[64];
 const int _knight[8] = {-17, -10, 6, 15, 17, 10, -6, -15};
 const int _king[8] = {-9, -1, 7, 8, 9, 1, -7, -8};
 
@@ -170,7 +169,7 @@ std::uint64_t _rand_64() {
 void initBoardTables() {
   for (int v = 0; v < 65536; v++) LSB[v] = static_cast<std::int8_t>(_slow_lsb(v));
   for (int v = 0; v < 65536; v++) BITC[v] = static_cast<std::uint8_t>(_bitcnt(v));
-  for (auto& k : hashxor) k = _rand_64();
+  for (auto& k : positionKeys) k = _rand_64();
   for (int s = 0; s < 64; s++) BIT[s] = 1ULL << s;
   std::memset(pmoves, 0, sizeof pmoves);
   std::memset(pcaps, 0, sizeof pcaps);
@@ -178,11 +177,6 @@ void initBoardTables() {
     bmask45[s] = _bishop45(s, 0, 0) | BIT[s];
     bmask135[s] = _bishop135(s, 0, 0) | BIT[s];
   }
-  for (int& c : crevoke) c = 1023;
-  crevoke[7] ^= 64;
-  crevoke[63] ^= 128;
-  crevoke[0] ^= 256;
-  crevoke[56] ^= 512;
   std::memset(nmoves, 0, sizeof nmoves);
   std::memset(kmoves, 0, sizeof kmoves);
   for (int line = 0; line < 4; line++) initRays(line);

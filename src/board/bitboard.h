@@ -1,6 +1,7 @@
 // Bit utilities and the precomputed attack tables, filled once by initBoardTables.
 #pragma once
 
+#include "board/castling.h"
 #include "board/types.h"
 
 namespace quandrel {
@@ -8,7 +9,21 @@ namespace quandrel {
 extern Bitboard BIT[64];
 extern std::int8_t LSB[65536];
 extern std::uint8_t BITC[65536];
-extern HashKey hashxor[4096];
+// The position keys (drawn by initBoardTables), in four sections: a key per piece of a colour on a
+// square; a key per castling rights and en-passant square with white to move; a key per depth
+// and side, which the score table's keys add; the state keys with black to move.
+inline constexpr int kPieceKeys = 0;
+inline constexpr int kStateKeys = 1024;
+inline constexpr int kDepthKeys = 2048;
+inline constexpr int kBlackStateKeys = 3072;
+inline constexpr int kKeyCount = 4096;
+static_assert(kPieceKeys + 2 * 8 * 64 <= kStateKeys);
+static_assert(kStateKeys + (kAllCastling | ((1 << kEnPassantBits) - 1)) < kDepthKeys);
+static_assert(kDepthKeys + 2 * kMaxPly <= kBlackStateKeys);
+static_assert(kBlackStateKeys + (kAllCastling | ((1 << kEnPassantBits) - 1)) < kKeyCount);
+extern HashKey positionKeys[kKeyCount];
+constexpr int pieceKeyIndex(int color, int piece, int square) { return kPieceKeys + 512 * color + 64 * piece + square; }
+inline HashKey pieceKey(int color, int piece, int square) { return positionKeys[pieceKeyIndex(color, piece, square)]; }
 extern Bitboard bmask45[64];
 extern Bitboard bmask135[64];
 extern Bitboard rays[8][64][128];
@@ -16,7 +31,6 @@ extern Bitboard nmoves[64];
 extern Bitboard kmoves[64];
 extern Bitboard pmoves[2][64];
 extern Bitboard pcaps[2][192];
-extern int crevoke[64];
 extern const int _knight[8];
 extern const int _king[8];
 

@@ -11,13 +11,13 @@ namespace quandrel {
 namespace {
 constexpr int kMaxPlacement = 71, kMaxCastling = 4, kMaxEnPassant = 2;
 // The fifty-move count is kept at or below 100: every larger count is the same draw,
-// and the undo record stores the count in 7 bits.
+// and the undo record stores the count in 8 bits.
 constexpr int kMaxFifty = kFiftyPlies;
 // Move numbers are not bounded by the ply ring; this bound keeps the ply count an int.
 constexpr int kMaxFullMove = 1000000;
 }  // namespace
 
-bool setBoardFromFen(const char* text) {
+bool setBoardFromFen(Position& pos, const char* text) {
   const char* p = text;
   Word fields[4];
   for (auto& f : fields) {
@@ -54,24 +54,9 @@ bool setBoardFromFen(const char* text) {
   }
 
   setup.side = sideW.len && sideW.text[0] == 'b' ? BLACK : WHITE;
-  for (int i = 0; i < castleW.len; i++) {
-    switch (castleW.text[i]) {
-      case 'K':
-        setup.castling |= 64;
-        break;
-      case 'k':
-        setup.castling |= 128;
-        break;
-      case 'Q':
-        setup.castling |= 256;
-        break;
-      case 'q':
-        setup.castling |= 512;
-        break;
-      default:
-        break;
-    }
-  }
+  for (int i = 0; i < castleW.len; i++)
+    for (const CastlingRule& r : kCastlingRules)
+      if (castleW.text[i] == r.letter) setup.castling |= r.right;
   if (epW.len == 2 && epW.text[0] >= 'a' && epW.text[0] <= 'h' && epW.text[1] >= '1' && epW.text[1] <= '8')
     setup.enPassant = (epW.text[0] - 'a') + 8 * (epW.text[1] - '1');
   if (settlePosition(setup) != SetupFault::None) return false;
@@ -84,25 +69,25 @@ bool setBoardFromFen(const char* text) {
   if (full < 1) full = 1;
   if (full > kMaxFullMove) full = kMaxFullMove;
 
-  std::memcpy(pieceb, setup.pieces, sizeof pieceb);
-  std::memcpy(colorb, setup.colors, sizeof colorb);
-  hashb = 0;
-  mat = 0;
+  std::memcpy(pos.pieces, setup.pieces, sizeof pos.pieces);
+  std::memcpy(pos.colors, setup.colors, sizeof pos.colors);
+  pos.key = 0;
+  pos.material = 0;
   for (int s = 0; s < 64; s++) {
-    int piece = identPiece(s);
+    int piece = pos.pieceOn(s);
     if (piece == ENP) continue;
-    int color = colorb[BLACK] & BIT[s] ? BLACK : WHITE;
-    hashb ^= hashxor[s + 64 * piece + 512 * color];
+    int color = pos.colors[BLACK] & BIT[s] ? BLACK : WHITE;
+    pos.key ^= pieceKey(color, piece, s);
     if (piece == KING)
-      kingpos[color] = s;
+      pos.kingSquare[color] = s;
     else
-      mat += color ? -pval[piece] : pval[piece];
+      pos.material += color ? -pval[piece] : pval[piece];
   }
-  onmove = setup.side;
-  flags = setup.castling | setup.enPassant;
-  int ply = 2 * (full - 1) + onmove;
-  count = 1024 * half + (ply & kRingMask);
-  startRecord(ply);
+  pos.sideToMove = setup.side;
+  pos.castling = setup.castling;
+  pos.enPassant = setup.enPassant;
+  pos.fiftyMoveCount = half;
+  pos.startRecord(2 * (full - 1) + pos.sideToMove);
   return true;
 }
 

@@ -1,6 +1,8 @@
 // Position setup from FEN text.
 #pragma once
 
+#include "board/position.h"
+
 namespace quandrel {
 
 inline constexpr const char* sfen = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -10,6 +12,6 @@ inline constexpr const char* sfen = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w K
 // overfull ranks, too many ranks, over-long fields, or a position that settlePosition
 // refuses) is rejected as a whole: the position stays as it was and the result is false.
 // Castling rights and en-passant squares that cannot be used are dropped.
-bool setBoardFromFen(const char* text);
+bool setBoardFromFen(Position& pos, const char* text);
 
 }  // namespace quandrel

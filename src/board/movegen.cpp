@@ -1,101 +1,99 @@
-#include "board/movegen.h"
-
+// Legal move generation: all moves, the captures for quiescence, and the check evasions.
 #include <array>
+
+#include "board/position.h"
 
 namespace quandrel {
 
 namespace {
 inline bool onPromotionRank(int s, int side) { return (s >> 3) == (side == WHITE ? 6 : 1); }
 inline bool onStartRank(int s, int side) { return (s >> 3) == (side == WHITE ? 1 : 6); }
-}  // namespace
 
 // The generator either lists the moves (kCount false) or, for perft's last ply, only counts
 // them: a set of targets then adds its size at once.
 template <bool kCount>
-inline void Board::add(int ply, Move m) {
+inline void add(MoveList& list, Move m) {
   if constexpr (kCount) {
-    movenum[ply]++;
+    list.size++;
   } else {
-    movelist[ply][movenum[ply]++] = m;
+    list.moves[list.size++] = m;
   }
 }
 
+// The moves of the piece on from to the targets, each with the piece it captures.
 template <bool kCount>
-inline void Board::registerCaps(int ply, Move base, Bitboard targets) {
+inline void registerCaps(const Position& pos, MoveList& list, int from, int piece, int side, Bitboard targets,
+                         int promotion = 0) {
   if constexpr (kCount) {
-    movenum[ply] += bitcnt(targets);
+    list.size += bitcnt(targets);
     return;
   }
   while (targets) {
     int t = popLsb(targets);
-    add<false>(ply, base | (t << 6) | (identPiece(t) << 19));
+    add<false>(list, Move(from, t, piece, side, pos.pieceOn(t), promotion));
   }
 }
 
 template <bool kCount>
-inline void Board::registerMoves(int ply, Move base, Bitboard captures, Bitboard quiets) {
-  registerCaps<kCount>(ply, base, captures);
+inline void registerMoves(const Position& pos, MoveList& list, int from, int piece, int side, Bitboard captures,
+                          Bitboard quiets, int promotion = 0) {
+  registerCaps<kCount>(pos, list, from, piece, side, captures, promotion);
   if constexpr (kCount) {
-    movenum[ply] += bitcnt(quiets);
+    list.size += bitcnt(quiets);
     return;
   }
-  while (quiets) add<false>(ply, base | (popLsb(quiets) << 6));
+  while (quiets) add<false>(list, Move(from, popLsb(quiets), piece, side, 0, promotion));
 }
 
+// The four promotions of each move of the pawn on from, the queen first.
 template <bool kCount>
-inline void Board::registerProms(int ply, int from, int side, Bitboard captures, Bitboard quiets) {
+inline void registerProms(const Position& pos, MoveList& list, int from, int side, Bitboard captures, Bitboard quiets) {
   if constexpr (kCount) {
-    movenum[ply] += 4 * (bitcnt(captures) + bitcnt(quiets));
+    list.size += 4 * (bitcnt(captures) + bitcnt(quiets));
     return;
   }
-  Move base = from | (PAWN << 15) | (side << 18);
+  auto four = [&](int to, int captured) {
+    for (int p : {QUEEN, KNIGHT, ROOK, BISHOP}) add<false>(list, Move(from, to, PAWN, side, captured, p));
+  };
   while (captures) {
     int t = popLsb(captures);
-    Move m = base | (t << 6) | (identPiece(t) << 19);
-    add<false>(ply, m | (QUEEN << 12));
-    add<false>(ply, m | (KNIGHT << 12));
-    add<false>(ply, m | (ROOK << 12));
-    add<false>(ply, m | (BISHOP << 12));
+    four(t, pos.pieceOn(t));
   }
-  while (quiets) {
-    Move m = base | (popLsb(quiets) << 6);
-    add<false>(ply, m | (QUEEN << 12));
-    add<false>(ply, m | (KNIGHT << 12));
-    add<false>(ply, m | (ROOK << 12));
-    add<false>(ply, m | (BISHOP << 12));
-  }
+  while (quiets) four(popLsb(quiets), 0);
 }
 
+// The king's steps to squares not attacked on the board occ.
 template <bool kCount>
-inline void Board::registerKing(int ply, Move base, Bitboard captures, Bitboard quiets, int side) {
+inline void registerKing(const Position& pos, MoveList& list, int from, Bitboard captures, Bitboard quiets, int side,
+                         Bitboard occ) {
   while (captures) {
     int t = popLsb(captures);
-    if (!attacked(t, side)) add<kCount>(ply, base | (t << 6) | (identPiece(t) << 19));
+    if (!pos.attacked(t, side, occ)) add<kCount>(list, Move(from, t, KING, side, pos.pieceOn(t)));
   }
   while (quiets) {
     int t = popLsb(quiets);
-    if (!attacked(t, side)) add<kCount>(ply, base | (t << 6));
+    if (!pos.attacked(t, side, occ)) add<kCount>(list, Move(from, t, KING, side));
   }
 }
 
 // An en-passant capture by the pawn on s is legal unless taking the captured pawn off
 // the rank leaves the own king between the nearest pieces with an enemy rook or queen.
-inline bool Board::enPassantAllowed(int s, int e, int k, Bitboard occ, Bitboard enemy) const {
+inline bool enPassantAllowed(const Position& pos, int s, int e, int k, Bitboard occ, Bitboard enemy) {
   Bitboard occ2 = occ & ~BIT[e ^ 8];
   Bitboard nearSq = rankAtt(s, occ2) & occ2;
-  return !((nearSq & BIT[k]) && (nearSq & enemy & (pieceb[ROOK] | pieceb[QUEEN])));
+  return !((nearSq & BIT[k]) && (nearSq & enemy & (pos.pieces[ROOK] | pos.pieces[QUEEN])));
 }
 
 // The en-passant square usable by a pawn pinned along a diagonal.
-inline Bitboard Board::pinnedEnPassant(int side) const {
-  int e = ENPASS();
+inline Bitboard pinnedEnPassant(const Position& pos, int side) {
+  int e = pos.enPassant;
   if (e && (e >> 3) == (side == WHITE ? 5 : 2)) return BIT[e];
   return 0;
 }
 
 // Attacks of a pinned slider along its pin line; empty when it cannot move along it.
-inline Bitboard Board::pinLineAttacks(int s, int k, Bitboard occ) const {
-  int c = getDir(s, k) | identPiece(s);
+inline Bitboard pinLineAttacks(const Position& pos, int s, int k, Bitboard occ) {
+  int c = getDir(s, k) | pos.pieceOn(s);
   if ((c & 10) == 10) return rankAtt(s, occ);
   if ((c & 18) == 18) return fileAtt(s, occ);
   if ((c & 33) == 33) return diag45Att(s, occ);
@@ -103,53 +101,46 @@ inline Bitboard Board::pinLineAttacks(int s, int k, Bitboard occ) const {
   return 0;
 }
 
+// The castlings of side with the rook on s: the right kept, the squares between king and rook
+// empty, and the squares the king crosses and reaches not attacked.
 template <bool kCount>
-inline void Board::addCastling(int ply, int s, int side, Bitboard occ) {
-  if (side == WHITE) {
-    if ((flags & 64) && s == 7 && (rankAtt(7, occ) & BIT[5]) && !(occ & BIT[5]) && !attacked(5, WHITE) &&
-        !attacked(6, WHITE))
-      add<kCount>(ply, 4 | (6 << 6) | (KING << 15));
-    if ((flags & 256) && s == 0 && (rankAtt(0, occ) & BIT[3]) && !(occ & BIT[3]) && !attacked(3, WHITE) &&
-        !attacked(2, WHITE))
-      add<kCount>(ply, 4 | (2 << 6) | (KING << 15));
-  } else {
-    if ((flags & 128) && s == 63 && (rankAtt(63, occ) & BIT[61]) && !(occ & BIT[61]) && !attacked(61, BLACK) &&
-        !attacked(62, BLACK))
-      add<kCount>(ply, 60 | (62 << 6) | (KING << 15) | (1 << 18));
-    if ((flags & 512) && s == 56 && (rankAtt(56, occ) & BIT[59]) && !(occ & BIT[59]) && !attacked(59, BLACK) &&
-        !attacked(58, BLACK))
-      add<kCount>(ply, 60 | (58 << 6) | (KING << 15) | (1 << 18));
+inline void addCastling(const Position& pos, MoveList& list, int s, int side, Bitboard occ) {
+  for (int i = 2 * side; i < 2 * side + 2; i++) {
+    const CastlingRule& r = kCastlingRules[i];
+    if ((pos.castling & r.right) && s == r.rookFrom && (rankAtt(r.rookFrom, occ) & BIT[r.rookTo]) &&
+        !(occ & BIT[r.rookTo]) && !pos.attacked(r.rookTo, side) && !pos.attacked(r.kingTo, side))
+      add<kCount>(list, Move(r.kingFrom, r.kingTo, KING, side));
   }
 }
 
 template <bool kCount>
-void Board::checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int ply) {
-  Bitboard own = colorb[side], enemy = colorb[side ^ 1];
+void checkEvasions(const Position& pos, Bitboard checkers, Bitboard notPinned, int side, MoveList& list) {
+  Bitboard own = pos.colors[side], enemy = pos.colors[side ^ 1];
   Bitboard occ = own | enemy, empty = ~occ;
-  int k = kingpos[side];
+  int k = pos.kingSquare[side];
   int n = bitcnt(checkers);
-  colorb[side] ^= BIT[k];
-  registerKing<kCount>(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & empty, side);
-  colorb[side] ^= BIT[k];
+  // The king's squares are tested with the king off the board, so that it cannot step back
+  // along the checking line.
+  registerKing<kCount>(pos, list, k, kmoves[k] & enemy, kmoves[k] & empty, side, occ ^ BIT[k]);
   if (n > 1) return;
 
   int c = getLowestBit(checkers);
-  Bitboard capturers = notPinned & ((pieceb[PAWN] & own & pcaps[side ^ 1][c]) | reach(c, side ^ 1));
+  Bitboard capturers = notPinned & ((pos.pieces[PAWN] & own & pcaps[side ^ 1][c]) | pos.pieceAttackers(c, side ^ 1));
   while (capturers) {
     int s = popLsb(capturers);
-    int p = identPiece(s);
+    int p = pos.pieceOn(s);
     if (p == PAWN && onPromotionRank(s, side)) {
-      registerProms<kCount>(ply, s, side, BIT[c], 0);
+      registerProms<kCount>(pos, list, s, side, BIT[c], 0);
     } else {
-      add<kCount>(ply, s | (p << 15) | (side << 18) | (c << 6) | (identPiece(c) << 19));
+      add<kCount>(list, Move(s, c, p, side, pos.pieceOn(c)));
     }
   }
-  int e = ENPASS();
-  if (e && (checkers & pieceb[PAWN])) {
-    Bitboard pawns = notPinned & pieceb[PAWN] & own & pcaps[side ^ 1][e];
+  int e = pos.enPassant;
+  if (e && (checkers & pos.pieces[PAWN])) {
+    Bitboard pawns = notPinned & pos.pieces[PAWN] & own & pcaps[side ^ 1][e];
     while (pawns) {
       int s = popLsb(pawns);
-      registerMoves<kCount>(ply, s | (PAWN << 15) | (side << 18), BIT[e], 0);
+      registerMoves<kCount>(pos, list, s, PAWN, side, BIT[e], 0);
     }
   }
   if (checkers & (kmoves[k] | nmoves[k])) return;
@@ -160,74 +151,74 @@ void Board::checkEvasions(Bitboard checkers, Bitboard notPinned, int side, int p
                 : d == DIR_DIAG45 ? DiagonalAttacks
                                   : AntiDiagonalAttacks;
   Bitboard between = rayAttacks(section, k, occ) & rayAttacks(section, c, occ) & empty;
-  Bitboard myPawns = pieceb[PAWN] & own & notPinned;
+  Bitboard myPawns = pos.pieces[PAWN] & own & notPinned;
   while (between) {
     int b = popLsb(between);
-    Bitboard blockers = notPinned & reach(b, side ^ 1);
+    Bitboard blockers = notPinned & pos.pieceAttackers(b, side ^ 1);
     while (blockers) {
       int s = popLsb(blockers);
-      add<kCount>(ply, s | (identPiece(s) << 15) | (side << 18) | (b << 6));
+      add<kCount>(list, Move(s, b, pos.pieceOn(s), side));
     }
     int p = side == WHITE ? b - 8 : b + 8;
     if (p >= 0 && p <= 63 && (myPawns & BIT[p])) {
       if (onPromotionRank(p, side)) {
-        registerProms<kCount>(ply, p, side, 0, BIT[b]);
+        registerProms<kCount>(pos, list, p, side, 0, BIT[b]);
       } else {
-        add<kCount>(ply, p | (PAWN << 15) | (side << 18) | (b << 6));
+        add<kCount>(list, Move(p, b, PAWN, side));
       }
     }
     if (side == WHITE) {
       if ((b >> 3) == 3 && !(occ & BIT[b - 8]) && (myPawns & BIT[b - 16]))
-        add<kCount>(ply, (b - 16) | (PAWN << 15) | (b << 6));
+        add<kCount>(list, Move(b - 16, b, PAWN, WHITE));
     } else {
       if ((b >> 3) == 4 && !(occ & BIT[b + 8]) && (myPawns & BIT[b + 16]))
-        add<kCount>(ply, (b + 16) | (PAWN << 15) | (1 << 18) | (b << 6));
+        add<kCount>(list, Move(b + 16, b, PAWN, BLACK));
     }
   }
 }
 
-// The one generator behind generateMoves, generateCaps and countMoves. With kCaptures it
+// The one generator behind generateMoves, generateCaptures and countMoves. With kCaptures it
 // keeps the captures and the queen promotions only. The order of the moves is part of the
 // search (move ordering breaks ties by it), so each kind keeps its own order of the piece
 // loops. With kCount it only counts the moves (perft's last ply).
 template <bool kCaptures, bool kCount>
-void Board::generate(Bitboard checkers, int side, int ply, Bitboard pinned) {
-  int k = kingpos[side];
-  movenum[ply] = 0;
+void generate(const Position& pos, Bitboard checkers, int side, MoveList& list, Bitboard pinned) {
+  int k = pos.kingSquare[side];
+  list.size = 0;
   if (checkers) {
-    checkEvasions<kCount>(checkers, ~pinned, side, ply);
+    checkEvasions<kCount>(pos, checkers, ~pinned, side, list);
     return;
   }
-  Bitboard own = colorb[side], enemy = colorb[side ^ 1];
+  Bitboard own = pos.colors[side], enemy = pos.colors[side ^ 1];
   Bitboard occ = own | enemy, empty = ~occ;
   Bitboard quietTargets = kCaptures ? 0 : empty;
-  int e = ENPASS();
+  int e = pos.enPassant;
 
   auto promotions = [&](int s, Bitboard captures, Bitboard push) {
     if constexpr (kCaptures)
-      registerMoves<kCount>(ply, s | (PAWN << 15) | (QUEEN << 12) | (side << 18), captures, push);
+      registerMoves<kCount>(pos, list, s, PAWN, side, captures, push, QUEEN);
     else
-      registerProms<kCount>(ply, s, side, captures, push);
+      registerProms<kCount>(pos, list, s, side, captures, push);
   };
   auto doubleStep = [&](int s, Bitboard push) {
     if (!kCaptures && push && onStartRank(s, side)) push |= pmoves[side][side == WHITE ? s + 8 : s - 8] & empty;
     return push;
   };
   auto pieces = [&](int piece) {
-    for (Bitboard b = pieceb[piece] & own & ~pinned; b;) {
+    for (Bitboard b = pos.pieces[piece] & own & ~pinned; b;) {
       int s = popLsb(b);
       Bitboard a = piece == KNIGHT   ? nmoves[s]
                    : piece == BISHOP ? bishopAttacks(s, occ)
                    : piece == ROOK   ? rookAttacks(s, occ)
                                      : queenAttacks(s, occ);
-      registerMoves<kCount>(ply, s | (piece << 15) | (side << 18), a & enemy, a & quietTargets);
-      if (!kCaptures && piece == ROOK && CASTLE()) addCastling<kCount>(ply, s, side, occ);
+      registerMoves<kCount>(pos, list, s, piece, side, a & enemy, a & quietTargets);
+      if (!kCaptures && piece == ROOK && pos.castling) addCastling<kCount>(pos, list, s, side, occ);
     }
   };
 
-  registerKing<kCount>(ply, k | (KING << 15) | (side << 18), kmoves[k] & enemy, kmoves[k] & quietTargets, side);
+  registerKing<kCount>(pos, list, k, kmoves[k] & enemy, kmoves[k] & quietTargets, side, occ);
 
-  Bitboard pawns = pieceb[PAWN] & own;
+  Bitboard pawns = pos.pieces[PAWN] & own;
   for (Bitboard b = pawns & ~pinned; b;) {
     int s = popLsb(b);
     Bitboard captures = pcaps[side][s] & enemy;
@@ -237,8 +228,8 @@ void Board::generate(Bitboard checkers, int side, int ply, Bitboard pinned) {
       continue;
     }
     push = doubleStep(s, push);
-    if (e && (pcaps[side][s] & BIT[e]) && enPassantAllowed(s, e, k, occ, enemy)) captures |= BIT[e];
-    registerMoves<kCount>(ply, s | (PAWN << 15) | (side << 18), captures, push & quietTargets);
+    if (e && (pcaps[side][s] & BIT[e]) && enPassantAllowed(pos, s, e, k, occ, enemy)) captures |= BIT[e];
+    registerMoves<kCount>(pos, list, s, PAWN, side, captures, push & quietTargets);
   }
   for (Bitboard b = pawns & pinned; b;) {
     int s = popLsb(b);
@@ -248,39 +239,41 @@ void Board::generate(Bitboard checkers, int side, int ply, Bitboard pinned) {
     if (d == DIR_FILE) {
       push = doubleStep(s, pmoves[side][s] & empty);
     } else {
-      captures = (enemy | pinnedEnPassant(side)) & pcaps[side][(d == DIR_DIAG45 ? 64 : 128) + s];
+      captures = (enemy | pinnedEnPassant(pos, side)) & pcaps[side][(d == DIR_DIAG45 ? 64 : 128) + s];
     }
     if (onPromotionRank(s, side)) {
       promotions(s, captures, push);
     } else {
-      registerMoves<kCount>(ply, s | (PAWN << 15) | (side << 18), captures, push & quietTargets);
+      registerMoves<kCount>(pos, list, s, PAWN, side, captures, push & quietTargets);
     }
   }
   pieces(KNIGHT);
   for (int piece : kCaptures ? std::array{BISHOP, ROOK} : std::array{ROOK, BISHOP}) pieces(piece);
   pieces(QUEEN);
-  for (Bitboard b = (pieceb[BISHOP] | pieceb[ROOK] | pieceb[QUEEN]) & pinned; b;) {
+  for (Bitboard b = (pos.pieces[BISHOP] | pos.pieces[ROOK] | pos.pieces[QUEEN]) & pinned; b;) {
     int s = popLsb(b);
-    Bitboard a = pinLineAttacks(s, k, occ);
-    registerMoves<kCount>(ply, s | (identPiece(s) << 15) | (side << 18), a & enemy, a & quietTargets);
+    Bitboard a = pinLineAttacks(pos, s, k, occ);
+    registerMoves<kCount>(pos, list, s, pos.pieceOn(s), side, a & enemy, a & quietTargets);
   }
 }
+}  // namespace
 
-void Board::generateCheckEsc(Bitboard checkers, Bitboard notPinned, int side, int ply) {
-  checkEvasions<false>(checkers, notPinned, side, ply);
+void Position::generateCheckEvasions(Bitboard checkers, Bitboard notPinned, int side, MoveList& list) const {
+  list.size = 0;
+  checkEvasions<false>(*this, checkers, notPinned, side, list);
 }
 
-bool Board::isLegalMove(Move m, int side) {
-  int from = FROM(m), to = TO(m), piece = PIECE(m), cap = CAP(m), prom = PROM(m);
-  Bitboard own = colorb[side], enemy = colorb[side ^ 1], occ = own | enemy;
-  if (!m || ONMV(m) != side || (m >> 22) || piece == ENP || !piece) return false;
-  if (!(pieceb[piece] & own & BIT[from]) || (own & BIT[to])) return false;
-  int e = ENPASS();
-  bool enPassant = cap == ENP;
-  if (enPassant) {
+bool Position::isLegalMove(Move m, int side) {
+  int from = m.from(), to = m.to(), piece = m.piece(), cap = m.captured(), prom = m.promotion();
+  Bitboard own = colors[side], enemy = colors[side ^ 1], occ = own | enemy;
+  if (!m || m.side() != side || !m.wellFormed() || piece == ENP || !piece) return false;
+  if (!(pieces[piece] & own & BIT[from]) || (own & BIT[to])) return false;
+  int e = enPassant;
+  bool isEnPassant = cap == ENP;
+  if (isEnPassant) {
     if (piece != PAWN || !e || to != e) return false;
   } else if (enemy & BIT[to]) {
-    if (cap != identPiece(to) || cap == KING) return false;
+    if (cap != pieceOn(to) || cap == KING) return false;
   } else if (cap) {
     return false;
   }
@@ -318,42 +311,39 @@ bool Board::isLegalMove(Move m, int side) {
         reached = BIT[to];
       } else {
         if (attacked(from, side)) return false;
-        int saved = movenum[kSearchPlies - 1];
-        movenum[kSearchPlies - 1] = 0;
-        for (Bitboard r = pieceb[ROOK] & own; r;) addCastling<false>(kSearchPlies - 1, popLsb(r), side, occ);
-        bool listed = false;
-        for (int i = 0; i < movenum[kSearchPlies - 1]; i++) listed |= movelist[kSearchPlies - 1][i] == m;
-        movenum[kSearchPlies - 1] = saved;
-        return listed;
+        MoveList castlings;
+        for (Bitboard r = pieces[ROOK] & own; r;) addCastling<false>(*this, castlings, popLsb(r), side, occ);
+        return castlings.contains(m);
       }
   }
   if (!(reached & BIT[to])) return false;
 
   // Whether the own king stands attacked after the move, tried on the board when the king
   // moves, the side is in check, or the piece stands on a line from the king.
-  int k = kingpos[side];
-  if (piece != KING && !enPassant && !(queenAttacks(k, occ) & BIT[from]) && !attacked(k, side)) return true;
+  int k = kingSquare[side];
+  if (piece != KING && !isEnPassant && !(queenAttacks(k, occ) & BIT[from]) && !attacked(k, side)) return true;
   makeMove(m, side);
-  bool legal = !attacked(kingpos[side], side);
+  bool legal = !attacked(kingSquare[side], side);
   unmakeMove(m, side);
   return legal;
 }
 
-void Board::generateMoves(Bitboard checkers, int side, int ply) {
-  generate<false, false>(checkers, side, ply, pinnedOf(side));
+void Position::generateMoves(Bitboard checkers, int side, MoveList& list) const {
+  generate<false, false>(*this, checkers, side, list, pinnedOf(side));
 }
 
-void Board::generateCaps(Bitboard checkers, int side, int ply) {
-  generate<true, false>(checkers, side, ply, pinnedOf(side));
+void Position::generateCaptures(Bitboard checkers, int side, MoveList& list) const {
+  generate<true, false>(*this, checkers, side, list, pinnedOf(side));
 }
 
-void Board::generateCaps(Bitboard checkers, int side, int ply, Bitboard pinned) {
-  generate<true, false>(checkers, side, ply, pinned);
+void Position::generateCaptures(Bitboard checkers, int side, MoveList& list, Bitboard pinned) const {
+  generate<true, false>(*this, checkers, side, list, pinned);
 }
 
-int Board::countMoves(Bitboard checkers, int side, int ply) {
-  generate<false, true>(checkers, side, ply, pinnedOf(side));
-  return movenum[ply];
+int Position::countMoves(Bitboard checkers, int side) const {
+  MoveList list;
+  generate<false, true>(*this, checkers, side, list, pinnedOf(side));
+  return list.size;
 }
 
 }  // namespace quandrel

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/movegen.h"
+#include "board/position.h"
 
 namespace quandrel {
 
@@ -66,20 +66,21 @@ int readNotation(const char* t, ParsedMove& p) {
 }
 }  // namespace
 
-int matchMove(Move m, const ParsedMove& p) {
-  if (TO(m) != p.destination) return 0;
+bool matchMove(Move m, const ParsedMove& p) {
+  if (m.to() != p.destination) return false;
   if (p.origin >= 0) {
-    if (FROM(m) != p.origin) return 0;
-  } else if (PIECE(m) != p.piece) {
-    return 0;
+    if (m.from() != p.origin) return false;
+  } else if (m.piece() != p.piece) {
+    return false;
   }
-  if (isFile(p.hint) && (FROM(m) & 7) != p.hint - 'a') return 0;
-  if (isRank(p.hint) && (FROM(m) >> 3) != p.hint - '1') return 0;
-  if (p.promotion && PROM(m) != p.promotion) return 0;
-  return 1;
+  if (isFile(p.hint) && (m.from() & 7) != p.hint - 'a') return false;
+  if (isRank(p.hint) && (m.from() >> 3) != p.hint - '1') return false;
+  if (p.promotion && m.promotion() != p.promotion) return false;
+  return true;
 }
 
-int parseMove(char* text, int side, Move candidate) {
+int parseMove(const Position& pos, char* text, int side, Move candidate, Move& move) {
+  move = kNoMove;
   // Castling is read as the king's two-file move. The Linux builds rewrite the text in
   // place (so messages show the king move); the Windows build reads a rewritten copy.
   char copy[8];
@@ -101,20 +102,29 @@ int parseMove(char* text, int side, Move candidate) {
   ParsedMove p;
   int read = readNotation(t, p);
   if (read <= 0) return read;
-  if (candidate) return matchMove(candidate, p) ? candidate : 0;
-  generateMoves(checkersOf(side), side, 0);
-  for (int i = 0; i < movenum[0]; i++)
-    if (matchMove(movelist[0][i], p)) return movelist[0][i];
+  if (candidate) {
+    if (!matchMove(candidate, p)) return 0;
+    move = candidate;
+    return 1;
+  }
+  MoveList legal;
+  pos.generateMoves(pos.checkersOf(side), side, legal);
+  for (Move m : legal) {
+    if (matchMove(m, p)) {
+      move = m;
+      return 1;
+    }
+  }
   return 0;
 }
 
 void moveText(Move m, char* text) {
   char* t = text;
-  *t++ = static_cast<char>('a' + (FROM(m) & 7));
-  *t++ = static_cast<char>('1' + (FROM(m) >> 3));
-  *t++ = static_cast<char>('a' + (TO(m) & 7));
-  *t++ = static_cast<char>('1' + (TO(m) >> 3));
-  if (PROM(m)) *t++ = "*pnk.brq"[PROM(m)];
+  *t++ = static_cast<char>('a' + fileOf(m.from()));
+  *t++ = static_cast<char>('1' + rankOf(m.from()));
+  *t++ = static_cast<char>('a' + fileOf(m.to()));
+  *t++ = static_cast<char>('1' + rankOf(m.to()));
+  if (m.promotion()) *t++ = "*pnk.brq"[m.promotion()];
   *t = 0;
 }
 

@@ -13,9 +13,12 @@ struct ParsedMove {
   char hint = 0;
 };
 
-// -1: not move notation; 0: notation that fits no legal move (or not the candidate); else the move.
-int parseMove(char* text, int side, Move candidate);
-int matchMove(Move m, const ParsedMove& p);
+class Position;
+
+// Reads a move text of side in pos: -1 when it is no move notation, 0 when it fits no legal move
+// (or not the candidate, when one is given), 1 when it is move, which is set then.
+int parseMove(const Position& pos, char* text, int side, Move candidate, Move& move);
+bool matchMove(Move m, const ParsedMove& p);
 
 // The longest coordinate text of a move (e7e8q) and its terminating zero.
 inline constexpr int kMoveTextSize = 6;

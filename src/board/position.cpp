@@ -1,55 +1,46 @@
 #include "board/position.h"
 
-#include <cstring>
-
 namespace quandrel {
 
-void Board::copyPosition(const Board& b) {
-  std::memcpy(pieceb, b.pieceb, sizeof pieceb);
-  std::memcpy(colorb, b.colorb, sizeof colorb);
-  kingpos[0] = b.kingpos[0];
-  kingpos[1] = b.kingpos[1];
-  onmove = b.onmove;
-  flags = b.flags;
-  count = b.count;
-  mat = b.mat;
-  hashb = b.hashb;
-  std::memcpy(mstack, b.mstack, sizeof mstack);
-  std::memcpy(hstack, b.hstack, sizeof hstack);
-}
-
-int gamePly;
-int setupPly;
-int recordTop;
-
-void startRecord(int ply) {
-  gamePly = setupPly = recordTop = ply;
-  for (HashKey& k : hstack) k = 0;
+void Position::startRecord(int setupAt) {
+  gamePly = setupPly = furthestPly = setupAt;
+  for (HashKey& k : keyHistory) k = 0;
   // The set-up position is the first entry of the repetition record, so that its third
   // occurrence is found like that of any later position.
-  hstack[count & kRingMask] = HASHP(onmove);
+  keyHistory[gamePly & kRingMask] = keyFor(sideToMove);
 }
 
-void recordMove(Move m) {
-  makeMove(m, onmove);
-  onmove ^= 1;
+void Position::recordMove(Move m) {
+  makeMove(m, sideToMove);
+  sideToMove ^= 1;
   // Beyond 100 half-moves every count means the same draw; keeping it there keeps the
   // count inside the undo record's field however long a game goes on without a capture.
-  if ((count >> 10) > kFiftyPlies) count = (count & kRingMask) | (kFiftyPlies << 10);
-  if (++gamePly > recordTop) recordTop = gamePly;
-  hstack[count & kRingMask] = HASHP(onmove);
+  if (fiftyMoveCount > kFiftyPlies) fiftyMoveCount = kFiftyPlies;
+  if (gamePly > furthestPly) furthestPly = gamePly;
+  keyHistory[gamePly & kRingMask] = keyFor(sideToMove);
 }
 
-void undoMove() {
-  onmove ^= 1;
-  Move m = static_cast<Move>(mstack[(count - 1) & kRingMask] >> 42);
-  unmakeMove(m, onmove);
-  gamePly--;
+void Position::undoMove() {
+  sideToMove ^= 1;
+  unmakeMove(undo[(gamePly - 1) & kRingMask].move, sideToMove);
 }
 
-int takeBackLimit() {
-  int oldest = recordTop - kTakeBackReach;
+int Position::takeBackLimit() const {
+  int oldest = furthestPly - kTakeBackReach;
   return gamePly - (oldest > setupPly ? oldest : setupPly);
+}
+
+std::uint64_t perft(Position& pos, int depth, int side) {
+  if (depth <= 1) return depth == 1 ? static_cast<std::uint64_t>(pos.countMoves(pos.checkersOf(side), side)) : 1;
+  MoveList list;
+  pos.generateMoves(pos.checkersOf(side), side, list);
+  std::uint64_t total = 0;
+  for (Move m : list) {
+    pos.makeMove(m, side);
+    total += perft(pos, depth - 1, side ^ 1);
+    pos.unmakeMove(m, side);
+  }
+  return total;
 }
 
 }  // namespace quandrel

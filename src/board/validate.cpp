@@ -1,5 +1,6 @@
 #include "board/validate.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "board/bitboard.h"
@@ -9,19 +10,9 @@ namespace quandrel {
 
 namespace {
 
-constexpr int kWhiteKingHome = 4, kBlackKingHome = 60;
-
-struct CastlingRight {
-  int flag, king, rook, color;
-};
-constexpr CastlingRight kCastlingRights[4] = {{64, kWhiteKingHome, 7, WHITE},
-                                              {256, kWhiteKingHome, 0, WHITE},
-                                              {128, kBlackKingHome, 63, BLACK},
-                                              {512, kBlackKingHome, 56, BLACK}};
-
 // The most material one side can have: every pawn promoted to a queen beside the original pieces.
 constexpr int kMaxMaterial = (1 + kMaxPawnsPerSide) * pval[QUEEN] + 2 * (pval[ROOK] + pval[BISHOP] + pval[KNIGHT]);
-static_assert(kMaxMaterial < kMaterialBias, "the material difference must fit the undo record's field");
+static_assert(kMaxMaterial <= INT16_MAX, "the material difference must fit the undo record's field");
 // The king, the pawns and the pieces the limits allow: no more than kMaxPiecesPerSide.
 static_assert(1 + kMaxPawnsPerSide + (1 + 2 + 2 + 2) == kMaxPiecesPerSide);
 
@@ -79,9 +70,9 @@ SetupFault settlePosition(PositionSetup& s) {
 
   int king[2];
   for (int c : {WHITE, BLACK}) king[c] = getLowestBit(s.pieces[KING] & s.colors[c]);
-  for (const CastlingRight& r : kCastlingRights) {
+  for (const CastlingRule& r : kCastlingRules) {
     Bitboard own = s.colors[r.color];
-    if (!(own & s.pieces[KING] & BIT[r.king]) || !(own & s.pieces[ROOK] & BIT[r.rook])) s.castling &= ~r.flag;
+    if (!(own & s.pieces[KING] & BIT[r.kingFrom]) || !(own & s.pieces[ROOK] & BIT[r.rookFrom])) s.castling &= ~r.right;
   }
   s.enPassant = usableEnPassant(s);
 

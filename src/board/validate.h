@@ -10,7 +10,7 @@ struct PositionSetup {
   Bitboard pieces[8];
   Bitboard colors[2];
   int side;
-  int castling;   // the flag bits 64 (K), 128 (k), 256 (Q) and 512 (q)
+  int castling;   // the rights' bits (board/castling.h)
   int enPassant;  // the square a pawn may capture on, 0 for none
 };
 

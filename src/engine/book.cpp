@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "board/movegen.h"
 #include "board/textutil.h"
 #include "engine/control.h"
 #include "engine/game.h"
@@ -41,7 +40,7 @@ void readTags(const char* line, int g) {
 
 void readMovetext(const char* line, int g) {
   _parse_fen(sfen);
-  for (int i = 0; i < kBookPlies; i++) bkmove[g][i] = 0;
+  for (int i = 0; i < kBookPlies; i++) bkmove[g][i] = kNoMove;
   const char* p = line;
   for (int ply = 0; ply < kBookPlies; ply += 2) {
     Word w1, w2;
@@ -170,10 +169,10 @@ void rewindBook() {
 }
 
 void bookEliminate(Move m) {
-  int n = gamePly;
+  int n = game.gamePly;
   for (int g = 0; g < kBookGames; g++) {
     if (bkflag[g] > 1) continue;
-    if (n < 1 || n >= kBookPlies || bkmove[g][n - 1] != m || bkmove[g][n] == 0) {
+    if (n < 1 || n >= kBookPlies || bkmove[g][n - 1] != m || !bkmove[g][n]) {
       bkcount[bkflag[g]]--;
       bkflag[g] = 2;
     }
@@ -181,10 +180,10 @@ void bookEliminate(Move m) {
 }
 
 Move bookChoice(unsigned seed) {
-  int side = onmove, n = gamePly;
+  int side = game.sideToMove, n = game.gamePly;
   if (bkcount[side] <= 0 || n >= kBookPlies) {
     book = 0;
-    return 0;
+    return kNoMove;
   }
   std::srand(seed);
   int r = std::rand() % bkcount[side];
@@ -192,14 +191,14 @@ Move bookChoice(unsigned seed) {
     if (bkflag[g] != side) continue;
     if (r-- == 0) {
       Move m = bkmove[g][n];
-      generateMoves(checkersOf(side), side, 0);
-      for (int j = 0; j < movenum[0]; j++)
-        if (movelist[0][j] == m) return m;
+      MoveList legal;
+      game.generateMoves(game.checkersOf(side), side, legal);
+      if (legal.contains(m)) return m;
       break;
     }
   }
   book = 0;
-  return 0;
+  return kNoMove;
 }
 
 }  // namespace quandrel

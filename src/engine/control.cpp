@@ -10,7 +10,7 @@ int mps = 0;
 int timeIncrement = 0;
 int secondsPerMove = 0;
 int ponderEnabled = 0;
-Move ponderMove = 0;
+Move ponderMove;
 int analysisDone = 0;
 int book = 0;
 int showThinking = 1;

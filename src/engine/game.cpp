@@ -1,47 +1,59 @@
 #include "engine/game.h"
 
-#include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/book.h"
 #include "engine/control.h"
-#include "search/draw.h"
 #include "search/ordering.h"
 
 namespace quandrel {
 
 void (*reportUnplayableMove)(const char* text, int parsed) = nullptr;
 
+int drawResult(Draw d) {
+  switch (d) {
+    case Draw::Repetition:
+      return RESULT_REPETITION;
+    case Draw::Fifty:
+      return RESULT_FIFTY;
+    case Draw::Material:
+      return RESULT_MATERIAL;
+    default:
+      return RESULT_DONE;
+  }
+}
+
 int doMove(Move m) {
-  recordMove(m);
+  game.recordMove(m);
   if (book) bookEliminate(m);
-  HashKey key = HASHP(onmove);
+  HashKey key = game.keyFor(game.sideToMove);
   ageOrdering();
-  Bitboard checkers = checkersOf(onmove);
-  generateMoves(checkers, onmove, 0);
-  if (pondering) return movenum[0] == 0 ? 1 : 0;
-  if (movenum[0]) return isDraw(key, 2);
-  return checkers ? RESULT_WHITE_MATED + onmove : RESULT_STALEMATE;
+  Bitboard checkers = game.checkersOf(game.sideToMove);
+  game.generateMoves(checkers, game.sideToMove, mainSearch.lists[0]);
+  if (pondering) return mainSearch.lists[0].size == 0 ? 1 : 0;
+  if (mainSearch.lists[0].size) return drawResult(game.isDraw(key, 2));
+  return checkers ? RESULT_WHITE_MATED + game.sideToMove : RESULT_STALEMATE;
 }
 
 bool _parse_fen(const char* text) {
-  if (!setBoardFromFen(text)) return false;
+  if (!setBoardFromFen(game, text)) return false;
   book = 0;
   return true;
 }
 
 bool takeBack(int n) {
-  if (n > takeBackLimit()) return false;
-  for (int i = 0; i < n; i++) undoMove();
+  if (n > game.takeBackLimit()) return false;
+  for (int i = 0; i < n; i++) game.undoMove();
   return true;
 }
 
 Move playMoveText(char* text, int side, int* parsed) {
-  int m = parseMove(text, side, 0);
-  if (parsed) *parsed = m;
-  if (m <= 0) {
-    if (reportUnplayableMove) reportUnplayableMove(text, m);
-    return 0;
+  Move m;
+  int verdict = parseMove(game, text, side, kNoMove, m);
+  if (parsed) *parsed = verdict;
+  if (verdict <= 0) {
+    if (reportUnplayableMove) reportUnplayableMove(text, verdict);
+    return kNoMove;
   }
   doMove(m);
   return m;

@@ -7,6 +7,9 @@
 
 namespace quandrel {
 
+// The result code of a draw that isDraw finds (RESULT_DONE for none).
+int drawResult(Draw d);
+
 // Plays m as a game move: records it, follows it in the book and ages the move ordering.
 // Returns the result the move leads to (RESULT_DONE while the game goes on). While pondering
 // the result is 1 when the predicted move leaves no legal move, else 0.

@@ -1,6 +1,5 @@
 #include "engine/play.h"
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "engine/book.h"
 #include "engine/control.h"
@@ -33,19 +32,19 @@ MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount node
 int endPondering() {
   pondering = 0;
   if (!ponderMove) return -1;
-  undoMove();
-  ponderMove = 0;
-  return engineSide != onmove ? 1 : 0;
+  game.undoMove();
+  ponderMove = kNoMove;
+  return engineSide != game.sideToMove ? 1 : 0;
 }
 
 int doponder() {
-  ponderMove = legalPvMove(onmove, 1);
+  ponderMove = legalPvMove(game.sideToMove, 1);
   if (ponderMove) {
     pondering = 1;
     if (doMove(ponderMove)) {
       pondering = 0;
-      undoMove();
-      ponderMove = 0;
+      game.undoMove();
+      ponderMove = kNoMove;
     }
   }
   return pondering ? 0 : -1;
@@ -53,10 +52,8 @@ int doponder() {
 
 bool isLegalRootMove(Move m, int side) {
   if (!m) return false;
-  generateMoves(checkersOf(side), side, 0);
-  for (int j = 0; j < movenum[0]; j++)
-    if (movelist[0][j] == m) return true;
-  return false;
+  game.generateMoves(game.checkersOf(side), side, mainSearch.lists[0]);
+  return mainSearch.lists[0].contains(m);
 }
 
 }  // namespace quandrel

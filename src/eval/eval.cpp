@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "board/attacks.h"
+#include "board/position.h"
 
 namespace quandrel {
 
@@ -61,11 +61,12 @@ constexpr int kMobility[8] = {0, 0, 0, 0, 0, 8, 4, 1};  // per attacked square: 
 constexpr int kStraight = 2;
 constexpr int kDiagonal = 1;
 
-// Squares a bishop, rook or queen on s attacks on the board as colorb stands.
-inline Bitboard sliderAttacks(const Board& b, int p, int s) {
-  if (p == BISHOP) return b.BATT3(s) | b.BATT4(s);
-  if (p == ROOK) return b.RATT1(s) | b.RATT2(s);
-  return b.RATT1(s) | b.RATT2(s) | b.BATT3(s) | b.BATT4(s);
+// Squares a bishop, rook or queen on s attacks on the board as pos.colors stands.
+inline Bitboard sliderAttacks(const Position& b, int p, int s) {
+  Bitboard occ = b.occupied();
+  if (p == BISHOP) return bishopAttacks(s, occ);
+  if (p == ROOK) return rookAttacks(s, occ);
+  return queenAttacks(s, occ);
 }
 
 // The knights in b: weight, king-zone attacks and, when mobile, mobility.
@@ -79,7 +80,7 @@ inline void addKnights(Bitboard b, bool mobile, Bitboard kz, int& S, int& A, int
 }
 
 // The unpinned sliders of type p in b: weight, king-zone attacks and mobility.
-inline void addSliders(const Board& pos, Bitboard b, int p, Bitboard kz, int& S, int& A, int& weight) {
+inline void addSliders(const Position& pos, Bitboard b, int p, Bitboard kz, int& S, int& A, int& weight) {
   while (b) {
     int s = popLsb(b);
     weight += kWeight[p];
@@ -93,20 +94,20 @@ inline void addSliders(const Board& pos, Bitboard b, int p, Bitboard kz, int& S,
 // The terms of side c: pawn structure (S), mobility (S) and attacks on the squares next to the
 // enemy king (A, scaled down when few pieces are left). Adds the side's piece weight to
 // pieceWeight, which decides how far the enemy king is drawn to the centre.
-int evalc(Board& pos, int c, int& pieceWeight, Bitboard& pinned) {
+int evalc(Position& pos, int c, int& pieceWeight, Bitboard& pinned) {
   int o = c ^ 1;
-  int ownKing = pos.kingpos[c];
-  Bitboard kz = kmoves[pos.kingpos[o]];
+  int ownKing = pos.kingSquare[c];
+  Bitboard kz = kmoves[pos.kingSquare[o]];
   pinned = pos.pinnedPieces(ownKing, o);
-  Bitboard own = pos.colorb[c];
-  Bitboard ownPawns = own & pos.pieceb[PAWN];
-  Bitboard enemy = pos.colorb[o];
+  Bitboard own = pos.colors[c];
+  Bitboard ownPawns = own & pos.pieces[PAWN];
+  Bitboard enemy = pos.colors[o];
   int S = 0, A = 0, weight = 0;
 
   if (ownPawns) {
-    Bitboard empty = ~(pos.colorb[0] | pos.colorb[1]);
+    Bitboard empty = ~(pos.colors[0] | pos.colors[1]);
     Bitboard occ = ~empty;
-    Bitboard enemyPawns = enemy & pos.pieceb[PAWN];
+    Bitboard enemyPawns = enemy & pos.pieces[PAWN];
     for (Bitboard b = ownPawns; b;) {
       int s = popLsb(b);
       int v = pawnprg[c][s];
@@ -130,34 +131,34 @@ int evalc(Board& pos, int c, int& pieceWeight, Bitboard& pinned) {
     }
   }
 
-  addKnights(own & pos.pieceb[KNIGHT] & ~pinned, true, kz, S, A, weight);
-  addKnights(own & pos.pieceb[KNIGHT] & pinned, false, kz, S, A, weight);  // a pinned knight has no move
+  addKnights(own & pos.pieces[KNIGHT] & ~pinned, true, kz, S, A, weight);
+  addKnights(own & pos.pieces[KNIGHT] & pinned, false, kz, S, A, weight);  // a pinned knight has no move
 
   // Sliders see through the enemy king; bishops also through enemy rooks and queens, rooks
   // through enemy queens and their own rooks, pinned sliders through enemy queens.
-  pos.colorb[o] ^= BIT[pos.kingpos[o]];
-  addSliders(pos, own & pos.pieceb[QUEEN] & ~pinned, QUEEN, kz, S, A, weight);
-  pos.colorb[o] ^= enemy & (pos.pieceb[ROOK] | pos.pieceb[QUEEN]);
-  addSliders(pos, own & pos.pieceb[BISHOP] & ~pinned, BISHOP, kz, S, A, weight);
-  pos.colorb[o] ^= enemy & pos.pieceb[ROOK];
-  Bitboard ownRooks = own & pos.pieceb[ROOK] & ~pinned;
-  pos.colorb[c] ^= ownRooks;
+  pos.colors[o] ^= BIT[pos.kingSquare[o]];
+  addSliders(pos, own & pos.pieces[QUEEN] & ~pinned, QUEEN, kz, S, A, weight);
+  pos.colors[o] ^= enemy & (pos.pieces[ROOK] | pos.pieces[QUEEN]);
+  addSliders(pos, own & pos.pieces[BISHOP] & ~pinned, BISHOP, kz, S, A, weight);
+  pos.colors[o] ^= enemy & pos.pieces[ROOK];
+  Bitboard ownRooks = own & pos.pieces[ROOK] & ~pinned;
+  pos.colors[c] ^= ownRooks;
   addSliders(pos, ownRooks, ROOK, kz, S, A, weight);
-  pos.colorb[c] ^= ownRooks;
+  pos.colors[c] ^= ownRooks;
 
   // A pinned slider presses on the king zone as any other, but moves only along the pin line.
-  for (Bitboard b = pinned & (pos.pieceb[ROOK] | pos.pieceb[QUEEN] | pos.pieceb[BISHOP]); b;) {
+  for (Bitboard b = pinned & (pos.pieces[ROOK] | pos.pieces[QUEEN] | pos.pieces[BISHOP]); b;) {
     int s = popLsb(b);
-    int p = pos.identPiece(s);
+    int p = pos.pieceOn(s);
     weight += kWeight[p];
     A += kKingZoneAttack * bitcnt(sliderAttacks(pos, p, s) & kz);
     int d = getDir(s, ownKing) | p;
-    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(pos.RATT1(s));
-    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(pos.RATT2(s));
-    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(pos.BATT3(s));
-    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(pos.BATT4(s));
+    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(rankAtt(s, pos.occupied()));
+    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(fileAtt(s, pos.occupied()));
+    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(diag45Att(s, pos.occupied()));
+    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(diag135Att(s, pos.occupied()));
   }
-  pos.colorb[o] = enemy;
+  pos.colors[o] = enemy;
 
   if (weight == 1) {
     if (!ownPawns) S = -200;
@@ -171,24 +172,23 @@ int evalc(Board& pos, int c, int& pieceWeight, Bitboard& pinned) {
   return S + A;
 }
 
-int evalc(Board& pos, int c, int& pieceWeight) {
+int evalc(Position& pos, int c, int& pieceWeight) {
   Bitboard pinned;
   return evalc(pos, c, pieceWeight, pinned);
 }
 
-int eval(Board& pos, int side, Bitboard& sidePinned) {
+int eval(Position& pos, int side, Bitboard& sidePinned) {
   int a = 0, b = 0;
   Bitboard pinned[2];
   int w = evalc(pos, WHITE, a, pinned[WHITE]);
   int bl = evalc(pos, BLACK, b, pinned[BLACK]);
-  pos.evalCount++;
-  if (b <= 5) w += (6 - b) * kmobil[pos.kingpos[WHITE]];
-  if (a <= 5) bl += (6 - a) * kmobil[pos.kingpos[BLACK]];
+  if (b <= 5) w += (6 - b) * kmobil[pos.kingSquare[WHITE]];
+  if (a <= 5) bl += (6 - a) * kmobil[pos.kingSquare[BLACK]];
   sidePinned = pinned[side];
   return side == WHITE ? w - bl : bl - w;
 }
 
-int eval(Board& pos, int side) {
+int eval(Position& pos, int side) {
   Bitboard pinned;
   return eval(pos, side, pinned);
 }

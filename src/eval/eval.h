@@ -21,19 +21,11 @@ void initCentrality();
 
 // The terms of side c on pos (it changes pos's colour boards while it works and restores them);
 // the first form stores the side's pinned pieces in pinned.
-int evalc(Board& pos, int c, int& pieceWeight, Bitboard& pinned);
-int evalc(Board& pos, int c, int& pieceWeight);
-// The evaluation of pos from side's point of view, without the material, counted in
-// pos.evalCount; the first form also hands back the pieces of side pinned to its king, which
-// the capture generator needs next.
-int eval(Board& pos, int side, Bitboard& sidePinned);
-int eval(Board& pos, int side);
-
-// The same on the game's position.
-inline auto& evalCount = game.evalCount;
-inline int evalc(int c, int& pieceWeight, Bitboard& pinned) { return evalc(game, c, pieceWeight, pinned); }
-inline int evalc(int c, int& pieceWeight) { return evalc(game, c, pieceWeight); }
-inline int eval(int side, Bitboard& sidePinned) { return eval(game, side, sidePinned); }
-inline int eval(int side) { return eval(game, side); }
+int evalc(Position& pos, int c, int& pieceWeight, Bitboard& pinned);
+int evalc(Position& pos, int c, int& pieceWeight);
+// The evaluation of pos from side's point of view, without the material; the first form also
+// hands back the pieces of side pinned to its king, which the capture generator needs next.
+int eval(Position& pos, int side, Bitboard& sidePinned);
+int eval(Position& pos, int side);
 
 }  // namespace quandrel

@@ -96,7 +96,7 @@ int parseCommand(char* line) {
     return RESULT_DONE;
   }
   if (startsWith(line, "go")) {
-    engineSide = pondering ? onmove ^ 1 : onmove;
+    engineSide = pondering ? game.sideToMove ^ 1 : game.sideToMove;
     return RESULT_DONE;
   }
   if (startsWith(line, "setboard")) {

@@ -16,10 +16,11 @@ void printUnplayableMove(const char* text, int parsed) {
 }
 
 int handleMoveLine(char* line, int side, int* parsed) {
-  int m = parseMove(line, side, 0);
-  if (parsed) *parsed = m;
-  if (m <= 0) {
-    printUnplayableMove(line, m);
+  Move m;
+  int verdict = parseMove(game, line, side, kNoMove, m);
+  if (parsed) *parsed = verdict;
+  if (verdict <= 0) {
+    printUnplayableMove(line, verdict);
     return RESULT_NONE;
   }
   return announceResult(doMove(m));

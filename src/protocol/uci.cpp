@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "engine/book.h"
@@ -134,12 +133,13 @@ bool setUpStart(const std::string& start) {
 bool playMoveWords(const std::vector<std::string>& moves, std::size_t from) {
   for (std::size_t i = from; i < moves.size(); i++) {
     char text[16];
-    int m = 0;
+    Move m;
+    int verdict = 0;
     if (moves[i].size() < sizeof text) {
       std::strcpy(text, moves[i].c_str());
-      m = parseMove(text, onmove, 0);
+      verdict = parseMove(game, text, game.sideToMove, kNoMove, m);
     }
-    if (m <= 0) {
+    if (verdict <= 0) {
       send("info string illegal move %.40s in the position command; the position stays as it was\n", moves[i].c_str());
       return false;
     }
@@ -365,7 +365,7 @@ GoCommand readGo(const std::vector<char*>& words) {
 // Searches as the go command asks and writes exactly one bestmove; false when quit came.
 bool go(const std::vector<char*>& words) {
   GoCommand g = readGo(words);
-  int side = onmove;
+  int side = game.sideToMove;
   TimeBudget budget = kUnlimitedTime;
   long long overhead = options.moveOverheadMs;
   if (g.moveTime >= 0) {
@@ -387,10 +387,10 @@ bool go(const std::vector<char*>& words) {
   searchLimits.ponder = 0;
 
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
-  Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : 0;
+  Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : kNoMove;
   if (!isLegalRootMove(best, side)) {
-    best = movenum[0] > 0 ? movelist[0][0] : 0;
-    reply = 0;
+    best = mainSearch.lists[0].size > 0 ? mainSearch.lists[0].moves[0] : kNoMove;
+    reply = kNoMove;
   }
   if (!best)
     send("bestmove 0000\n");

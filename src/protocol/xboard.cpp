@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "engine/book.h"
 #include "engine/control.h"
@@ -50,10 +49,12 @@ class XboardHost : public SearchHost {
   }
 };
 
-// The position (its key and move count) and the depth limit of the last analysis.
+// The position (its key, its slot of the record and its fifty-move count) and the depth limit
+// of the last analysis.
 struct AnalysedPosition {
   HashKey key;
-  int count;
+  int recordSlot;
+  int fiftyMoveCount;
   int depth;
 };
 }  // namespace
@@ -103,11 +104,12 @@ void printSearchStatus() {
 }
 
 int calc(int depthLimit, int clockCs) {
-  int side = onmove;
-  Bitboard checkers = checkersOf(side);
-  int n = gamePly / 2;
+  int side = game.sideToMove;
+  Bitboard checkers = game.checkersOf(side);
+  int n = game.gamePly / 2;
   XboardHost host;
-  MoveDecision d = decideMove(depthLimit, timeBudget(clockCs, mps, timeIncrement, gamePly, secondsPerMove), 0, host);
+  MoveDecision d =
+      decideMove(depthLimit, timeBudget(clockCs, mps, timeIncrement, game.gamePly, secondsPerMove), 0, host);
 
   if (int r = endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
@@ -118,7 +120,7 @@ int calc(int depthLimit, int clockCs) {
     // Nothing legal to play (the game is over on the board): stop playing instead of
     // making a move that does not belong to this position, and name the result.
     engineSide = -1;
-    if (movenum[0] == 0) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
+    if (mainSearch.lists[0].size == 0) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
     return RESULT_NONE;
   }
   std::printf("%d. ... ", n + 1);
@@ -128,7 +130,8 @@ int calc(int depthLimit, int clockCs) {
     // The nodes of all threads, the evaluations of the main thread.
     std::printf(
         "\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
-        asCount(nodes + helperNodes()), asCount(qnodes + helperQnodes()), evalCount, static_cast<int>(d.elapsed / 10),
+        asCount(nodes + helperNodes()), asCount(qnodes + helperQnodes()), mainSearch.evalCount,
+        static_cast<int>(d.elapsed / 10),
         asCount(nodes + qnodes + helperNodes() + helperQnodes()) / static_cast<unsigned long long>(d.elapsed + 1));
   }
   return announceResult(doMove(move));
@@ -167,14 +170,14 @@ int inputPondering() {
   } else if (r != RESULT_DONE) {
     pondering = 0;
   } else {
-    if (engineSide != onmove) pondering = 0;
+    if (engineSide != game.sideToMove) pondering = 0;
     irbuf[0] = 0;
   }
   if (r == RESULT_NONE) {
-    int m = parseMove(irbuf, ONMV(ponderMove), ponderMove);
-    if (m == -1 || m == 0) return 1;
+    Move m;
+    if (parseMove(game, irbuf, ponderMove.side(), ponderMove, m) <= 0) return 1;
     irbuf[0] = 0;
-    ponderMove = 0;
+    ponderMove = kNoMove;
     return 0;
   }
   return pondering ? 0 : 1;
@@ -182,7 +185,7 @@ int inputPondering() {
 
 namespace {
 // The position and depth limit the last analysis ran on.
-AnalysedPosition analysed = {0, -1, -1};
+AnalysedPosition analysed = {0, -1, -1, -1};
 }  // namespace
 
 bool xboardStep(int& lastResult) {
@@ -190,19 +193,21 @@ bool xboardStep(int& lastResult) {
     // The position on the board is analysed until a line ends the search. An analysis
     // that ran to its end is repeated only for another position or depth limit, or when
     // the front end asks for it (analyze, new, setboard).
-    HashKey key = HASHP(onmove);
-    if (!analysisDone || key != analysed.key || count != analysed.count || maxDepth != analysed.depth) {
+    HashKey key = game.keyFor(game.sideToMove);
+    int slot = game.gamePly & kRingMask;
+    if (!analysisDone || key != analysed.key || slot != analysed.recordSlot ||
+        game.fiftyMoveCount != analysed.fiftyMoveCount || maxDepth != analysed.depth) {
       calc(maxDepth, timeLeft);
       analysisDone = !sabort;
-      analysed = {key, count, maxDepth};
+      analysed = {key, slot, game.fiftyMoveCount, maxDepth};
     }
-  } else if (engineSide == onmove) {
+  } else if (engineSide == game.sideToMove) {
     lastResult = calc(maxDepth, timeLeft);
   } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
     lastResult = doponder();
   }
   if (!analyzeMode && ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) return true;
-  lastResult = readAndDispatch(onmove);
+  lastResult = readAndDispatch(game.sideToMove);
   if (lastResult > 0) engineSide = -1;
   if (lastResult == RESULT_QUIT) return false;
   if (lastResult == RESULT_NEW) startGame();
@@ -216,7 +221,7 @@ int xboardLoop(const char* first) {
     firstLineWaiting = true;
   }
   int lastResult = RESULT_NONE;
-  analysed = {0, -1, -1};
+  analysed = {0, -1, -1, -1};
   while (xboardStep(lastResult)) {
   }
   return 0;

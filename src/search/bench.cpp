@@ -58,7 +58,7 @@ BenchResult runBench(int depth, BenchLine perPosition) {
   BenchResult result;
   std::int64_t start = host.nowMs();
   for (int p = 0; p < benchPositionCount; p++) {
-    setBoardFromFen(benchPositions[p]);
+    setBoardFromFen(game, benchPositions[p]);
     searchLimits = SearchLimits{};
     searchLimits.depth = depth;
     searchLimits.start = host.nowMs();

@@ -49,9 +49,15 @@ struct HashSlot : std::conditional_t<sizeof(void*) >= 8, HashSlotWide, HashSlotH
   }
 };
 
-// The data bits of the entries: score and upper flag, and the move word.
-inline constexpr std::uint64_t kScoreDataMask = (1u << 17) - 1;
-inline constexpr std::uint64_t kMoveDataMask = (1u << 22) - 1;
+// The data bits of the entries. A score entry holds the score biased by kScoreBias in its low
+// kScoreBits bits and the upper-bound flag above them; a move entry holds the move's word.
+inline constexpr int kScoreBits = 16;
+inline constexpr int kScoreBias = 1 << (kScoreBits - 1);
+inline constexpr std::uint64_t kScoreMask = (std::uint64_t{1} << kScoreBits) - 1;
+inline constexpr std::uint64_t kUpperBoundFlag = std::uint64_t{1} << kScoreBits;
+inline constexpr std::uint64_t kScoreDataMask = (kUpperBoundFlag << 1) - 1;
+inline constexpr std::uint64_t kMoveDataMask = (std::uint64_t{1} << Move::kMoveBits) - 1;
+static_assert(kScoreBias > 32000 + 1, "every score, mates included, fits the score field");
 
 // The tables as sized (resizeHashTables): the index masks, and the masks of the bits that are
 // not key bits in an entry (the index or the data, whichever is wider).
@@ -84,25 +90,25 @@ void clearHashTables();
 inline bool probeScore(HashKey key, int& score, bool& upper) {
   std::uint64_t e = hashDB[key & HASHDB_MASK].load();
   if ((e ^ key) & ~hashDBKeep) return false;
-  score = static_cast<int>(e & 65535) - 32768;
-  upper = (e >> 16) & 1;
+  score = static_cast<int>(e & kScoreMask) - kScoreBias;
+  upper = (e & kUpperBoundFlag) != 0;
   return true;
 }
 
 inline void storeScore(HashKey key, int score, bool upper) {
-  hashDB[key & HASHDB_MASK].store((key & ~hashDBKeep) | (upper ? 65536 : 0) |
-                                  static_cast<std::uint64_t>(score + 32768));
+  hashDB[key & HASHDB_MASK].store((key & ~hashDBKeep) | (upper ? kUpperBoundFlag : 0) |
+                                  static_cast<std::uint64_t>(score + kScoreBias));
 }
 
 // Best-move table: 0 when the slot holds no move for this position.
 inline Move probeMove(HashKey key) {
   std::uint64_t e = hashDP[key & HASHDP_MASK].load();
-  if ((e ^ key) & ~hashDPKeep) return 0;
-  return static_cast<Move>(e & kMoveDataMask);
+  if ((e ^ key) & ~hashDPKeep) return kNoMove;
+  return Move::fromBits(static_cast<std::uint32_t>(e & kMoveDataMask));
 }
 
 inline void storeMove(HashKey key, Move m) {
-  hashDP[key & HASHDP_MASK].store((key & ~hashDPKeep) | static_cast<std::uint64_t>(m));
+  hashDP[key & HASHDP_MASK].store((key & ~hashDPKeep) | std::uint64_t{m.bits()});
 }
 
 }  // namespace quandrel

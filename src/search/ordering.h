@@ -15,7 +15,7 @@ inline constexpr int capval[8] = {
 // A move's ordering score is the highest of its capture value, the killer score and its
 // history count. The first two stay fixed while the move's node is searched (the killer is a
 // quiet move, of capture value 0); the history counts may grow in the nodes below.
-inline int fixedOrderScore(Move m, Move killerMove) { return m == killerMove ? kKillerScore : capval[CAP(m)]; }
+inline int fixedOrderScore(Move m, Move killerMove) { return m == killerMove ? kKillerScore : capval[m.captured()]; }
 
 // The index of the first move of the highest score in list[i..n), with the history counts as
 // they are now (never negative, so a quiet move's capture value 0 changes nothing). With
@@ -26,7 +26,8 @@ inline int bestOrdered(const SearchThread& t, const Move* list, int* scores, int
   for (int j = i; j < n; j++) {
     if constexpr (kWrite) scores[j] = fixedOrderScore(list[j], killerMove);
     int v = scores[j];
-    if (t.historyTable[list[j] & kHistoryMask] > v) v = t.historyTable[list[j] & kHistoryMask];
+    int h = t.historyTable[list[j].squares()];
+    if (h > v) v = h;
     if (v > best) {
       best = v;
       chosen = j;
@@ -56,9 +57,9 @@ inline Move pickMove(Move* list, int n, int i, int ply) {
 }
 
 inline Move pickCapture(Move* list, int n, int i) {
-  int best = capval[CAP(list[i])], chosen = i;
+  int best = capval[list[i].captured()], chosen = i;
   for (int j = i + 1; j < n; j++) {
-    int v = capval[CAP(list[j])];
+    int v = capval[list[j].captured()];
     if (v > best) {
       best = v;
       chosen = j;

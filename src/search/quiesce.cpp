@@ -1,4 +1,3 @@
-#include "board/movegen.h"
 #include "eval/eval.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -11,20 +10,20 @@ inline constexpr int kQuiesceMargin = 200;
 inline constexpr int kNoScore = -2 * kMate;
 
 int SearchThread::staticExchange(Move move) {
-  int from = FROM(move), to = TO(move), c = ONMV(move);
+  int from = move.from(), to = move.to(), c = move.side();
   int gain[32];
-  gain[0] = pval[CAP(move)];
-  int onTo = pval[PIECE(move)];
-  Bitboard saved0 = colorb[0], saved1 = colorb[1];
-  Bitboard rq = pieceb[ROOK] | pieceb[QUEEN], bq = pieceb[BISHOP] | pieceb[QUEEN];
+  gain[0] = pval[move.captured()];
+  int onTo = pval[move.piece()];
+  Bitboard saved0 = colors[0], saved1 = colors[1];
+  Bitboard rq = pieces[ROOK] | pieces[QUEEN], bq = pieces[BISHOP] | pieces[QUEEN];
 
   Bitboard occ = saved0 | saved1;
-  Bitboard attackers = (pcaps[BLACK][to] & pieceb[PAWN] & colorb[WHITE]) |
-                       (pcaps[WHITE][to] & pieceb[PAWN] & colorb[BLACK]) | (nmoves[to] & pieceb[KNIGHT]) |
+  Bitboard attackers = (pcaps[BLACK][to] & pieces[PAWN] & colors[WHITE]) |
+                       (pcaps[WHITE][to] & pieces[PAWN] & colors[BLACK]) | (nmoves[to] & pieces[KNIGHT]) |
                        (rookAttacks(to, occ) & rq) | (bishopAttacks(to, occ) & bq);
-  colorb[c] ^= BIT[from];
-  occ = colorb[0] | colorb[1];
-  int p = PIECE(move);
+  colors[c] ^= BIT[from];
+  occ = colors[0] | colors[1];
+  int p = move.piece();
   if (p != KNIGHT) {
     if (!((from ^ to) & 56) || !((from ^ to) & 7))
       attackers |= rookAttacks(to, occ) & rq;
@@ -39,7 +38,7 @@ int SearchThread::staticExchange(Move move) {
     int type = 0;
     Bitboard mine = 0;
     for (int t : order) {
-      mine = attackers & colorb[u] & pieceb[t];
+      mine = attackers & colors[u] & pieces[t];
       if (mine) {
         type = t;
         break;
@@ -47,11 +46,11 @@ int SearchThread::staticExchange(Move move) {
     }
     if (!type) break;
     int sq = getLowestBit(mine);
-    colorb[u] ^= BIT[sq];
+    colors[u] ^= BIT[sq];
     gain[k + 1] = onTo - gain[k];
     onTo = pval[type];
     k++;
-    occ = colorb[0] | colorb[1];
+    occ = colors[0] | colors[1];
     if (type == PAWN || type == BISHOP || type == QUEEN) attackers |= bishopAttacks(to, occ) & bq;
     if (type == ROOK || type == QUEEN) attackers |= rookAttacks(to, occ) & rq;
     attackers &= occ;
@@ -59,8 +58,8 @@ int SearchThread::staticExchange(Move move) {
   }
   for (int j = k; j >= 1; j--)
     if (gain[j] > -gain[j - 1]) gain[j - 1] = -gain[j];
-  colorb[0] = saved0;
-  colorb[1] = saved1;
+  colors[0] = saved0;
+  colors[1] = saved1;
   return gain[0];
 }
 
@@ -71,10 +70,11 @@ int SearchThread::staticExchange(Move move) {
 // alpha the static score is returned.
 int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
   if (ply > seldepth) seldepth = ply;
-  int m = side ? -mat : mat;
+  int m = side ? -material : material;
   if (ply == kMaxPly - 1) return eval(side) + m;
   int w = -kMate;
   int standPat = kNoScore;  // the static score once evaluated, for the end
+  MoveList& list = lists[ply];
   if (!checkers) {
     if (m - kQuiesceMargin >= beta) return beta;
     if (m + kQuiesceMargin > alpha) {
@@ -84,22 +84,22 @@ int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int b
       w = s;
       if (s >= beta) return beta;
       if (s > alpha) alpha = s;
-      generateCaps(0, side, ply, pinned);
+      generateCaptures(0, side, list, pinned);
     } else {
-      generateCaps(0, side, ply);
+      generateCaptures(0, side, list);
     }
   } else {
-    generateCaps(checkers, side, ply);
-    if (movenum[ply] == 0) return ply - kMate;
+    generateCaptures(checkers, side, list);
+    if (list.size == 0) return ply - kMate;
   }
-  Move* list = movelist[ply];
-  for (int i = 0; i < movenum[ply]; i++) {
-    Move move = pickCapture(list, movenum[ply], i);
-    if (!checkers && !PROM(move) && pval[PIECE(move)] > pval[CAP(move)] && staticExchange(move) < 0) continue;
+  for (int i = 0; i < list.size; i++) {
+    Move move = pickCapture(list.moves, list.size, i);
+    if (!checkers && !move.promotion() && pval[move.piece()] > pval[move.captured()] && staticExchange(move) < 0)
+      continue;
     makeMove(move, side);
     qnodes++;
     pollNode();
-    Bitboard cc = battacked(kingpos[side ^ 1], side ^ 1);
+    Bitboard cc = checkersOf(side ^ 1);
     int s = -quiesce(cc, side ^ 1, ply + 1, -beta, -alpha);
     unmakeMove(move, side);
     if (s > w) {

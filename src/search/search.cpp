@@ -1,8 +1,6 @@
 #include "search/search.h"
 
-#include "board/movegen.h"
 #include "eval/eval.h"
-#include "search/draw.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/think.h"
@@ -10,7 +8,7 @@
 namespace quandrel {
 
 SearchThread mainSearch;
-Board& game = mainSearch;
+Position& game = mainSearch;
 std::atomic<bool> helpersStop{false};
 std::atomic<int> mainIteration{0};
 bool searchReadsInput = true;
@@ -25,16 +23,13 @@ void ageOrdering(SearchThread& t) {
 
 Move SearchThread::tableMove(HashKey key, int side) {
   Move m = probeMove(key);
-  return m && isLegalMove(m, side) ? m : 0;
+  return m && isLegalMove(m, side) ? m : kNoMove;
 }
 
 Move legalPvMove(SearchThread& t, int side, int i) {
-  t.generateMoves(t.checkersOf(side), side, 0);
+  t.generateMoves(t.checkersOf(side), side, t.lists[0]);
   Move m = t.pvTable[0][i];
-  if (!m) return 0;
-  for (int j = 0; j < t.movenum[0]; j++)
-    if (t.movelist[0][j] == m) return m;
-  return 0;
+  return m && t.lists[0].contains(m) ? m : kNoMove;
 }
 
 int nullReduction(int depth, int margin) {
@@ -49,9 +44,6 @@ int nullReduction(int depth, int margin) {
 }
 
 namespace {
-// The null move keeps the castling rights and clears the en-passant square (flags bits 0-5),
-// and, like any move, advances the record index and the fifty-move count (nextCount).
-constexpr int kNullMoveFlags = 0x3c0;
 // A first root move scoring kRootScoreDrop below the last iteration's score keeps the search
 // past the soft time limit (noabort), until a root move comes within kRootScoreRecovered of it.
 constexpr int kRootScoreDrop = 40;
@@ -60,9 +52,9 @@ constexpr int kRootScoreRecovered = 19;
 // Quiet moves late in the list may be searched one ply shallower; a pawn's move to or from
 // near the promotion rank is kept at full depth.
 inline bool reducible(Move m) {
-  if (CAP(m) || PROM(m)) return false;
-  if (PIECE(m) == PAWN) {
-    int rank = TO(m) >> 3;
+  if (m.captured() || m.promotion()) return false;
+  if (m.piece() == PAWN) {
+    int rank = rankOf(m.to());
     if (rank <= 1 || rank >= 6) return false;
   }
   return true;
@@ -94,23 +86,23 @@ void SearchThread::poll() {
 int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
                          bool nullAllowed) {
   pvlength[ply] = ply;
-  int m = side ? -mat : mat;
-  if (ply == 63) return eval(side) + m;
+  int m = side ? -material : material;
+  if (ply == kMaxPly - 1) return eval(side) + m;
   ++nodes;
   pollNode();
   if (sabort) return 0;
 
-  HashKey key = HASHP(side);
+  HashKey key = keyFor(side);
   if (ply > 0) {
     // A mate given on the hundredth half-move wins: the fifty-move rule yields to it.
-    int draw = isDraw(key, 1);
-    if (draw == DRAW_FIFTY && checkers && isMated(checkers, side, ply)) return ply - 32000;
-    if (draw) return 0;
+    Draw draw = isDraw(key, 1);
+    if (draw == Draw::Fifty && checkers && isMated(checkers, side, lists[ply])) return ply - kMate;
+    if (draw != Draw::None) return 0;
   }
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
-  hstack[count & kRingMask] = key;  // this position in the repetition record, for the nodes below
+  keyHistory[gamePly & kRingMask] = key;  // this position in the repetition record, for the nodes below
 
-  HashKey hb = HASHB(side, depth);
+  HashKey hb = depthKeyFor(side, depth);
   int e = m, v;
   bool upper;
   // A stored bound that decides the window returns at once; otherwise it replaces the material
@@ -127,15 +119,12 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
 
   // Null move; against zugzwang only with two pieces besides the king that are neither pawns nor pinned.
   if (!pvNode && !checkers && nullAllowed && depth >= 2 &&
-      bitcnt(colorb[side] & ~pieceb[PAWN] & ~pinnedPieces(kingpos[side], side ^ 1)) >= 3) {
+      bitcnt(colors[side] & ~pieces[PAWN] & ~pinnedOf(side)) >= 3) {
     nullTries++;
     int R = nullReduction(depth, e - beta);
-    int savedFlags = flags, savedCount = count;
-    flags &= kNullMoveFlags;
-    count = nextCount(count);
+    int savedEnPassant = makeNullMove();
     int s = -search(0, side ^ 1, depth - R, ply + 1, -beta, -alpha, false, false);
-    flags = savedFlags;
-    count = savedCount;
+    unmakeNullMove(savedEnPassant);
     if (!sabort && s >= beta) {
       storeScore(hb, s, false);
       return beta;
@@ -148,9 +137,9 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
   Move first, skip;
   if (ply == 0) {
     first = legalPvMove(*this, side, 0);
-    skip = 0;
+    skip = kNoMove;
     if (!helper) {
-      rootMoveCount = movenum[0];
+      rootMoveCount = lists[0].size;
       rootMovesStarted = 0;
       mainIteration.store(depth, std::memory_order_relaxed);
     }
@@ -171,16 +160,17 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
     Move move;
     if (first) {
       move = first;
-      first = 0;
+      first = kNoMove;
     } else {
+      MoveList& list = lists[ply];
       if (!generated) {
-        generateMoves(checkers, side, ply);
+        generateMoves(checkers, side, list);
         generated = true;
-        if (movenum[ply] == 0) return checkers ? ply - kMate : 0;
+        if (list.size == 0) return checkers ? ply - kMate : 0;
       }
-      if (i + 1 == movenum[ply]) break;
+      if (i + 1 == list.size) break;
       i++;
-      move = pickMove(*this, movelist[ply], moveScores[ply], movenum[ply], i, ply);
+      move = pickMove(*this, list.moves, moveScores[ply], list.size, i, ply);
       if (move == skip) continue;
     }
 
@@ -189,7 +179,7 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
       rootMoveCurrent = move;
     }
     makeMove(move, side);
-    Bitboard cc = battacked(kingpos[side ^ 1], side ^ 1);
+    Bitboard cc = checkersOf(side ^ 1);
     int ext = 0;  // check extension, or a reduction of late quiet moves at non-PV nodes
     if (cc) {
       ext = 1;
@@ -219,9 +209,9 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
       best = s;
     }
     if (s >= beta) {
-      if (!CAP(move)) {
+      if (!move.captured()) {
         killer[ply] = move;
-        historyTable[move & kHistoryMask]++;
+        historyTable[move.squares()]++;
       }
       storeScore(hb, s, false);
       return beta;

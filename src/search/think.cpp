@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "board/movegen.h"
 #include "eval/eval.h"
 #include "search/hash.h"
 #include "search/search.h"
@@ -23,24 +22,25 @@ void resetSearchCounters() {
   iteration = 0;
   seldepth = 0;
   sabort = 0;
-  evalCount = 0;
+  mainSearch.evalCount = 0;
   nodes = 0;
   qnodes = 0;
 }
 
 void clearSearchMemory() {
   clearHashTables();
-  std::memset(killer, 0, sizeof killer);
+  for (Move& k : killer) k = kNoMove;
   std::memset(historyTable, 0, sizeof historyTable);
-  std::memset(pvTable, 0, sizeof pvTable);  // the first root must not try an earlier search's move
+  for (auto& row : pvTable)  // the first root must not try an earlier search's move
+    for (Move& m : row) m = kNoMove;
 }
 
 SearchOutcome think(SearchHost& host) {
   applySearchSettings();
   searchHost = &host;
   resetSearchCounters();
-  int side = onmove;
-  Bitboard checkers = checkersOf(side);
+  int side = game.sideToMove;
+  Bitboard checkers = game.checkersOf(side);
   const SearchLimits& limits = searchLimits;
   // At least one iteration always runs, and never more than the score table holds.
   int limit = limits.depth < 1 ? 1 : limits.depth > kMaxPly - 1 ? kMaxPly - 1 : limits.depth;

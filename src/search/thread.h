@@ -9,7 +9,6 @@
 
 namespace quandrel {
 
-inline constexpr int kMaxPly = 64;         // plies of the PV table and the root score table
 inline constexpr int kKillerSlots = 128;   // one killer per ply, aged towards the root after a game move
 inline constexpr int kHistorySize = 4096;  // indexed by the move's from and to squares
 inline constexpr int kHistoryMask = kHistorySize - 1;
@@ -18,29 +17,39 @@ inline constexpr int kHistoryMask = kHistorySize - 1;
 // included: often enough that a move ends within a few milliseconds of its hard limit.
 inline constexpr NodeCount kPollNodes = 1024;
 
-struct SearchThread : Board {
+struct SearchThread : Position {
+  MoveList lists[kMaxPly];         // row ply: the moves of the node at that ply
   Move pvTable[kMaxPly][kMaxPly];  // row ply holds the best line found from that ply
   int pvlength[kMaxPly];           // the row's line ends before this index
   Move killer[kKillerSlots];
   int historyTable[kHistorySize];
-  int moveScores[kSearchPlies][kMaxMoves];  // the fixed part of the ordering scores of movelist
-  NodeCount nodes;                          // main search nodes
-  NodeCount qnodes;                         // quiescence nodes
-  int sabort;                               // 1 once the search must stop
-  int noabort;                              // 1 while the root score has fallen, so the soft time limit waits
+  int moveScores[kMaxPly][kMaxMoves];  // the fixed part of the ordering scores of lists
+  NodeCount nodes;                     // main search nodes
+  NodeCount qnodes;                    // quiescence nodes
+  int sabort;                          // 1 once the search must stop
+  int noabort;                         // 1 while the root score has fallen, so the soft time limit waits
   NodeCount nullTries;
   NodeCount reducedMoves;
   int iteration;           // the depth being searched
   int seldepth;            // the deepest ply a quiescence node of this search reached
   int rootScore[kMaxPly];  // the score of each finished iteration
+  int evalCount;           // evaluations made by this search
   bool helper = false;     // a helper thread: it stops with the main thread's search and writes nothing
   std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
   int staticExchange(Move move);
-  int eval(int side) { return quandrel::eval(*this, side); }
-  int eval(int side, Bitboard& sidePinned) { return quandrel::eval(*this, side, sidePinned); }
+  int eval(int side) {
+    evalCount++;
+    return quandrel::eval(*this, side);
+  }
+  int eval(int side, Bitboard& sidePinned) {
+    evalCount++;
+    return quandrel::eval(*this, side, sidePinned);
+  }
+  // This thread's position becomes a copy of pos with its record.
+  void copyPosition(const Position& pos) { static_cast<Position&>(*this) = pos; }
   // The best-move table's move for this position, when it is a legal move of side here.
   Move tableMove(HashKey key, int side);
 
@@ -58,6 +67,7 @@ extern std::atomic<int> mainIteration;
 
 // The main search thread. Its board is the game's position (game), which it searches in place.
 extern SearchThread mainSearch;
+extern Position& game;
 
 // The main search's state under the names the driver, the tools and the tests use.
 inline constexpr auto& pvTable = mainSearch.pvTable;

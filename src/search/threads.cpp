@@ -82,8 +82,8 @@ class HelperPool {
     t.sabort = 0;
     t.evalCount = 0;
     t.pvlength[0] = 0;
-    t.pvTable[0][0] = 0;
-    std::memset(t.killer, 0, sizeof t.killer);
+    t.pvTable[0][0] = kNoMove;
+    for (Move& k : t.killer) k = kNoMove;
     std::memset(t.historyTable, 0, sizeof t.historyTable);
     std::memset(t.rootScore, 0, sizeof t.rootScore);
   }
@@ -92,7 +92,7 @@ class HelperPool {
   // the main thread has begun a deeper iteration meanwhile, goes on at that depth (plus i % 2)
   // instead of the next one.
   static void search(SearchThread& t, int index, int depthLimit) {
-    int side = t.onmove;
+    int side = t.sideToMove;
     Bitboard checkers = t.checkersOf(side);
     int ahead = index % 2;
     for (int d = 1 + ahead; d <= depthLimit;) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "move_lists.h"
 
 namespace quandrel::testutil {
 
@@ -17,7 +18,7 @@ inline std::string fenOf(int side) {
       int s = 8 * r + file;
       int p = 0;
       for (int q = 1; q < 8 && !p; q++)
-        if ((pieceb[q] >> s) & 1) p = q;
+        if ((game.pieces[q] >> s) & 1) p = q;
       if (!p) {
         gap++;
         continue;
@@ -25,24 +26,23 @@ inline std::string fenOf(int side) {
       if (gap) f += static_cast<char>('0' + gap);
       gap = 0;
       char ch = letters[p];
-      f += (colorb[BLACK] >> s) & 1 ? static_cast<char>(ch + 32) : ch;
+      f += (game.colors[BLACK] >> s) & 1 ? static_cast<char>(ch + 32) : ch;
     }
     if (gap) f += static_cast<char>('0' + gap);
     if (r) f += '/';
   }
   f += side ? " b " : " w ";
   std::string c;
-  if (flags & 64) c += 'K';
-  if (flags & 256) c += 'Q';
-  if (flags & 128) c += 'k';
-  if (flags & 512) c += 'q';
+  for (int right : {kWhiteKingside, kWhiteQueenside, kBlackKingside, kBlackQueenside})
+    for (const CastlingRule& r : kCastlingRules)
+      if (r.right == right && (game.castling & right)) c += r.letter;
   f += c.empty() ? "-" : c;
   f += ' ';
-  if (int ep = flags & 63)
+  if (int ep = game.enPassant)
     f += std::string{static_cast<char>('a' + (ep & 7)), static_cast<char>('1' + (ep >> 3))};
   else
     f += '-';
-  f += ' ' + std::to_string(count >> 10) + ' ' + std::to_string((count & 1023) / 2 + 1);
+  f += ' ' + std::to_string(game.fiftyMoveCount) + ' ' + std::to_string(game.gamePly / 2 + 1);
   return f;
 }
 

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "board/movegen.h"
+#include "../common/move_lists.h"
 #include "engine/book.h"
 #include "engine/control.h"
 #include "engine/game.h"
 #include "invariants.h"
 
 using namespace quandrel;
+using quandrel::testutil::plyList;
 
 namespace {
 int bookFd = -1;
@@ -55,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int ply = 0; ply < kBookPlies && book; ply++) {
     Move m = bookChoice(seed + ply);
     if (!m) break;
-    generateMoves(checkersOf(onmove), onmove, 0);
+    game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
     bool legal = false;
-    for (int i = 0; i < movenum[0]; i++) legal |= movelist[0][i] == m;
+    for (int i = 0; i < plyList(0).size; i++) legal |= plyList(0).moves[i] == m;
     if (!legal) fuzz::fail("book", "play", "the book chose a move that is not legal");
     played[ply] = m;
     doMove(m);

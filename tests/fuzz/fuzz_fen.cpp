@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::PositionSnapshot before = fuzz::PositionSnapshot::take();
   if (_parse_fen(text)) {
     if (fuzz::checkAcceptedPosition("accepted FEN") && soundFens) {
-      std::fprintf(soundFens, "%s\n", testutil::fenOf(onmove).c_str());
+      std::fprintf(soundFens, "%s\n", testutil::fenOf(game.sideToMove).c_str());
       std::fflush(soundFens);
     }
   } else if (!(before == fuzz::PositionSnapshot::take()))

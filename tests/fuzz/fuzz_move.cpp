@@ -8,12 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/movegen.h"
+#include "../common/move_lists.h"
 #include "board/notation.h"
 #include "engine/game.h"
 #include "invariants.h"
 
 using namespace quandrel;
+using quandrel::testutil::plyList;
 
 namespace {
 constexpr int kMaxLines = 64;
@@ -33,14 +34,14 @@ constexpr const char* kPositions[] = {
 
 // The coordinate text of a move, as the engine writes it.
 void coordinates(Move m, char* out) {
-  std::snprintf(out, 8, "%c%c%c%c%c", 'a' + (FROM(m) & 7), '1' + (FROM(m) >> 3), 'a' + (TO(m) & 7), '1' + (TO(m) >> 3),
-                PROM(m) ? "*pnk.brq"[PROM(m)] : 0);
+  std::snprintf(out, 8, "%c%c%c%c%c", 'a' + (m.from() & 7), '1' + (m.from() >> 3), 'a' + (m.to() & 7),
+                '1' + (m.to() >> 3), m.promotion() ? "*pnk.brq"[m.promotion()] : 0);
 }
 
 bool isLegal(Move m) {
-  generateMoves(checkersOf(onmove), onmove, 0);
-  for (int i = 0; i < movenum[0]; i++)
-    if (movelist[0][i] == m) return true;
+  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
+  for (int i = 0; i < plyList(0).size; i++)
+    if (plyList(0).moves[i] == m) return true;
   return false;
 }
 
@@ -48,7 +49,7 @@ bool isLegal(Move m) {
 int parseCopy(const char* line, Move candidate) {
   char buf[kLineBuffer];
   std::snprintf(buf, sizeof buf, "%s", line);
-  return parseMove(buf, onmove, candidate);
+  return parseMove(buf, game.sideToMove, candidate);
 }
 
 void checkLine(const char* line) {
@@ -64,10 +65,10 @@ void checkLine(const char* line) {
     return;
   }
   if (m != 0 && m != -1) fuzz::fail("move text", line, "parseMove answered neither a move, 0 nor -1");
-  generateMoves(checkersOf(onmove), onmove, 0);
+  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
   Move legal[256];
-  int n = movenum[0];
-  std::memcpy(legal, movelist[0], sizeof(Move) * n);
+  int n = plyList(0).size;
+  std::memcpy(legal, plyList(0).moves, sizeof(Move) * n);
   for (int i = 0; i < n; i++)
     if (parseCopy(line, legal[i]) > 0) fuzz::fail("move text", line, "no move, but a legal move matches it");
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/movegen.h"
+#include "../common/move_lists.h"
 #include "board/position.h"
 #include "board/validate.h"
 #include "protocol/init.h"
@@ -18,15 +18,15 @@ namespace {
 // without dropping a castling right or the en-passant square.
 const char* settledFault() {
   PositionSetup s{};
-  for (int p = 0; p < 8; p++) s.pieces[p] = pieceb[p];
-  s.colors[WHITE] = colorb[WHITE];
-  s.colors[BLACK] = colorb[BLACK];
-  s.side = onmove;
-  s.castling = flags & 960;
-  s.enPassant = ENPASS();
+  for (int p = 0; p < 8; p++) s.pieces[p] = game.pieces[p];
+  s.colors[WHITE] = game.colors[WHITE];
+  s.colors[BLACK] = game.colors[BLACK];
+  s.side = game.sideToMove;
+  s.castling = game.castling;
+  s.enPassant = game.enPassant;
   if (settlePosition(s) != SetupFault::None) return "the position check refuses it";
-  if (s.castling != (flags & 960)) return "the position check drops a castling right";
-  if (s.enPassant != ENPASS()) return "the position check drops the en-passant square";
+  if (s.castling != game.castling) return "the position check drops a castling right";
+  if (s.enPassant != game.enPassant) return "the position check drops the en-passant square";
   return nullptr;
 }
 }  // namespace
@@ -37,17 +37,17 @@ namespace {
 
 // Makes every move of the list of ply for side; below, every answer (at ply + 1).
 const char* walk(int side, int ply, int depth) {
-  generateMoves(checkersOf(side), side, ply);
-  for (int i = 0; i < movenum[ply]; i++) {
-    Move m = movelist[ply][i];
+  game.generateMoves(game.checkersOf(side), side, plyList(ply));
+  for (int i = 0; i < plyList(ply).size; i++) {
+    Move m = plyList(ply).moves[i];
     PositionSnapshot before = PositionSnapshot::take();
-    makeMove(m, side);
-    onmove = side ^ 1;
+    game.makeMove(m, side);
+    game.sideToMove = side ^ 1;
     const char* fault = boardFault();
-    if (!fault && attacked(kingpos[side], side)) fault = "a generated move leaves its own king attacked";
+    if (!fault && game.attacked(game.kingSquare[side], side)) fault = "a generated move leaves its own king attacked";
     if (!fault && depth > 1) fault = walk(side ^ 1, ply + 1, depth - 1);
-    unmakeMove(m, side);
-    onmove = side;
+    game.unmakeMove(m, side);
+    game.sideToMove = side;
     if (!fault && !(before == PositionSnapshot::take())) fault = "unmaking a move does not restore the position";
     if (fault) return fault;
   }
@@ -58,56 +58,59 @@ const char* walk(int side, int ply, int depth) {
 
 PositionSnapshot PositionSnapshot::take() {
   PositionSnapshot s;
-  std::memcpy(s.pieces, pieceb, sizeof s.pieces);
-  std::memcpy(s.colours, colorb, sizeof s.colours);
-  s.kings[0] = kingpos[0];
-  s.kings[1] = kingpos[1];
-  s.side = onmove;
-  s.fl = flags;
-  s.cnt = count;
-  s.material = mat;
-  s.key = hashb;
+  std::memcpy(s.pieces, game.pieces, sizeof s.pieces);
+  std::memcpy(s.colours, game.colors, sizeof s.colours);
+  s.kings[0] = game.kingSquare[0];
+  s.kings[1] = game.kingSquare[1];
+  s.side = game.sideToMove;
+  s.fl = game.castling | game.enPassant;
+  s.cnt = game.fiftyMoveCount * 1024 + game.gamePly;
+  s.material = game.material;
+  s.key = game.key;
   return s;
 }
 
 const char* boardFault() {
-  if (colorb[0] & colorb[1]) return "colour sets overlap";
+  if (game.colors[0] & game.colors[1]) return "colour sets overlap";
   Bitboard all = 0;
   for (int p = 1; p < 8; p++) {
-    if (all & pieceb[p]) return "piece sets overlap";
-    all |= pieceb[p];
+    if (all & game.pieces[p]) return "piece sets overlap";
+    all |= game.pieces[p];
   }
-  if (pieceb[NONE] || pieceb[ENP]) return "piece set 0 or 4 not empty";
-  if (all != (colorb[0] | colorb[1])) return "piece and colour sets cover different squares";
+  if (game.pieces[NONE] || game.pieces[ENP]) return "piece set 0 or 4 not empty";
+  if (all != (game.colors[0] | game.colors[1])) return "piece and colour sets cover different squares";
   for (int c = 0; c < 2; c++) {
-    if (kingpos[c] < 0 || kingpos[c] > 63) return "king square out of the board";
-    if ((pieceb[KING] & colorb[c]) != BIT[kingpos[c]]) return "not exactly one king on kingpos";
+    if (game.kingSquare[c] < 0 || game.kingSquare[c] > 63) return "king square out of the board";
+    if ((game.pieces[KING] & game.colors[c]) != BIT[game.kingSquare[c]])
+      return "not exactly one king on game.kingSquare";
   }
   int material = 0;
   HashKey key = 0;
   for (int c = 0; c < 2; c++)
     for (int p = 1; p < 8; p++)
-      for (Bitboard b = pieceb[p] & colorb[c]; b; b &= b - 1) {
+      for (Bitboard b = game.pieces[p] & game.colors[c]; b; b &= b - 1) {
         int s = __builtin_ctzll(b);
         material += c ? -pval[p] : pval[p];
-        key ^= hashxor[s | (p << 6) | (c << 9)];
+        key ^= pieceKey(c, p, s);
       }
-  if (material != mat) return "material differs from a recomputation";
-  if (key != hashb) return "position key differs from a recomputation";
-  if (flags & ~1023) return "flags beyond their field";
-  if (int ep = ENPASS()) {
-    if ((ep >> 3) != (onmove == WHITE ? 5 : 2)) return "en-passant square on a wrong rank";
-    if (!((pieceb[PAWN] & colorb[onmove ^ 1]) & BIT[ep ^ 8])) return "no pawn behind the en-passant square";
+  if (material != game.material) return "material differs from a recomputation";
+  if (key != game.key) return "position key differs from a recomputation";
+  if (game.castling & ~kAllCastling) return "castling rights beyond their bits";
+  if (int ep = game.enPassant) {
+    if ((ep >> 3) != (game.sideToMove == WHITE ? 5 : 2)) return "en-passant square on a wrong rank";
+    if (!((game.pieces[PAWN] & game.colors[game.sideToMove ^ 1]) & BIT[ep ^ 8]))
+      return "no pawn behind the en-passant square";
   }
-  // The undo record keeps count in 17 bits: the ply index and 7 bits of the fifty-move count.
-  if (count < 0 || count > 0x1ffff) return "count beyond its field in the undo record";
+  // The undo record keeps the fifty-move count in 8 bits.
+  if (game.fiftyMoveCount < 0 || game.fiftyMoveCount > 255)
+    return "fifty-move count beyond its field in the undo record";
   return nullptr;
 }
 
 const char* walkFault(int ply) {
-  int side = onmove;
+  int side = game.sideToMove;
   const char* fault = walk(side, ply, 2);
-  if (!fault && onmove != side) fault = "side to move changed by the walk";
+  if (!fault && game.sideToMove != side) fault = "side to move changed by the walk";
   return fault;
 }
 
@@ -134,24 +137,21 @@ bool strictSetUp() {
 }
 
 const char* unsoundFault() {
-  int other = onmove ^ 1;
-  if (attacked(kingpos[other], other)) return "the side not to move is in check";
-  if (bitcnt(battacked(kingpos[onmove], onmove)) > 2) return "more than two checkers";
-  struct Right {
-    int flag, color, king, rook;
-  } const rights[] = {{64, WHITE, 4, 7}, {256, WHITE, 4, 0}, {128, BLACK, 60, 63}, {512, BLACK, 60, 56}};
-  for (const Right& r : rights) {
-    if (!(flags & r.flag)) continue;
-    if (kingpos[r.color] != r.king || !(pieceb[ROOK] & colorb[r.color] & BIT[r.rook]))
+  int other = game.sideToMove ^ 1;
+  if (game.attacked(game.kingSquare[other], other)) return "the side not to move is in check";
+  if (bitcnt(game.attackers(game.kingSquare[game.sideToMove], game.sideToMove)) > 2) return "more than two checkers";
+  for (const CastlingRule& r : kCastlingRules) {
+    if (!(game.castling & r.right)) continue;
+    if (game.kingSquare[r.color] != r.kingFrom || !(game.pieces[ROOK] & game.colors[r.color] & BIT[r.rookFrom]))
       return "a castling right without its king and rook at home";
   }
-  if (int ep = ENPASS()) {
-    int from = onmove == WHITE ? ep + 8 : ep - 8;
-    if ((colorb[WHITE] | colorb[BLACK]) & (BIT[ep] | BIT[from]))
+  if (int ep = game.enPassant) {
+    int from = game.sideToMove == WHITE ? ep + 8 : ep - 8;
+    if ((game.colors[WHITE] | game.colors[BLACK]) & (BIT[ep] | BIT[from]))
       return "an en-passant square the pawn cannot have passed";
   }
   for (int c = 0; c < 2; c++) {
-    auto n = [&](int p) { return bitcnt(pieceb[p] & colorb[c]); };
+    auto n = [&](int p) { return bitcnt(game.pieces[p] & game.colors[c]); };
     int promoted = (n(QUEEN) > 1 ? n(QUEEN) - 1 : 0) + (n(ROOK) > 2 ? n(ROOK) - 2 : 0) +
                    (n(BISHOP) > 2 ? n(BISHOP) - 2 : 0) + (n(KNIGHT) > 2 ? n(KNIGHT) - 2 : 0);
     if (n(PAWN) + promoted > 8) return "more pieces than promotions allow";

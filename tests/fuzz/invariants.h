@@ -36,7 +36,7 @@ extern PositionCheck acceptedPositionCheck;
 bool strictSetUp();
 
 // The fault of the current position, or nullptr: piece and colour sets disjoint and covering
-// the same squares, one king per side on kingpos, key and material as recomputed from
+// the same squares, one king per side on game.kingSquare, key and material as recomputed from
 // scratch, a usable en-passant square, counters inside their fields.
 const char* boardFault();
 

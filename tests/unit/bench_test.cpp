@@ -32,7 +32,7 @@ TEST(Bench, SignatureAtDepth4) {
   BenchResult r = runBench(4, nullptr);
   EXPECT_EQ(r.nodes, kBenchSignatureDepth4);
   clearHashTables();
-  std::memset(killer, 0, sizeof killer);
+  for (Move& k : killer) k = kNoMove;
   std::memset(historyTable, 0, sizeof historyTable);
   ASSERT_TRUE(_parse_fen(sfen));
 }
@@ -58,9 +58,9 @@ TEST(Bench, RepeatableAndRestoresTheInputHook) {
 TEST(Bench, IndependentOfEarlierSearches) {
   std::memset(pvTable, 0, sizeof pvTable);
   std::uint64_t clean = runBench(2, nullptr).nodes;
-  pvTable[0][0] = makeMoveWord(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
+  pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
   pvlength[0] = 1;
-  killer[3] = makeMoveWord(6, 21, KNIGHT, WHITE);
+  killer[3] = Move(6, 21, KNIGHT, WHITE);
   historyTable[11 | (27 << 6)] = 40;
   EXPECT_EQ(runBench(2, nullptr).nodes, clean);
   clearHashTables();

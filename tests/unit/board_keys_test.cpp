@@ -34,7 +34,7 @@ bool haveFirstRunKeys = false;
 class FirstRunKeys : public ::testing::Environment {
  public:
   void SetUp() override {
-    std::memcpy(firstRunKeys, hashxor, sizeof firstRunKeys);
+    std::memcpy(firstRunKeys, positionKeys, sizeof firstRunKeys);
     haveFirstRunKeys = true;
   }
 };
@@ -58,7 +58,6 @@ std::uint64_t tablesDigest() {
   mix(kmoves, sizeof kmoves);
   mix(pmoves, sizeof pmoves);
   mix(pcaps, sizeof pcaps);
-  mix(crevoke, sizeof crevoke);
   return h;
 }
 
@@ -78,19 +77,19 @@ TEST(RandomKeys, AllDifferent) {
 
 TEST(RandomKeys, SecondRunDrawsTheNextKeysAndRebuildsTheSameTables) {
   ASSERT_TRUE(haveFirstRunKeys);
-  if (std::memcmp(hashxor, firstRunKeys, sizeof firstRunKeys))
+  if (std::memcmp(positionKeys, firstRunKeys, sizeof firstRunKeys))
     GTEST_SKIP() << "initEngine was re-run by an earlier test in this process; run this test on its own";
   std::uint64_t before = tablesDigest();
   hashDB[5] = 123;
   hashDP[7] = 456;
   initEngine();
-  HashKey second0 = hashxor[0];
+  HashKey second0 = positionKeys[0];
   bool anyKeyKept = false;
-  for (int i = 0; i < 4096; i++) anyKeyKept |= hashxor[i] == firstRunKeys[i];
+  for (int i = 0; i < 4096; i++) anyKeyKept |= positionKeys[i] == firstRunKeys[i];
   std::uint64_t after = tablesDigest();
   bool hashCleared = hashDB[5] == 0 && hashDP[7] == 0;
   // Put the first-run keys back for the tests that follow.
-  std::memcpy(hashxor, firstRunKeys, sizeof firstRunKeys);
+  std::memcpy(positionKeys, firstRunKeys, sizeof firstRunKeys);
   EXPECT_EQ(second0, 0x8d08c8c150d93ab8ULL);
   EXPECT_FALSE(anyKeyKept);
   EXPECT_EQ(after, before);
@@ -98,11 +97,11 @@ TEST(RandomKeys, SecondRunDrawsTheNextKeysAndRebuildsTheSameTables) {
 }
 
 TEST(RandomKeys, PositionKeyUsesPieceEntries) {
-  // hashb of a set-up position is the XOR of square | type << 6 | colour << 9.
+  // game.key of a set-up position is the XOR of square | type << 6 | colour << 9.
   ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R w K - 0 1"));
-  EXPECT_EQ(hashb, hashxor[4 | (3 << 6)] ^ hashxor[7 | (6 << 6)] ^ hashxor[60 | (3 << 6) | (1 << 9)]);
-  EXPECT_EQ(HASHP(WHITE), hashb ^ hashxor[1024 + 64]);
-  EXPECT_EQ(HASHP(BLACK), hashb ^ hashxor[3072 + 64]);
+  EXPECT_EQ(game.key, positionKeys[4 | (3 << 6)] ^ positionKeys[7 | (6 << 6)] ^ positionKeys[60 | (3 << 6) | (1 << 9)]);
+  EXPECT_EQ(game.keyFor(WHITE), game.key ^ positionKeys[1024 + 64]);
+  EXPECT_EQ(game.keyFor(BLACK), game.key ^ positionKeys[3072 + 64]);
 }
 
 }  // namespace

@@ -254,27 +254,27 @@ TEST(MoveGen, CapturedCodes) {
   for (const auto& c : cases) {
     movesOf(c.fen);
     Move m = findMove(c.move);
-    ASSERT_NE(m, 0) << c.fen << ' ' << c.move;
-    EXPECT_EQ(CAP(m), c.cap) << c.fen << ' ' << c.move;
+    ASSERT_NE(m, kNoMove) << c.fen << ' ' << c.move;
+    EXPECT_EQ(m.captured(), c.cap) << c.fen << ' ' << c.move;
   }
 }
 
 TEST(MoveGen, LegalPvMove) {
   ASSERT_TRUE(_parse_fen(sfen));
-  generateMoves(0, WHITE, 0);
+  game.generateMoves(0, WHITE, plyList(0));
   Move e2e4 = findMove("e2e4");
-  ASSERT_NE(e2e4, 0);
-  pvTable[0][0] = 0;
-  EXPECT_EQ(legalPvMove(WHITE, 0), 0);
+  ASSERT_NE(e2e4, kNoMove);
+  pvTable[0][0] = kNoMove;
+  EXPECT_EQ(legalPvMove(WHITE, 0), kNoMove);
   pvTable[0][0] = e2e4;
   EXPECT_EQ(legalPvMove(WHITE, 0), e2e4);
-  EXPECT_EQ(legalPvMove(BLACK, 0), 0);  // not a black move
-  pvTable[0][1] = makeMoveWord(sq("e2"), sq("e5"), PAWN, WHITE);
-  EXPECT_EQ(legalPvMove(WHITE, 1), 0);
-  pvTable[0][1] = makeMoveWord(sq("e7"), sq("e5"), PAWN, BLACK);
+  EXPECT_EQ(legalPvMove(BLACK, 0), kNoMove);  // not a black move
+  pvTable[0][1] = Move(sq("e2"), sq("e5"), PAWN, WHITE);
+  EXPECT_EQ(legalPvMove(WHITE, 1), kNoMove);
+  pvTable[0][1] = Move(sq("e7"), sq("e5"), PAWN, BLACK);
   EXPECT_EQ(legalPvMove(BLACK, 1), pvTable[0][1]);
-  EXPECT_EQ(movenum[0], 20);  // it leaves the list of ply 0 behind
-  pvTable[0][0] = pvTable[0][1] = 0;
+  EXPECT_EQ(mainSearch.lists[0].size, 20);  // it leaves the list of ply 0 behind
+  pvTable[0][0] = pvTable[0][1] = kNoMove;
 }
 
 // ---- the order of every list over random games, checked against the layout rules ----
@@ -282,7 +282,7 @@ TEST(MoveGen, LegalPvMove) {
 using Key = std::array<int, 6>;
 
 int promoRank(Move m) {
-  switch (PROM(m)) {
+  switch (m.promotion()) {
     case QUEEN:
       return 0;
     case KNIGHT:
@@ -296,10 +296,10 @@ int promoRank(Move m) {
   }
 }
 
-bool isCastling(Move m) { return PIECE(m) == KING && std::abs((FROM(m) & 7) - (TO(m) & 7)) == 2; }
+bool isCastling(Move m) { return m.piece() == KING && std::abs((m.from() & 7) - (m.to() & 7)) == 2; }
 
 int castlingRook(Move m) {
-  switch (TO(m)) {
+  switch (m.to()) {
     case 6:
       return 7;
     case 2:
@@ -313,9 +313,9 @@ int castlingRook(Move m) {
 
 // Position of a move in the layout of generateMoves (caps: of generateCaps), side not in check.
 Key layoutKey(Move m, Bitboard pinned, bool caps) {
-  int from = FROM(m), piece = PIECE(m);
+  int from = m.from(), piece = m.piece();
   bool isPinned = (pinned >> from) & 1;
-  int phase = CAP(m) ? 0 : 1;
+  int phase = m.captured() ? 0 : 1;
   int group;
   if (isCastling(m)) return {caps ? 99 : 5, castlingRook(m), 2, 0, 0, 0};
   if (piece == KING)
@@ -332,15 +332,15 @@ Key layoutKey(Move m, Bitboard pinned, bool caps) {
     group = caps ? 5 : 6;
   else
     group = 7;
-  return {group, from, phase, TO(m), promoRank(m), 0};
+  return {group, from, phase, m.to(), promoRank(m), 0};
 }
 
 // Position of a move in the layout of generateCheckEsc.
 Key evasionKey(Move m, Bitboard checkers) {
-  int from = FROM(m), to = TO(m), piece = PIECE(m);
-  if (piece == KING) return {0, CAP(m) ? 0 : 1, to, 0, 0, 0};
+  int from = m.from(), to = m.to(), piece = m.piece();
+  if (piece == KING) return {0, m.captured() ? 0 : 1, to, 0, 0, 0};
   if (to == getLowestBit(checkers)) return {1, from, promoRank(m), 0, 0, 0};
-  if (CAP(m) == ENP) return {2, from, 0, 0, 0, 0};
+  if (m.captured() == ENP) return {2, from, 0, 0, 0, 0};
   int kind = piece != PAWN ? 0 : std::abs(to - from) == 16 ? 2 : 1;
   return {3, to, kind, from, promoRank(m), 0};
 }
@@ -353,19 +353,19 @@ std::string listString(const std::vector<Move>& v) {
 
 // Checks the list of ply for side against the layout; returns a fault description or "".
 std::string layoutFault(const std::vector<Move>& list, int side, bool caps) {
-  Bitboard checkers = checkersOf(side);
-  Bitboard pinned = pinnedPieces(kingpos[side], side ^ 1);
+  Bitboard checkers = game.checkersOf(side);
+  Bitboard pinned = game.pinnedPieces(game.kingSquare[side], side ^ 1);
   std::vector<Key> keys;
   for (Move m : list) {
-    if (ONMV(m) != side) return "wrong colour bit in " + moveText(m);
-    if (m >> 22) return "bits above 21 set in " + moveText(m);
-    int p = identPiece(FROM(m));
-    if (PIECE(m) != p) return "wrong piece code in " + moveText(m);
-    int victim = identPiece(TO(m));
-    bool ep = PIECE(m) == PAWN && TO(m) == (flags & 63) && (flags & 63);
+    if (m.side() != side) return "wrong colour bit in " + moveText(m);
+    if (!m.wellFormed()) return "bits above the move word set in " + moveText(m);
+    int p = game.pieceOn(m.from());
+    if (m.piece() != p) return "wrong piece code in " + moveText(m);
+    int victim = game.pieceOn(m.to());
+    bool ep = m.piece() == PAWN && m.to() == game.enPassant && game.enPassant;
     int expectedCap = victim == ENP ? (ep ? ENP : 0) : victim;
-    if (CAP(m) != expectedCap) return "wrong captured code in " + moveText(m);
-    if (checkers && bitcnt(checkers) > 1 && PIECE(m) != KING) return "double check, not a king move: " + moveText(m);
+    if (m.captured() != expectedCap) return "wrong captured code in " + moveText(m);
+    if (checkers && bitcnt(checkers) > 1 && m.piece() != KING) return "double check, not a king move: " + moveText(m);
     keys.push_back(checkers ? evasionKey(m, checkers) : layoutKey(m, pinned, caps));
   }
   for (std::size_t i = 1; i < keys.size(); i++)
@@ -374,7 +374,7 @@ std::string layoutFault(const std::vector<Move>& list, int side, bool caps) {
 }
 
 // What generateCaps keeps of the full list when the side is not in check.
-bool isQuiescenceMove(Move m) { return PROM(m) == QUEEN || (CAP(m) && !PROM(m)); }
+bool isQuiescenceMove(Move m) { return m.promotion() == QUEEN || (m.captured() && !m.promotion()); }
 
 TEST(MoveGen, RandomGamesFollowTheLayout) {
   const char* starts[] = {sfen,
@@ -394,12 +394,12 @@ TEST(MoveGen, RandomGamesFollowTheLayout) {
         Snapshot before = Snapshot::take();
         std::vector<Move> moves = listMoves(0);
         ASSERT_EQ(layoutFault(moves, side, false), "") << fenOf(side);
-        generateCaps(checkersOf(side), side, 1);
+        game.generateCaptures(game.checkersOf(side), side, plyList(1));
         std::vector<Move> caps = listMoves(1);
         // perft's count of the last ply agrees with the list.
-        ASSERT_EQ(countMoves(checkersOf(side), side, 4), static_cast<int>(moves.size())) << fenOf(side);
+        ASSERT_EQ(game.countMoves(game.checkersOf(side), side), static_cast<int>(moves.size())) << fenOf(side);
         ASSERT_EQ(Snapshot::take(), before) << "a generator changed the position";
-        if (checkersOf(side)) {
+        if (game.checkersOf(side)) {
           ASSERT_EQ(caps, moves) << fenOf(side);
           evasions++;
         } else {
@@ -414,20 +414,20 @@ TEST(MoveGen, RandomGamesFollowTheLayout) {
         lists++;
         // The replies to every move that gives check are evasion lists.
         for (Move m : moves) {
-          makeMove(m, side);
-          if (checkersOf(side ^ 1)) {
-            onmove = side ^ 1;
-            generateMoves(checkersOf(side ^ 1), side ^ 1, 2);
+          game.makeMove(m, side);
+          if (game.checkersOf(side ^ 1)) {
+            game.sideToMove = side ^ 1;
+            game.generateMoves(game.checkersOf(side ^ 1), side ^ 1, plyList(2));
             std::vector<Move> replies = listMoves(2);
-            ASSERT_EQ(countMoves(checkersOf(side ^ 1), side ^ 1, 4), static_cast<int>(replies.size()))
+            ASSERT_EQ(game.countMoves(game.checkersOf(side ^ 1), side ^ 1), static_cast<int>(replies.size()))
                 << fenOf(side ^ 1);
             ASSERT_EQ(layoutFault(replies, side ^ 1, false), "") << fenOf(side ^ 1);
-            generateCaps(checkersOf(side ^ 1), side ^ 1, 3);
+            game.generateCaptures(game.checkersOf(side ^ 1), side ^ 1, plyList(3));
             ASSERT_EQ(listMoves(3), replies) << fenOf(side ^ 1);
-            onmove = side;
+            game.sideToMove = side;
             evasions++;
           }
-          unmakeMove(m, side);
+          game.unmakeMove(m, side);
         }
       });
     }

@@ -4,7 +4,6 @@
 #include "board_testutil.h"
 #include "engine/control.h"
 #include "engine/game.h"
-#include "search/draw.h"
 
 using namespace quandrel;
 using namespace quandrel::testutil;
@@ -12,16 +11,18 @@ using namespace quandrel::testutil;
 namespace {
 
 TEST(MoveWord, Accessors) {
-  Move m = makeMoveWord(54, 63, PAWN, WHITE, ROOK, KNIGHT);
-  EXPECT_EQ(FROM(m), 54);
-  EXPECT_EQ(TO(m), 63);
-  EXPECT_EQ(PROM(m), 2);
-  EXPECT_EQ(PIECE(m), 1);
-  EXPECT_EQ(ONMV(m), 0);
-  EXPECT_EQ(CAP(m), 6);
-  EXPECT_EQ(m >> 22, 0);
-  Move all = makeMoveWord(63, 63, 7, 1, 7, 7);
-  EXPECT_EQ(all, (1 << 22) - 1);
+  Move m = Move(54, 63, PAWN, WHITE, ROOK, KNIGHT);
+  EXPECT_EQ(m.from(), 54);
+  EXPECT_EQ(m.to(), 63);
+  EXPECT_EQ(m.promotion(), 2);
+  EXPECT_EQ(m.piece(), 1);
+  EXPECT_EQ(m.side(), 0);
+  EXPECT_EQ(m.captured(), 6);
+  EXPECT_TRUE(m.wellFormed());
+  Move all = Move(63, 63, 7, 1, 7, 7);
+  EXPECT_TRUE(all.wellFormed());
+  EXPECT_EQ(Move::fromBits(all.bits()), all);
+  EXPECT_FALSE(Move::fromBits(all.bits() + 1).wellFormed());
 }
 
 // The words the generator produces for the special moves.
@@ -35,8 +36,8 @@ struct WordCase {
 void checkGeneratedWordFields(const WordCase& c) {
   movesOf(c.fen);
   Move m = findMove(c.move);
-  ASSERT_NE(m, 0) << c.move;
-  EXPECT_EQ(m, makeMoveWord(c.from, c.to, c.piece, c.onmv, c.cap, c.prom)) << c.what;
+  ASSERT_NE(m, kNoMove) << c.move;
+  EXPECT_EQ(m, Move(c.from, c.to, c.piece, c.onmv, c.cap, c.prom)) << c.what;
 }
 
 const WordCase kGeneratedWordCases[] = {
@@ -57,34 +58,36 @@ TEST(GeneratedWord, Fields) {
 
 TEST(Position, IdentPiece) {
   ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(identPiece(sq("e4")), 4);
-  EXPECT_EQ(identPiece(sq("e1")), 3);
-  EXPECT_EQ(identPiece(sq("e8")), 3);
-  EXPECT_EQ(identPiece(sq("a1")), 6);
-  EXPECT_EQ(identPiece(sq("b8")), 2);
-  EXPECT_EQ(identPiece(sq("c1")), 5);
-  EXPECT_EQ(identPiece(sq("d8")), 7);
-  EXPECT_EQ(identPiece(sq("h7")), 1);
+  EXPECT_EQ(game.pieceOn(sq("e4")), 4);
+  EXPECT_EQ(game.pieceOn(sq("e1")), 3);
+  EXPECT_EQ(game.pieceOn(sq("e8")), 3);
+  EXPECT_EQ(game.pieceOn(sq("a1")), 6);
+  EXPECT_EQ(game.pieceOn(sq("b8")), 2);
+  EXPECT_EQ(game.pieceOn(sq("c1")), 5);
+  EXPECT_EQ(game.pieceOn(sq("d8")), 7);
+  EXPECT_EQ(game.pieceOn(sq("h7")), 1);
 }
 
 TEST(Position, StartPositionFields) {
   ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(mat, 0);
-  EXPECT_EQ(flags, 960);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(onmove, 0);
-  EXPECT_EQ(kingpos[0], 4);
-  EXPECT_EQ(kingpos[1], 60);
-  EXPECT_EQ(colorb[WHITE], 0xFFFFULL);
-  EXPECT_EQ(colorb[BLACK], 0xFFFFULL << 48);
-  EXPECT_EQ(pieceb[PAWN], 0x00FF00000000FF00ULL);
-  EXPECT_EQ(pieceb[KNIGHT], squares("b1 g1 b8 g8"));
-  EXPECT_EQ(pieceb[BISHOP], squares("c1 f1 c8 f8"));
-  EXPECT_EQ(pieceb[ROOK], squares("a1 h1 a8 h8"));
-  EXPECT_EQ(pieceb[QUEEN], squares("d1 d8"));
-  EXPECT_EQ(pieceb[KING], squares("e1 e8"));
-  EXPECT_EQ(pieceb[0] | pieceb[4], 0u);
-  EXPECT_EQ(hashb, hashFromScratch());
+  EXPECT_EQ(game.material, 0);
+  EXPECT_EQ(game.castling, kAllCastling);
+  EXPECT_EQ(game.enPassant, 0);
+  EXPECT_EQ(game.fiftyMoveCount, 0);
+  EXPECT_EQ(game.gamePly, 0);
+  EXPECT_EQ(game.sideToMove, 0);
+  EXPECT_EQ(game.kingSquare[0], 4);
+  EXPECT_EQ(game.kingSquare[1], 60);
+  EXPECT_EQ(game.colors[WHITE], 0xFFFFULL);
+  EXPECT_EQ(game.colors[BLACK], 0xFFFFULL << 48);
+  EXPECT_EQ(game.pieces[PAWN], 0x00FF00000000FF00ULL);
+  EXPECT_EQ(game.pieces[KNIGHT], squares("b1 g1 b8 g8"));
+  EXPECT_EQ(game.pieces[BISHOP], squares("c1 f1 c8 f8"));
+  EXPECT_EQ(game.pieces[ROOK], squares("a1 h1 a8 h8"));
+  EXPECT_EQ(game.pieces[QUEEN], squares("d1 d8"));
+  EXPECT_EQ(game.pieces[KING], squares("e1 e8"));
+  EXPECT_EQ(game.pieces[0] | game.pieces[4], 0u);
+  EXPECT_EQ(game.key, hashFromScratch());
   EXPECT_EQ(invariantFault(), "");
 }
 
@@ -102,24 +105,20 @@ struct MakeCase {
 void checkMakeOneMoveFieldsAfterAndRestored(const MakeCase& c) {
   movesOf(c.fen);
   Move m = findMove(c.move);
-  ASSERT_NE(m, 0) << c.move;
-  int side = onmove;
+  ASSERT_NE(m, kNoMove) << c.move;
+  int side = game.sideToMove;
   Snapshot before = Snapshot::take();
-  int index = count & 1023;
-  makeMove(m, side);
-  EXPECT_EQ(mstack[index], static_cast<std::uint64_t>(before.count) | (static_cast<std::uint64_t>(before.flags) << 17) |
-                               (static_cast<std::uint64_t>(before.mat + 16384) << 27) |
-                               (static_cast<std::uint64_t>(m) << 42));
-  EXPECT_EQ(flags, c.flagsAfter) << c.what;
-  EXPECT_EQ(mat - before.mat, c.matDelta) << c.what;
-  EXPECT_EQ(count >> 10, c.fiftyAfter) << c.what;
-  EXPECT_EQ(count & 1023, index + 1) << c.what;
-  onmove = side ^ 1;
+  game.makeMove(m, side);
+  EXPECT_EQ(game.castling | game.enPassant, c.flagsAfter) << c.what;
+  EXPECT_EQ(game.material - before.material, c.matDelta) << c.what;
+  EXPECT_EQ(game.fiftyMoveCount, c.fiftyAfter) << c.what;
+  EXPECT_EQ(game.gamePly, before.gamePly + 1) << c.what;
+  game.sideToMove = side ^ 1;
   std::string fen = fenOf(side ^ 1);
   EXPECT_EQ(fen.substr(0, fen.find(' ')), c.placement) << c.what;
   EXPECT_EQ(invariantFault(), "") << c.what;
-  onmove = side;
-  unmakeMove(m, side);
+  game.sideToMove = side;
+  game.unmakeMove(m, side);
   EXPECT_EQ(Snapshot::take(), before) << c.what;
 }
 
@@ -181,19 +180,19 @@ TEST(MakeOneMove, FieldsAfterAndRestored) {
 
 TEST(PositionKey, DependsOnlyOnPlacement) {
   ASSERT_TRUE(_parse_fen(sfen));
-  HashKey start = hashb;
-  HashKey startP = HASHP(WHITE);
+  HashKey start = game.key;
+  HashKey startP = game.keyFor(WHITE);
   const char* tour[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   int side = WHITE;
   for (const char* t : tour) {
-    generateMoves(checkersOf(side), side, 0);
+    game.generateMoves(game.checkersOf(side), side, plyList(0));
     Move m = findMove(t);
-    ASSERT_NE(m, 0) << t;
-    makeMove(m, side);
+    ASSERT_NE(m, kNoMove) << t;
+    game.makeMove(m, side);
     side ^= 1;
   }
-  EXPECT_EQ(hashb, start);
-  EXPECT_EQ(HASHP(WHITE), startP);
+  EXPECT_EQ(game.key, start);
+  EXPECT_EQ(game.keyFor(WHITE), startP);
 
   // The same placement with another side to move, other rights or an en-passant square.
   const char* placement = "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR";
@@ -202,9 +201,9 @@ TEST(PositionKey, DependsOnlyOnPlacement) {
   std::vector<HashKey> full;
   for (const char* tail : tails) {
     ASSERT_TRUE(_parse_fen((std::string(placement) + tail).c_str()));
-    if (full.empty()) placementKey = hashb;
-    EXPECT_EQ(hashb, placementKey) << tail;
-    full.push_back(HASHP(onmove));
+    if (full.empty()) placementKey = game.key;
+    EXPECT_EQ(game.key, placementKey) << tail;
+    full.push_back(game.keyFor(game.sideToMove));
   }
   for (std::size_t i = 0; i < full.size(); i++)
     for (std::size_t j = i + 1; j < full.size(); j++) EXPECT_NE(full[i], full[j]) << tails[i] << " vs " << tails[j];
@@ -214,27 +213,27 @@ TEST(UndoMove, RestoresTheGameMoveAndTheSideToMove) {
   int savedBook = book;
   ASSERT_TRUE(_parse_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 3 12"));
   Snapshot before = Snapshot::take();
-  const char* game[] = {"e5d6", "e8c8", "e1g1"};
+  const char* played[] = {"e5d6", "e8c8", "e1g1"};
   std::vector<Snapshot> states;
-  for (const char* t : game) {
+  for (const char* t : played) {
     states.push_back(Snapshot::take());
-    generateMoves(checkersOf(onmove), onmove, 0);
+    game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
     Move m = findMove(t);
-    ASSERT_NE(m, 0) << t;
-    int side = onmove;
+    ASSERT_NE(m, kNoMove) << t;
+    int side = game.sideToMove;
     doMove(m);
-    EXPECT_EQ(onmove, side ^ 1);
+    EXPECT_EQ(game.sideToMove, side ^ 1);
   }
   for (int i = 2; i >= 0; i--) {
-    undoMove();
-    EXPECT_EQ(Snapshot::take(), states[i]) << "after taking back " << game[i];
+    game.undoMove();
+    EXPECT_EQ(Snapshot::take(), states[i]) << "after taking back " << played[i];
   }
   EXPECT_EQ(Snapshot::take(), before);
   book = savedBook;
 }
 
-// Every move of every position on random games: making it keeps the invariants (mat and
-// hashb equal their values recomputed from the pieces), unmaking restores every field,
+// Every move of every position on random games: making it keeps the invariants (game.material and
+// game.key equal their values recomputed from the pieces), unmaking restores every field,
 // and the FEN of a position reached by moves sets up the same fields.
 TEST(MakeUnmake, RandomGamesRestoreEveryField) {
   const char* starts[] = {sfen,
@@ -254,12 +253,12 @@ TEST(MakeUnmake, RandomGamesRestoreEveryField) {
         Snapshot before = Snapshot::take();
         std::vector<Move> moves = listMoves(0);
         for (Move m : moves) {
-          makeMove(m, side);
-          onmove = side ^ 1;
+          game.makeMove(m, side);
+          game.sideToMove = side ^ 1;
           std::string fault = invariantFault();
           ASSERT_EQ(fault, "") << moveText(m) << " from " << fenOf(side);
-          onmove = side;
-          unmakeMove(m, side);
+          game.sideToMove = side;
+          game.unmakeMove(m, side);
           ASSERT_EQ(Snapshot::take(), before) << moveText(m);
           made++;
         }
@@ -290,7 +289,7 @@ std::string rookMove(int ply) {
 
 // The legal move of the side to move with this text, 0 when there is none.
 Move legalMove(const std::string& text) {
-  generateMoves(checkersOf(onmove), onmove, 0);
+  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
   return findMove(text);
 }
 
@@ -303,33 +302,32 @@ TEST(GameRecord, TakeBacksReachAcrossTheRingsWrapPoint) {
   for (int ply = 0; ply < kPlies; ply++) {
     states.push_back(Snapshot::take());
     Move m = legalMove(rookMove(ply));
-    ASSERT_NE(m, 0) << ply;
-    recordMove(m);
+    ASSERT_NE(m, kNoMove) << ply;
+    game.recordMove(m);
   }
-  EXPECT_EQ(gamePly, kPlies);
-  EXPECT_EQ(count & kRingMask, kPlies & kRingMask);
-  EXPECT_EQ(count >> 10, kFiftyPlies);
-  ASSERT_EQ(takeBackLimit(), kTakeBackReach);
-  for (int ply = kPlies - 1; ply >= kPlies - kTakeBackReach; ply--) {
-    undoMove();
+  EXPECT_EQ(game.gamePly, kPlies);
+  EXPECT_EQ(game.fiftyMoveCount, kFiftyPlies);
+  ASSERT_EQ(game.takeBackLimit(), Position::kTakeBackReach);
+  for (int ply = kPlies - 1; ply >= kPlies - Position::kTakeBackReach; ply--) {
+    game.undoMove();
     ASSERT_EQ(Snapshot::take(), states[ply]) << ply;
   }
-  EXPECT_EQ(takeBackLimit(), 0);
+  EXPECT_EQ(game.takeBackLimit(), 0);
   // Moves played after the take-backs do not extend the reach behind the furthest ply.
-  recordMove(legalMove(rookMove(gamePly)));
-  EXPECT_EQ(takeBackLimit(), 1);
+  game.recordMove(legalMove(rookMove(game.gamePly)));
+  EXPECT_EQ(game.takeBackLimit(), 1);
 }
 
 // Near the ring's wrap point the fifty-move count rises by one a ply, as anywhere.
 TEST(GameRecord, FiftyMoveCountAtTheWrapPoint) {
   ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R b - - 98 512"));
-  EXPECT_EQ(gamePly, 1023);
-  recordMove(legalMove("e8d8"));
-  EXPECT_EQ(count >> 10, 99);
-  EXPECT_EQ(gamePly / 2 + 1, 513);  // the move number
-  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE);
-  recordMove(legalMove("h1h2"));
-  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_FIFTY);
+  EXPECT_EQ(game.gamePly, 1023);
+  game.recordMove(legalMove("e8d8"));
+  EXPECT_EQ(game.fiftyMoveCount, 99);
+  EXPECT_EQ(game.gamePly / 2 + 1, 513);  // the move number
+  EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::None);
+  game.recordMove(legalMove("h1h2"));
+  EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::Fifty);
   EXPECT_EQ(invariantFault(), "");
 }
 
@@ -338,13 +336,13 @@ TEST(GameRecord, RepetitionAcrossTheWrapPoint) {
   ASSERT_TRUE(_parse_fen("7k/8/8/8/8/8/8/K5R1 w - - 10 511"));
   const char* moves[] = {"g1f1", "h8h7", "f1g1", "h7h8", "g1f1", "h8h7", "f1g1"};
   for (const char* t : moves) {
-    EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE) << t;
-    recordMove(legalMove(t));
+    EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::None) << t;
+    game.recordMove(legalMove(t));
   }
-  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_NONE);
-  recordMove(legalMove("h7h8"));
-  EXPECT_LT(count & kRingMask, 8);  // the ring has wrapped
-  EXPECT_EQ(isDraw(HASHP(onmove), 2), DRAW_REPETITION);
+  EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::None);
+  game.recordMove(legalMove("h7h8"));
+  EXPECT_LT(game.gamePly & kRingMask, 8);  // the ring has wrapped
+  EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::Repetition);
 }
 
 }  // namespace

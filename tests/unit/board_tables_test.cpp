@@ -229,20 +229,21 @@ TEST(AttackTables, PieceAttacksAreUnionsOfLines) {
 }
 
 TEST(AttackTables, BoardLookupsReadTheColourBoards) {
-  Bitboard saved[2] = {colorb[0], colorb[1]};
-  colorb[0] = squares("d4 b4");
-  colorb[1] = squares("f4 d7 f6");
+  Bitboard saved[2] = {game.colors[0], game.colors[1]};
+  game.colors[0] = squares("d4 b4");
+  game.colors[1] = squares("f4 d7 f6");
   int d4 = sq("d4");
-  EXPECT_EQ(RATT1(d4), squares("b4 c4 e4 f4"));
-  EXPECT_EQ(RATT2(d4), squares("d1 d2 d3 d5 d6 d7"));
-  EXPECT_EQ(BATT3(d4), squares("a1 b2 c3 e5 f6"));
-  EXPECT_EQ(BATT4(d4), squares("g1 f2 e3 c5 b6 a7"));
-  EXPECT_EQ(RXRAY1(d4), squares("a4 h4"));
-  EXPECT_EQ(RXRAY2(d4), squares("d8"));
-  EXPECT_EQ(BXRAY3(d4), squares("h8"));
-  EXPECT_EQ(BXRAY4(d4), 0u);
-  colorb[0] = saved[0];
-  colorb[1] = saved[1];
+  Bitboard occ = game.occupied();
+  EXPECT_EQ(rankAtt(d4, occ), squares("b4 c4 e4 f4"));
+  EXPECT_EQ(fileAtt(d4, occ), squares("d1 d2 d3 d5 d6 d7"));
+  EXPECT_EQ(diag45Att(d4, occ), squares("a1 b2 c3 e5 f6"));
+  EXPECT_EQ(diag135Att(d4, occ), squares("g1 f2 e3 c5 b6 a7"));
+  EXPECT_EQ(rayXray(RankAttacks, d4, occ), squares("a4 h4"));
+  EXPECT_EQ(rayXray(FileAttacks, d4, occ), squares("d8"));
+  EXPECT_EQ(rayXray(DiagonalAttacks, d4, occ), squares("h8"));
+  EXPECT_EQ(rayXray(AntiDiagonalAttacks, d4, occ), 0u);
+  game.colors[0] = saved[0];
+  game.colors[1] = saved[1];
 }
 
 TEST(RayScans, KindsOfOneScan) {
@@ -336,11 +337,13 @@ TEST(PawnTables, AllSquares) {
 
 TEST(CastlingMasks, OnlyTheCornersClearARight) {
   for (int s = 0; s < 64; s++) {
-    int expected = s == sq("a1") ? 767 : s == sq("h1") ? 959 : s == sq("a8") ? 511 : s == sq("h8") ? 895 : 1023;
-    EXPECT_EQ(crevoke[s], expected) << squareText(s);
+    int lost = s == sq("a1")   ? kWhiteQueenside
+               : s == sq("h1") ? kWhiteKingside
+               : s == sq("a8") ? kBlackQueenside
+               : s == sq("h8") ? kBlackKingside
+                               : 0;
+    EXPECT_EQ(kCastlingKept[s], kAllCastling & ~lost) << squareText(s);
   }
-  EXPECT_EQ(crevoke[sq("e1")], 1023);
-  EXPECT_EQ(crevoke[sq("e8")], 1023);
 }
 
 struct LetterCase {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "engine/game.h"
 #include "fen_text.h"
@@ -46,87 +45,93 @@ inline std::string squaresText(Bitboard b) {
 
 // Coordinate text of a move: from, to and the promotion letter.
 inline std::string moveText(Move m) {
-  std::string t = squareText(FROM(m)) + squareText(TO(m));
-  if (PROM(m)) t += "*pnk.brq"[PROM(m)];
+  std::string t = squareText(m.from()) + squareText(m.to());
+  if (m.promotion()) t += "*pnk.brq"[m.promotion()];
   return t;
 }
 
 inline std::vector<std::string> listText(int ply) {
   std::vector<std::string> out;
-  for (int i = 0; i < movenum[ply]; i++) out.push_back(moveText(movelist[ply][i]));
+  for (int i = 0; i < plyList(ply).size; i++) out.push_back(moveText(plyList(ply).moves[i]));
   return out;
 }
 
-inline std::vector<Move> listMoves(int ply) { return {movelist[ply], movelist[ply] + movenum[ply]}; }
+inline std::vector<Move> listMoves(int ply) { return {plyList(ply).moves, plyList(ply).moves + plyList(ply).size}; }
 
 // Sets up the FEN (which must be accepted) and generates the moves of the side to move.
 inline std::vector<std::string> movesOf(const char* fen, int ply = 0) {
   EXPECT_TRUE(_parse_fen(fen)) << fen;
-  generateMoves(checkersOf(onmove), onmove, ply);
+  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(ply));
   return listText(ply);
 }
 
 inline std::vector<std::string> capsOf(const char* fen, int ply = 0) {
   EXPECT_TRUE(_parse_fen(fen)) << fen;
-  generateCaps(checkersOf(onmove), onmove, ply);
+  game.generateCaptures(game.checkersOf(game.sideToMove), game.sideToMove, plyList(ply));
   return listText(ply);
 }
 
 // The move of the list of ply with this text; 0 when there is none.
 inline Move findMove(const std::string& text, int ply = 0) {
-  for (int i = 0; i < movenum[ply]; i++)
-    if (moveText(movelist[ply][i]) == text) return movelist[ply][i];
-  return 0;
+  for (int i = 0; i < plyList(ply).size; i++)
+    if (moveText(plyList(ply).moves[i]) == text) return plyList(ply).moves[i];
+  return kNoMove;
 }
 
 // Every field of the position that making and unmaking must restore.
 struct Snapshot {
-  Bitboard pieceb[8];
-  Bitboard colorb[2];
-  int kingpos[2];
-  int onmove;
-  int flags;
-  int count;
-  int mat;
-  HashKey hashb;
+  Bitboard pieces[8];
+  Bitboard colors[2];
+  int kingSquare[2];
+  int sideToMove;
+  int castling;
+  int enPassant;
+  int fiftyMoveCount;
+  int gamePly;
+  int material;
+  HashKey key;
 
   static Snapshot take() {
     Snapshot s;
-    std::memcpy(s.pieceb, quandrel::pieceb, sizeof s.pieceb);
-    std::memcpy(s.colorb, quandrel::colorb, sizeof s.colorb);
-    s.kingpos[0] = quandrel::kingpos[0];
-    s.kingpos[1] = quandrel::kingpos[1];
-    s.onmove = quandrel::onmove;
-    s.flags = quandrel::flags;
-    s.count = quandrel::count;
-    s.mat = quandrel::mat;
-    s.hashb = quandrel::hashb;
+    std::memcpy(s.pieces, game.pieces, sizeof s.pieces);
+    std::memcpy(s.colors, game.colors, sizeof s.colors);
+    s.kingSquare[0] = game.kingSquare[0];
+    s.kingSquare[1] = game.kingSquare[1];
+    s.sideToMove = game.sideToMove;
+    s.castling = game.castling;
+    s.enPassant = game.enPassant;
+    s.fiftyMoveCount = game.fiftyMoveCount;
+    s.gamePly = game.gamePly;
+    s.material = game.material;
+    s.key = game.key;
     return s;
   }
   bool operator==(const Snapshot& o) const {
-    return !std::memcmp(pieceb, o.pieceb, sizeof pieceb) && !std::memcmp(colorb, o.colorb, sizeof colorb) &&
-           kingpos[0] == o.kingpos[0] && kingpos[1] == o.kingpos[1] && onmove == o.onmove && flags == o.flags &&
-           count == o.count && mat == o.mat && hashb == o.hashb;
+    return !std::memcmp(pieces, o.pieces, sizeof pieces) && !std::memcmp(colors, o.colors, sizeof colors) &&
+           kingSquare[0] == o.kingSquare[0] && kingSquare[1] == o.kingSquare[1] && sideToMove == o.sideToMove &&
+           castling == o.castling && enPassant == o.enPassant && fiftyMoveCount == o.fiftyMoveCount &&
+           gamePly == o.gamePly && material == o.material && key == o.key;
   }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
   os << std::hex;
-  for (int i = 0; i < 8; i++) os << "pieceb[" << i << "]=" << s.pieceb[i] << ' ';
-  os << "colorb=" << s.colorb[0] << ',' << s.colorb[1] << std::dec << " kingpos=" << s.kingpos[0] << ',' << s.kingpos[1]
-     << " onmove=" << s.onmove << " flags=" << s.flags << " count=" << s.count << " mat=" << s.mat
-     << " hashb=" << std::hex << s.hashb << std::dec;
+  for (int i = 0; i < 8; i++) os << "pieces[" << i << "]=" << s.pieces[i] << ' ';
+  os << "colors=" << s.colors[0] << ',' << s.colors[1] << std::dec << " kingSquare=" << s.kingSquare[0] << ','
+     << s.kingSquare[1] << " sideToMove=" << s.sideToMove << " castling=" << s.castling << " enPassant=" << s.enPassant
+     << " fifty=" << s.fiftyMoveCount << " ply=" << s.gamePly << " material=" << s.material << " key=" << std::hex
+     << s.key << std::dec;
   return os;
 }
 
 // The kind of piece on s from the piece boards, 0 when empty.
 inline int pieceOn(int s) {
   for (int p = 1; p < 8; p++)
-    if ((pieceb[p] >> s) & 1) return p;
+    if ((game.pieces[p] >> s) & 1) return p;
   return 0;
 }
 
-inline int colorOn(int s) { return (colorb[1] >> s) & 1; }
+inline int colorOn(int s) { return (game.colors[1] >> s) & 1; }
 
 inline int materialFromScratch() {
   int m = 0;
@@ -141,61 +146,61 @@ inline HashKey hashFromScratch() {
   HashKey h = 0;
   for (int s = 0; s < 64; s++) {
     int p = pieceOn(s);
-    if (p) h ^= hashxor[s | (p << 6) | (colorOn(s) << 9)];
+    if (p) h ^= pieceKey(colorOn(s), p, s);
   }
   return h;
 }
 
 // Checks the invariants that hold between moves; returns an empty text when all hold.
 inline std::string invariantFault() {
-  if (colorb[0] & colorb[1]) return "colour boards overlap";
+  if (game.colors[0] & game.colors[1]) return "colour boards overlap";
   Bitboard all = 0;
   for (int p = 1; p < 8; p++) {
-    if (all & pieceb[p]) return "piece boards overlap";
-    all |= pieceb[p];
+    if (all & game.pieces[p]) return "piece boards overlap";
+    all |= game.pieces[p];
   }
-  if (pieceb[0] || pieceb[4]) return "piece board 0 or 4 not empty";
-  if (all != (colorb[0] | colorb[1])) return "colour and piece boards disagree";
+  if (game.pieces[0] || game.pieces[4]) return "piece board 0 or 4 not empty";
+  if (all != (game.colors[0] | game.colors[1])) return "colour and piece boards disagree";
   for (int c = 0; c < 2; c++)
-    if ((pieceb[KING] & colorb[c]) != (1ULL << kingpos[c])) return "king square wrong";
-  if (mat != materialFromScratch()) return "mat differs from the pieces";
-  if (hashb != hashFromScratch()) return "hashb differs from the pieces";
-  int ep = flags & 63;
+    if ((game.pieces[KING] & game.colors[c]) != (1ULL << game.kingSquare[c])) return "king square wrong";
+  if (game.material != materialFromScratch()) return "material differs from the pieces";
+  if (game.key != hashFromScratch()) return "key differs from the pieces";
+  int ep = game.enPassant;
   if (ep) {
-    int side = onmove;
+    int side = game.sideToMove;
     if ((ep >> 3) != (side == WHITE ? 5 : 2)) return "en-passant square on a wrong rank";
-    if (!((pieceb[PAWN] & colorb[side ^ 1]) >> (ep ^ 8) & 1)) return "no pawn behind the en-passant square";
+    if (!((game.pieces[PAWN] & game.colors[side ^ 1]) >> (ep ^ 8) & 1)) return "no pawn behind the en-passant square";
   }
   return "";
 }
 
 // Plays a game of random legal moves from the FEN position (fixed seed), at most steps
 // plies. Before each move it calls visit(side, ply), with the moves of side in the list of
-// ply 0 and onmove set to side; at the end it takes every move back. Returns the number of
+// ply 0 and game.sideToMove set to side; at the end it takes every move back. Returns the number of
 // plies played.
 inline int randomWalk(const char* fen, std::uint32_t seed, int steps,
                       const std::function<void(int side, int ply)>& visit) {
   EXPECT_TRUE(_parse_fen(fen)) << fen;
   std::mt19937 rng(seed);
-  int side = onmove;
+  int side = game.sideToMove;
   Move played[kMaxMoves];
   int n = 0;
   for (; n < steps; n++) {
-    onmove = side;
-    generateMoves(checkersOf(side), side, 0);
+    game.sideToMove = side;
+    game.generateMoves(game.checkersOf(side), side, plyList(0));
     visit(side, n);
-    onmove = side;
-    generateMoves(checkersOf(side), side, 0);
-    if (!movenum[0]) break;
-    played[n] = movelist[0][rng() % movenum[0]];
-    makeMove(played[n], side);
+    game.sideToMove = side;
+    game.generateMoves(game.checkersOf(side), side, plyList(0));
+    if (!plyList(0).size) break;
+    played[n] = plyList(0).moves[rng() % plyList(0).size];
+    game.makeMove(played[n], side);
     side ^= 1;
   }
   for (int i = n - 1; i >= 0; i--) {
     side ^= 1;
-    unmakeMove(played[i], side);
+    game.unmakeMove(played[i], side);
   }
-  onmove = side;
+  game.sideToMove = side;
   return n;
 }
 

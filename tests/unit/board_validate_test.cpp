@@ -1,7 +1,6 @@
 // Set-up positions: which ones the engine accepts, and what it drops from them.
 #include <gtest/gtest.h>
 
-#include "board/perft.h"
 #include "board/validate.h"
 #include "board_testutil.h"
 
@@ -70,7 +69,7 @@ TEST(SetupPositions, AcceptedWithTheirRightsOrRefused) {
       EXPECT_EQ(Snapshot::take(), before);  // the old position is kept
       continue;
     }
-    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(game.castling | game.enPassant, c.flags);
     EXPECT_EQ(invariantFault(), "");
   }
 }
@@ -120,10 +119,10 @@ TEST(SetupPositions, FaultReasons) {
 // the lists hold every move (run under AddressSanitizer in the asan build).
 TEST(SetupPositions, MoveListsHoldTheWidestPositions) {
   ASSERT_TRUE(_parse_fen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"));
-  EXPECT_EQ(perft(1, onmove, 0), 218u);
-  EXPECT_GT(perft(3, onmove, 0), 0u);
+  EXPECT_EQ(perft(game, 1, game.sideToMove), 218u);
+  EXPECT_GT(perft(game, 3, game.sideToMove), 0u);
   ASSERT_TRUE(_parse_fen("kr6/rr6/8/8/8/QQQQQQQQ/8/Q3K3 w - - 0 1"));
-  EXPECT_GT(perft(3, onmove, 0), 0u);
+  EXPECT_GT(perft(game, 3, game.sideToMove), 0u);
   EXPECT_EQ(invariantFault(), "");
 }
 

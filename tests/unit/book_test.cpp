@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "board/movegen.h"
+#include "../common/move_lists.h"
 #include "board/position.h"
 #include "engine/control.h"
 #include "engine/game.h"
@@ -24,17 +24,18 @@
 #include "search/search.h"
 
 using namespace quandrel;
+using quandrel::testutil::plyList;
 
 namespace {
 
 std::string coord(Move m) {
   if (!m) return "-";
   std::string s;
-  s += static_cast<char>('a' + (FROM(m) & 7));
-  s += static_cast<char>('1' + (FROM(m) >> 3));
-  s += static_cast<char>('a' + (TO(m) & 7));
-  s += static_cast<char>('1' + (TO(m) >> 3));
-  if (PROM(m)) s += "*pnk.brq"[PROM(m)];
+  s += static_cast<char>('a' + (m.from() & 7));
+  s += static_cast<char>('1' + (m.from() >> 3));
+  s += static_cast<char>('a' + (m.to() & 7));
+  s += static_cast<char>('1' + (m.to() >> 3));
+  if (m.promotion()) s += "*pnk.brq"[m.promotion()];
   return s;
 }
 
@@ -116,7 +117,7 @@ class BookTest : public ::testing::Test {
     std::snprintf(buf, sizeof buf, "%s", text.c_str());
     int parsed = 0;
     testing::internal::CaptureStdout();
-    handleMoveLine(buf, onmove, &parsed);
+    handleMoveLine(buf, game.sideToMove, &parsed);
     testing::internal::GetCapturedStdout();
     ASSERT_GT(parsed, 0) << text;
   }
@@ -124,12 +125,13 @@ class BookTest : public ::testing::Test {
   // The state every load must leave, whatever the file held.
   static void expectSane() {
     int loadedBook = book;
-    HashKey loaded = HASHP(onmove);
-    int loadedCount = count;
+    HashKey loaded = game.keyFor(game.sideToMove);
+    int loadedPly = game.gamePly, loadedFifty = game.fiftyMoveCount;
     ASSERT_TRUE(_parse_fen(sfen));
-    EXPECT_EQ(loaded, HASHP(onmove)) << "the start position is set up";
-    EXPECT_EQ(loadedCount, count);
-    EXPECT_EQ(onmove, WHITE);
+    EXPECT_EQ(loaded, game.keyFor(game.sideToMove)) << "the start position is set up";
+    EXPECT_EQ(loadedPly, game.gamePly);
+    EXPECT_EQ(loadedFifty, game.fiftyMoveCount);
+    EXPECT_EQ(game.sideToMove, WHITE);
     EXPECT_EQ(engineSide, 1);
     EXPECT_EQ(maxDepth, 32);
     for (int side = 0; side < 2; side++) {
@@ -142,16 +144,16 @@ class BookTest : public ::testing::Test {
       ASSERT_TRUE(bkflag[g] >= 0 && bkflag[g] <= 2) << g;
       if (bkflag[g] == 2) continue;
       usable++;
-      EXPECT_NE(bkmove[g][0], 0) << "usable game " << g << " has a first move";
+      EXPECT_NE(bkmove[g][0], kNoMove) << "usable game " << g << " has a first move";
       // Every stored move is a legal move of the game's own line.
       ASSERT_TRUE(_parse_fen(sfen));
       for (int p = 0; p < kBookPlies && bkmove[g][p]; p++) {
-        generateMoves(checkersOf(onmove), onmove, 0);
+        game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
         bool legal = false;
-        for (int j = 0; j < movenum[0]; j++) legal |= movelist[0][j] == bkmove[g][p];
+        for (int j = 0; j < plyList(0).size; j++) legal |= plyList(0).moves[j] == bkmove[g][p];
         ASSERT_TRUE(legal) << "game " << g << " ply " << p;
-        makeMove(bkmove[g][p], onmove);
-        onmove ^= 1;
+        game.makeMove(bkmove[g][p], game.sideToMove);
+        game.sideToMove ^= 1;
       }
     }
     EXPECT_EQ(loadedBook, usable > 0 ? 1 : 0);
@@ -389,7 +391,7 @@ TEST_F(BookTest, PlaysBookMovesUntilTheLineEnds) {
         ASSERT_EQ(book, 1) << "the book is still open before " << step;
         Move m = bookChoice(seed);
         if (step == "!search") {
-          EXPECT_EQ(m, 0);
+          EXPECT_EQ(m, kNoMove);
           EXPECT_EQ(book, 0) << "the book is closed for the rest of the game";
           break;
         }
@@ -409,7 +411,7 @@ TEST_F(BookTest, BookMoveIsPlayedWithoutSearching) {
   EXPECT_EQ(r, 0);
   EXPECT_EQ(out.rfind("1. ... e2e4\n\nkibitz W: 0 Nodes: 0 QNodes: 0 Evals: 0 cs: ", 0), 0u) << out;
   EXPECT_NE(out.find(" knps: 0\n"), std::string::npos) << out;
-  EXPECT_EQ(count & 1023, 1);
+  EXPECT_EQ(game.gamePly, 1);
   EXPECT_EQ(book, 1) << "the game goes on in the book (1...e5 is in it)";
 }
 

@@ -1,12 +1,10 @@
 // Draw detection: insufficient material, the fifty-move rule and the repetition scan.
-#include "search/draw.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "engine/game.h"
 #include "search_testutil.h"
@@ -17,7 +15,7 @@ namespace {
 
 struct MaterialCase {
   const char* fen;
-  int expected;
+  Draw expected;
 };
 
 // Insufficient material is a position where no sequence of legal moves mates either king.
@@ -25,39 +23,39 @@ struct MaterialCase {
 // capture or pawn move; the FEN's half-move clock sets that count.
 const MaterialCase kMaterialCases[] = {
     // no mate possible
-    {"4k3/8/8/8/8/8/8/4K3 b - - 0 40", DRAW_MATERIAL},       // bare kings
-    {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 40", DRAW_MATERIAL},     // K+N v K
-    {"4k3/8/8/8/2b5/8/8/4K3 w - - 0 40", DRAW_MATERIAL},     // K v K+B
-    {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 40", DRAW_MATERIAL},    // one bishop each, both on dark squares
-    {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 40", DRAW_MATERIAL},    // two bishops on dark squares
-    {"2b1k3/8/8/8/8/8/B7/1B2K3 b - - 0 40", DRAW_MATERIAL},  // three bishops, all on light squares
-    {"4k3/8/8/8/8/8/8/2B1K3 w - - 3 40", DRAW_MATERIAL},     // three plies after the capture
-    {"4k3/8/8/8/8/8/8/2B1K3 w - - 4 40", DRAW_NONE},         // from four plies on, not looked at
+    {"4k3/8/8/8/8/8/8/4K3 b - - 0 40", Draw::Material},       // bare kings
+    {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 40", Draw::Material},     // K+N v K
+    {"4k3/8/8/8/2b5/8/8/4K3 w - - 0 40", Draw::Material},     // K v K+B
+    {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 40", Draw::Material},    // one bishop each, both on dark squares
+    {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 40", Draw::Material},    // two bishops on dark squares
+    {"2b1k3/8/8/8/8/8/B7/1B2K3 b - - 0 40", Draw::Material},  // three bishops, all on light squares
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 3 40", Draw::Material},     // three plies after the capture
+    {"4k3/8/8/8/8/8/8/2B1K3 w - - 4 40", Draw::None},         // from four plies on, not looked at
     // a mate can still happen
-    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 0 40", DRAW_NONE},   // K+B v K+N
-    {"4kb2/8/8/8/8/8/8/3NK3 w - - 0 40", DRAW_NONE},     // K+N v K+B
-    {"4kn2/8/8/8/8/8/8/3NK3 b - - 0 40", DRAW_NONE},     // K+N v K+N
-    {"2b1k3/8/8/8/8/8/8/2B1K3 w - - 0 40", DRAW_NONE},   // bishops on squares of both colours
-    {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 40", DRAW_NONE},     // K+B+B of both colours v K
-    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 40", DRAW_NONE},    // K+N+N v K
-    {"4k3/8/8/8/8/8/8/1NB1K3 w - - 0 40", DRAW_NONE},    // K+B+N v K
-    {"1nn1k3/8/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},    // K v K+N+N
-    {"2b1k3/8/8/8/8/8/8/B1B1K3 w - - 0 40", DRAW_NONE},  // dark bishops against a light one
-    {"4k3/8/8/8/8/8/8/3RK3 w - - 0 40", DRAW_NONE},      // a rook
-    {"4k3/8/8/8/8/8/8/3QK3 w - - 0 40", DRAW_NONE},      // a queen
-    {"4k3/p7/8/8/8/8/8/4K3 w - - 0 40", DRAW_NONE},      // a pawn
-    {"4k3/p7/8/8/8/8/8/2B1K3 w - - 0 40", DRAW_NONE},    // a pawn against a bishop
+    {"4k3/8/8/3n4/8/8/8/2B1K3 w - - 0 40", Draw::None},   // K+B v K+N
+    {"4kb2/8/8/8/8/8/8/3NK3 w - - 0 40", Draw::None},     // K+N v K+B
+    {"4kn2/8/8/8/8/8/8/3NK3 b - - 0 40", Draw::None},     // K+N v K+N
+    {"2b1k3/8/8/8/8/8/8/2B1K3 w - - 0 40", Draw::None},   // bishops on squares of both colours
+    {"4k3/8/8/8/8/8/8/2BBK3 w - - 0 40", Draw::None},     // K+B+B of both colours v K
+    {"4k3/8/8/8/8/8/8/1NN1K3 w - - 0 40", Draw::None},    // K+N+N v K
+    {"4k3/8/8/8/8/8/8/1NB1K3 w - - 0 40", Draw::None},    // K+B+N v K
+    {"1nn1k3/8/8/8/8/8/8/4K3 w - - 0 40", Draw::None},    // K v K+N+N
+    {"2b1k3/8/8/8/8/8/8/B1B1K3 w - - 0 40", Draw::None},  // dark bishops against a light one
+    {"4k3/8/8/8/8/8/8/3RK3 w - - 0 40", Draw::None},      // a rook
+    {"4k3/8/8/8/8/8/8/3QK3 w - - 0 40", Draw::None},      // a queen
+    {"4k3/p7/8/8/8/8/8/4K3 w - - 0 40", Draw::None},      // a pawn
+    {"4k3/p7/8/8/8/8/8/2B1K3 w - - 0 40", Draw::None},    // a pawn against a bishop
     // the fifty-move rule
-    {"8/8/8/8/8/8/8/K6k b - - 100 80", DRAW_FIFTY},                               // count exactly 100
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 100 60", DRAW_FIFTY},  // whatever the material
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 99 60", DRAW_NONE},
+    {"8/8/8/8/8/8/8/K6k b - - 100 80", Draw::Fifty},                               // count exactly 100
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 100 60", Draw::Fifty},  // whatever the material
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 99 60", Draw::None},
 };
 
 TEST(Draw, MaterialAndFiftyMoves) {
   for (const MaterialCase& c : kMaterialCases) {
     ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    EXPECT_EQ(isDraw(HASHP(onmove), 1), c.expected) << c.fen;
-    EXPECT_EQ(isDraw(HASHP(onmove), 2), c.expected) << c.fen;
+    EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 1), c.expected) << c.fen;
+    EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), c.expected) << c.fen;
   }
 }
 
@@ -67,51 +65,56 @@ struct RepetitionCase {
   int fifty;                 // plies since the last capture or pawn move
   std::vector<int> offsets;  // the current key is stored at index - offset
   int reps;
-  int expected;
+  Draw expected;
 };
 
 const RepetitionCase kRepetitionCases[] = {
-    {"one earlier occurrence four plies back", 40, 4, {4}, 1, DRAW_REPETITION},
-    {"one occurrence is not two", 40, 4, {4}, 2, DRAW_NONE},
-    {"two occurrences within eight plies", 40, 8, {4, 8}, 2, DRAW_REPETITION},
-    {"second occurrence beyond the last irreversible move", 40, 7, {4, 8}, 2, DRAW_NONE},
-    {"the entry one ply back is never compared", 40, 4, {1}, 1, DRAW_NONE},
-    {"the scan starts two plies back", 40, 4, {2}, 1, DRAW_REPETITION},
-    {"the scan covers exactly the fifty-move count", 40, 6, {6}, 1, DRAW_REPETITION},
-    {"nothing beyond the last capture or pawn move", 40, 6, {7}, 1, DRAW_NONE},
-    {"across a capture the scan does not look", 40, 5, {6, 8}, 1, DRAW_NONE},
-    {"fifty-move count larger than the history index", 3, 50, {3}, 1, DRAW_REPETITION},
-    {"the scan ends at entry 0", 3, 50, {}, 1, DRAW_NONE},
-    {"three plies: only the material test", 40, 3, {2}, 1, DRAW_NONE},
+    {"one earlier occurrence four plies back", 40, 4, {4}, 1, Draw::Repetition},
+    {"one occurrence is not two", 40, 4, {4}, 2, Draw::None},
+    {"two occurrences within eight plies", 40, 8, {4, 8}, 2, Draw::Repetition},
+    {"second occurrence beyond the last irreversible move", 40, 7, {4, 8}, 2, Draw::None},
+    {"the entry one ply back is never compared", 40, 4, {1}, 1, Draw::None},
+    {"the scan starts two plies back", 40, 4, {2}, 1, Draw::Repetition},
+    {"the scan covers exactly the fifty-move count", 40, 6, {6}, 1, Draw::Repetition},
+    {"nothing beyond the last capture or pawn move", 40, 6, {7}, 1, Draw::None},
+    {"across a capture the scan does not look", 40, 5, {6, 8}, 1, Draw::None},
+    {"fifty-move count larger than the history index", 3, 50, {3}, 1, Draw::Repetition},
+    {"the scan ends at entry 0", 3, 50, {}, 1, Draw::None},
+    {"three plies: only the material test", 40, 3, {2}, 1, Draw::None},
 };
 
 TEST(Draw, RepetitionScan) {
   ASSERT_TRUE(_parse_fen(sfen));
   const HashKey key = 0x0123456789abcdefULL;
   for (const RepetitionCase& c : kRepetitionCases) {
-    for (HashKey& h : hstack) h = key ^ 1;  // no match anywhere
-    for (int off : c.offsets) hstack[c.index - off] = key;
-    count = c.fifty * 1024 + c.index;
-    EXPECT_EQ(isDraw(key, c.reps), c.expected) << c.name;
+    for (HashKey& h : game.keyHistory) h = key ^ 1;  // no match anywhere
+    for (int off : c.offsets) game.keyHistory[c.index - off] = key;
+    game.fiftyMoveCount = c.fifty;
+    game.gamePly = c.index;
+    EXPECT_EQ(game.isDraw(key, c.reps), c.expected) << c.name;
   }
   ASSERT_TRUE(_parse_fen(sfen));
 }
 
-// The thresholds of the packed count: up to 4095 only the material test applies.
+// The thresholds of the fifty-move count: up to 3 only the material test applies, from 100 on it is a draw.
 TEST(Draw, CountThresholds) {
   ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
-  const HashKey key = HASHP(onmove);
-  for (HashKey& h : hstack) h = 0;
-  count = 4095;  // fifty-move count 3, index 1023
-  EXPECT_EQ(isDraw(key, 1), DRAW_MATERIAL);
-  count = 4096 + 10;  // fifty-move count 4: no material test, no repetition
-  EXPECT_EQ(isDraw(key, 1), DRAW_NONE);
-  hstack[6] = key;
-  EXPECT_EQ(isDraw(key, 1), DRAW_REPETITION);
-  count = 102399;  // fifty-move count 99
-  EXPECT_EQ(isDraw(key ^ 5, 1), DRAW_NONE);
-  count = 102400;
-  EXPECT_EQ(isDraw(key ^ 5, 1), DRAW_FIFTY);
+  const HashKey key = game.keyFor(game.sideToMove);
+  for (HashKey& h : game.keyHistory) h = 0;
+  game.fiftyMoveCount = 3;  // only the material test
+  game.gamePly = 1023;
+  EXPECT_EQ(game.isDraw(key, 1), Draw::Material);
+  game.fiftyMoveCount = 4;  // no material test, no repetition
+  game.gamePly = 10;
+  EXPECT_EQ(game.isDraw(key, 1), Draw::None);
+  game.keyHistory[6] = key;
+  EXPECT_EQ(game.isDraw(key, 1), Draw::Repetition);
+  game.fiftyMoveCount = 99;
+  game.gamePly = 1023;
+  EXPECT_EQ(game.isDraw(key ^ 5, 1), Draw::None);
+  game.fiftyMoveCount = 100;
+  game.gamePly = 0;
+  EXPECT_EQ(game.isDraw(key ^ 5, 1), Draw::Fifty);
   ASSERT_TRUE(_parse_fen(sfen));
 }
 
@@ -123,14 +126,14 @@ TEST(Draw, GameMovesStoreTheKeys) {
   std::vector<HashKey> keys;
   for (const char* m : dance) {
     doMove(findMove(m));
-    keys.push_back(HASHP(onmove));
+    keys.push_back(game.keyFor(game.sideToMove));
   }
   // After the ninth move the position after 1. Nf3 stands for the third time.
   EXPECT_EQ(keys[0], keys[4]);
   EXPECT_EQ(keys[0], keys[8]);
-  EXPECT_EQ(isDraw(keys[8], 1), DRAW_REPETITION);
-  EXPECT_EQ(isDraw(keys[8], 2), DRAW_REPETITION);
-  EXPECT_EQ(isDraw(keys[8], 3), DRAW_NONE);
+  EXPECT_EQ(game.isDraw(keys[8], 1), Draw::Repetition);
+  EXPECT_EQ(game.isDraw(keys[8], 2), Draw::Repetition);
+  EXPECT_EQ(game.isDraw(keys[8], 3), Draw::None);
   ASSERT_TRUE(_parse_fen(sfen));
 }
 

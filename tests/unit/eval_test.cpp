@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "board_testutil.h"
 #include "engine/game.h"
 #include "search/search.h"
 
 using namespace quandrel;
+using quandrel::testutil::plyList;
 using quandrel::testutil::Snapshot;
 
 namespace {
@@ -29,14 +29,14 @@ std::string boardFen(bool mirror) {
     int empty = 0;
     for (int f = 0; f < 8; f++) {
       int s = 8 * (mirror ? 7 - r : r) + f;
-      int p = identPiece(s);
+      int p = game.pieceOn(s);
       if (p == ENP) {
         empty++;
         continue;
       }
       if (empty) fen += static_cast<char>('0' + empty);
       empty = 0;
-      bool white = (colorb[WHITE] & BIT[s]) != 0;
+      bool white = (game.colors[WHITE] & BIT[s]) != 0;
       if (mirror) white = !white;
       char ch = letters[p];
       fen += white ? static_cast<char>(ch - 'a' + 'A') : ch;
@@ -44,10 +44,11 @@ std::string boardFen(bool mirror) {
     if (empty) fen += static_cast<char>('0' + empty);
     if (r) fen += '/';
   }
-  int side = mirror ? onmove ^ 1 : onmove;
+  int side = mirror ? game.sideToMove ^ 1 : game.sideToMove;
   fen += side == WHITE ? " w " : " b ";
   std::string castle;
-  bool wk = flags & 64, bk = flags & 128, wq = flags & 256, bq = flags & 512;
+  bool wk = game.castling & kWhiteKingside, bk = game.castling & kBlackKingside;
+  bool wq = game.castling & kWhiteQueenside, bq = game.castling & kBlackQueenside;
   if (mirror) {
     std::swap(wk, bk);
     std::swap(wq, bq);
@@ -57,7 +58,7 @@ std::string boardFen(bool mirror) {
   if (bk) castle += 'k';
   if (bq) castle += 'q';
   fen += castle.empty() ? "-" : castle;
-  int ep = ENPASS();
+  int ep = game.enPassant;
   if (ep) {
     if (mirror) ep ^= 56;
     fen += ' ';
@@ -85,15 +86,15 @@ std::vector<std::string> randomGamePositions(int games, int maxPlies, std::uint6
   Rng rng{seed};
   for (int g = 0; g < games; g++) {
     EXPECT_TRUE(_parse_fen(sfen));
-    int side = onmove;
+    int side = game.sideToMove;
     for (int ply = 0; ply < maxPlies; ply++) {
       out.push_back(boardFen(false));
-      generateMoves(checkersOf(side), side, 0);
-      if (movenum[0] == 0) break;
-      Move m = movelist[0][rng.next() % movenum[0]];
-      makeMove(m, side);
+      game.generateMoves(game.checkersOf(side), side, plyList(0));
+      if (plyList(0).size == 0) break;
+      Move m = plyList(0).moves[rng.next() % plyList(0).size];
+      game.makeMove(m, side);
       side ^= 1;
-      onmove = side;
+      game.sideToMove = side;
     }
   }
   return out;
@@ -102,11 +103,11 @@ std::vector<std::string> randomGamePositions(int games, int maxPlies, std::uint6
 struct EvalCase {
   const char* name;
   const char* fen;
-  int white;        // evalc(white)
-  int black;        // evalc(black)
+  int white;        // evalc(game, white)
+  int black;        // evalc(game, black)
   int whiteWeight;  // piece weights after the floor
   int blackWeight;
-  int eval;  // eval(white); eval(black) is its negation
+  int eval;  // eval(game, white); eval(game, black) is its negation
 };
 
 // Worked by hand from the terms: pawn rank values and the free/blocked, passed and unsupported
@@ -157,12 +158,12 @@ TEST_P(EvalCases, HandComputedScores) {
   ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
   Snapshot before = Snapshot::take();
   int a = 0, b = 0;
-  EXPECT_EQ(evalc(WHITE, a), c.white);
-  EXPECT_EQ(evalc(BLACK, b), c.black);
+  EXPECT_EQ(evalc(game, WHITE, a), c.white);
+  EXPECT_EQ(evalc(game, BLACK, b), c.black);
   EXPECT_EQ(a, c.whiteWeight);
   EXPECT_EQ(b, c.blackWeight);
-  EXPECT_EQ(eval(WHITE), c.eval);
-  EXPECT_EQ(eval(BLACK), -c.eval);
+  EXPECT_EQ(eval(game, WHITE), c.eval);
+  EXPECT_EQ(eval(game, BLACK), -c.eval);
   EXPECT_EQ(before, Snapshot::take()) << c.name;
 }
 
@@ -178,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Eval, EvalCases, ::testing::ValuesIn(kEvalCases),
 // lone knight, as quiescence's stand-pat score.
 TEST(Eval, MaterialIsAddedByTheSearch) {
   ASSERT_TRUE(_parse_fen("4k3/8/8/8/3N4/8/8/4K3 w - - 0 1"));
-  EXPECT_EQ(mat, 290);
-  EXPECT_EQ(eval(WHITE) + mat, 90);
+  EXPECT_EQ(game.material, 290);
+  EXPECT_EQ(eval(game, WHITE) + game.material, 90);
   EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), 90);
   EXPECT_EQ(quiesce(0, BLACK, 1, -32000, 32000), -90);
 }
@@ -187,18 +188,19 @@ TEST(Eval, MaterialIsAddedByTheSearch) {
 TEST(Eval, WeightIsAddedToTheCallersSum) {
   ASSERT_TRUE(_parse_fen(sfen));
   int w = 5;
-  evalc(WHITE, w);
+  evalc(game, WHITE, w);
   EXPECT_EQ(w, 17);
 }
 
 TEST(Eval, CountsCalls) {
   ASSERT_TRUE(_parse_fen(sfen));
-  int before = evalCount;
-  eval(WHITE);
-  eval(BLACK);
+  int before = mainSearch.evalCount;
+  mainSearch.eval(WHITE);  // the search counts its evaluations
+  mainSearch.eval(BLACK);
   int a = 0;
-  evalc(WHITE, a);  // evalc alone is not an evaluation call
-  EXPECT_EQ(evalCount - before, 2);
+  evalc(game, WHITE, a);  // evalc alone is not an evaluation call
+  eval(game, WHITE);      // nor an evaluation outside the search
+  EXPECT_EQ(mainSearch.evalCount - before, 2);
 }
 
 TEST(Eval, CentralityTables) {
@@ -246,21 +248,21 @@ TEST(Eval, MirrorSymmetryOverRandomGames) {
   for (const std::string& fen : fens) {
     ASSERT_TRUE(_parse_fen(fen.c_str())) << fen;
     std::string twin = boardFen(true);
-    int side = onmove;
+    int side = game.sideToMove;
     int wa = 0, ba = 0;
     Snapshot before = Snapshot::take();
-    int w = evalc(WHITE, wa), b = evalc(BLACK, ba);
-    int e = eval(side);
+    int w = evalc(game, WHITE, wa), b = evalc(game, BLACK, ba);
+    int e = eval(game, side);
     EXPECT_EQ(before, Snapshot::take()) << fen;
     ASSERT_TRUE(_parse_fen(twin.c_str())) << twin;
-    ASSERT_EQ(onmove, side ^ 1);
+    ASSERT_EQ(game.sideToMove, side ^ 1);
     int wb = 0, bb = 0;
-    int w2 = evalc(WHITE, wb), b2 = evalc(BLACK, bb);
+    int w2 = evalc(game, WHITE, wb), b2 = evalc(game, BLACK, bb);
     EXPECT_EQ(w, b2) << fen << " / " << twin;
     EXPECT_EQ(b, w2) << fen << " / " << twin;
     EXPECT_EQ(wa, bb) << fen;
     EXPECT_EQ(ba, wb) << fen;
-    EXPECT_EQ(eval(onmove), e) << fen << " / " << twin;
+    EXPECT_EQ(eval(game, game.sideToMove), e) << fen << " / " << twin;
     if (::testing::Test::HasFailure()) break;
     checked++;
   }
@@ -274,26 +276,26 @@ TEST(Eval, SymmetricPositionsScoreZero) {
   int checked = 0;
   for (const std::string& fen : fens) {
     ASSERT_TRUE(_parse_fen(fen.c_str()));
-    if (kingpos[WHITE] >= 32) continue;
-    Bitboard low = colorb[WHITE] & 0xFFFFFFFFULL;
+    if (game.kingSquare[WHITE] >= 32) continue;
+    Bitboard low = game.colors[WHITE] & 0xFFFFFFFFULL;
     Bitboard pb[8], cb[2] = {0, 0};
     for (int t = 0; t < 8; t++) {
-      Bitboard w = pieceb[t] & low;
+      Bitboard w = game.pieces[t] & low;
       pb[t] = w | __builtin_bswap64(w);
     }
     cb[WHITE] = low;
     cb[BLACK] = __builtin_bswap64(low);
-    for (int t = 0; t < 8; t++) pieceb[t] = pb[t];
-    colorb[WHITE] = cb[WHITE];
-    colorb[BLACK] = cb[BLACK];
-    kingpos[BLACK] = kingpos[WHITE] ^ 56;
+    for (int t = 0; t < 8; t++) game.pieces[t] = pb[t];
+    game.colors[WHITE] = cb[WHITE];
+    game.colors[BLACK] = cb[BLACK];
+    game.kingSquare[BLACK] = game.kingSquare[WHITE] ^ 56;
     std::string sym = boardFen(false);
     // The mirror image of a legal position can have both kings in check: none to score.
     if (!_parse_fen(sym.c_str())) continue;
-    EXPECT_EQ(eval(WHITE), 0) << sym;
-    EXPECT_EQ(eval(BLACK), 0) << sym;
+    EXPECT_EQ(eval(game, WHITE), 0) << sym;
+    EXPECT_EQ(eval(game, BLACK), 0) << sym;
     int a = 0, b = 0;
-    EXPECT_EQ(evalc(WHITE, a), evalc(BLACK, b)) << sym;
+    EXPECT_EQ(evalc(game, WHITE, a), evalc(game, BLACK, b)) << sym;
     checked++;
   }
   EXPECT_GT(checked, 100);

@@ -12,47 +12,50 @@ namespace {
 TEST(Fen, StartPosition) {
   book = 1;
   ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(mat, 0);
-  EXPECT_EQ(onmove, 0);
-  EXPECT_EQ(flags, 960);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(kingpos[0], 4);
-  EXPECT_EQ(kingpos[1], 60);
-  EXPECT_EQ(colorb[0] | colorb[1], 0xFFFF00000000FFFFULL);
-  EXPECT_EQ(hashb, hashFromScratch());
+  EXPECT_EQ(game.material, 0);
+  EXPECT_EQ(game.sideToMove, 0);
+  EXPECT_EQ(game.castling, kAllCastling);
+  EXPECT_EQ(game.enPassant, 0);
+  EXPECT_EQ(game.fiftyMoveCount, 0);
+  EXPECT_EQ(game.gamePly, 0);
+  EXPECT_EQ(game.kingSquare[0], 4);
+  EXPECT_EQ(game.kingSquare[1], 60);
+  EXPECT_EQ(game.colors[0] | game.colors[1], 0xFFFF00000000FFFFULL);
+  EXPECT_EQ(game.key, hashFromScratch());
   EXPECT_EQ(book, 0);  // a set-up position is never played from the book
-  EXPECT_EQ(fenOf(onmove), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(fenOf(game.sideToMove), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 }
 
 TEST(Fen, CountersAndClearedRepetitionKeys) {
-  for (auto& k : hstack) k = 0x1234;
+  for (auto& k : game.keyHistory) k = 0x1234;
   ASSERT_TRUE(_parse_fen("8/8/8/8/8/8/8/K6k b - - 37 80"));
-  EXPECT_EQ(onmove, 1);
-  EXPECT_EQ(count & 1023, 159);
-  EXPECT_EQ(count >> 10, 37);
-  for (int i = 0; i < 159; i++) ASSERT_EQ(hstack[i], 0u) << i;
-  EXPECT_EQ(hstack[159], HASHP(onmove));                           // the set-up position opens the repetition record
-  for (int i = 160; i < 1024; i++) ASSERT_EQ(hstack[i], 0u) << i;  // the ring holds no older game
-  EXPECT_EQ(kingpos[WHITE], 0);
-  EXPECT_EQ(kingpos[BLACK], 7);
+  EXPECT_EQ(game.sideToMove, 1);
+  EXPECT_EQ(game.gamePly, 159);
+  EXPECT_EQ(game.fiftyMoveCount, 37);
+  for (int i = 0; i < 159; i++) ASSERT_EQ(game.keyHistory[i], 0u) << i;
+  EXPECT_EQ(game.keyHistory[159], game.keyFor(game.sideToMove));  // the set-up position opens the repetition record
+  for (int i = 160; i < 1024; i++) ASSERT_EQ(game.keyHistory[i], 0u) << i;  // the ring holds no older game
+  EXPECT_EQ(game.kingSquare[WHITE], 0);
+  EXPECT_EQ(game.kingSquare[BLACK], 7);
 }
 
 struct FieldCase {
   const char* what;
   const char* fen;
-  int onmove;
-  int flags;
-  int count;
-  int mat;
+  int side;
+  int flags;  // the castling rights' bits with the en-passant square
+  int count;  // the fifty-move count times 1024 with the game ply
+  int material;
 };
 
 void checkFenFieldsExample(const FieldCase& c) {
   ASSERT_TRUE(_parse_fen(c.fen)) << c.what;
-  EXPECT_EQ(onmove, c.onmove) << c.what;
-  EXPECT_EQ(flags, c.flags) << c.what;
-  EXPECT_EQ(count, c.count) << c.what;
-  EXPECT_EQ(mat, c.mat) << c.what;
-  EXPECT_EQ(hashb, hashFromScratch()) << c.what;
+  EXPECT_EQ(game.sideToMove, c.side) << c.what;
+  EXPECT_EQ(game.castling | game.enPassant, c.flags) << c.what;
+  EXPECT_EQ(game.fiftyMoveCount, c.count >> 10) << c.what;
+  EXPECT_EQ(game.gamePly & kRingMask, c.count & 1023) << c.what;
+  EXPECT_EQ(game.material, c.material) << c.what;
+  EXPECT_EQ(game.key, hashFromScratch()) << c.what;
   EXPECT_EQ(invariantFault(), "") << c.what;
 }
 
@@ -100,16 +103,16 @@ TEST(Fen, PlacementOfTheWellKnownPositions) {
   const char* fens[] = {kKiwipete, kPerft3, kPerft4, kPerft5, kPerft6};
   for (const char* f : fens) {
     ASSERT_TRUE(_parse_fen(f)) << f;
-    EXPECT_EQ(fenOf(onmove), f);
+    EXPECT_EQ(fenOf(game.sideToMove), f);
     EXPECT_EQ(invariantFault(), "") << f;
   }
 }
 
 TEST(Fen, KingSquares) {
   ASSERT_TRUE(_parse_fen("8/8/8/8/3k4/8/8/6K1 w - - 0 1"));
-  EXPECT_EQ(kingpos[WHITE], sq("g1"));
-  EXPECT_EQ(kingpos[BLACK], sq("d4"));
-  EXPECT_EQ(pieceb[KING], squares("g1 d4"));
+  EXPECT_EQ(game.kingSquare[WHITE], sq("g1"));
+  EXPECT_EQ(game.kingSquare[BLACK], sq("d4"));
+  EXPECT_EQ(game.pieces[KING], squares("g1 d4"));
 }
 
 const std::string kLongPlacement = "8/8/8/8/8/8/8/K6k" + std::string(70, '/');
@@ -144,12 +147,12 @@ const char* const kRejected[] = {
 // A text that is not a usable position leaves every field as it was.
 void checkRejected(const char* text) {
   ASSERT_TRUE(_parse_fen(kKiwipete));
-  for (auto& k : hstack) k = 0x5555;
+  for (auto& k : game.keyHistory) k = 0x5555;
   book = 1;
   Snapshot before = Snapshot::take();
   EXPECT_FALSE(_parse_fen(text));
   EXPECT_EQ(Snapshot::take(), before);
-  for (int i = 0; i < 1024; i++) ASSERT_EQ(hstack[i], 0x5555u) << i;
+  for (int i = 0; i < 1024; i++) ASSERT_EQ(game.keyHistory[i], 0x5555u) << i;
   EXPECT_EQ(book, 1);
   book = 0;
 }

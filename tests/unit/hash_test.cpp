@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "engine/game.h"
 #include "protocol/input.h"
@@ -41,7 +40,7 @@ TEST(Hash, TableSizes) {
 // data instead of above the index. Back at the default the entries are laid out as always.
 TEST(Hash, ResizedTables) {
   const HashKey key = 0xfedcba9876543210ULL;
-  const Move m = makeMoveWord(12, 28, PAWN, WHITE);
+  const Move m = Move(12, 28, PAWN, WHITE);
   for (int mb : {1, 96, kDefaultHashMb}) {
     resizeHashTables(mb);
     clearHashTables();
@@ -57,7 +56,7 @@ TEST(Hash, ResizedTables) {
     EXPECT_TRUE(u);
     EXPECT_EQ(probeMove(key), m) << mb;
     EXPECT_FALSE(probeScore(key ^ (1ULL << 40), v, u)) << mb;
-    EXPECT_EQ(probeMove(key ^ (1ULL << 23)), 0) << mb;
+    EXPECT_EQ(probeMove(key ^ (1ULL << 23)), kNoMove) << mb;
   }
   EXPECT_EQ(hashDBEntries(), 1u << 21);
   clearHashTables();
@@ -96,15 +95,15 @@ TEST(Hash, ScoreEntryLayout) {
 TEST(Hash, MoveEntryLayout) {
   clearHashTables();
   const HashKey key = 0x0f1e2d3c4b5a6978ULL;
-  const Move m = makeMoveWord(54, 63, PAWN, WHITE, ROOK, KNIGHT);  // g7xh8=N
-  EXPECT_EQ(probeMove(key), 0);
+  const Move m = Move(54, 63, PAWN, WHITE, ROOK, KNIGHT);  // g7xh8=N
+  EXPECT_EQ(probeMove(key), kNoMove);
   storeMove(key, m);
-  EXPECT_EQ(hashDP[key & HASHDP_MASK], (key & ~HASHDP_MASK) | static_cast<std::uint64_t>(m));
+  EXPECT_EQ(hashDP[key & HASHDP_MASK], (key & ~HASHDP_MASK) | std::uint64_t{m.bits()});
   EXPECT_EQ(probeMove(key), m);
-  EXPECT_EQ(probeMove(key ^ (1ULL << 22)), 0);  // any upper key bit differs: no match
-  EXPECT_EQ(probeMove(key ^ (1ULL << 63)), 0);
-  storeMove(key, makeMoveWord(60, 58, KING, BLACK));  // replaced unconditionally
-  EXPECT_EQ(probeMove(key), makeMoveWord(60, 58, KING, BLACK));
+  EXPECT_EQ(probeMove(key ^ (1ULL << 22)), kNoMove);  // any upper key bit differs: no match
+  EXPECT_EQ(probeMove(key ^ (1ULL << 63)), kNoMove);
+  storeMove(key, Move(60, 58, KING, BLACK));  // replaced unconditionally
+  EXPECT_EQ(probeMove(key), Move(60, 58, KING, BLACK));
   clearHashTables();
 }
 
@@ -129,17 +128,17 @@ TEST(Hash, ResizedTablesHoldEntries) {
       int v;
       bool u;
       EXPECT_FALSE(probeScore(key, v, u));
-      EXPECT_EQ(probeMove(key), 0);
+      EXPECT_EQ(probeMove(key), kNoMove);
       storeScore(key, -123, true);
-      storeMove(key, makeMoveWord(12, 28, PAWN, WHITE));
+      storeMove(key, Move(12, 28, PAWN, WHITE));
       ASSERT_TRUE(probeScore(key, v, u));
       EXPECT_EQ(v, -123);
       EXPECT_TRUE(u);
-      EXPECT_EQ(probeMove(key), makeMoveWord(12, 28, PAWN, WHITE));
+      EXPECT_EQ(probeMove(key), Move(12, 28, PAWN, WHITE));
     }
     EXPECT_EQ(hashFullPermille(), 1);  // the third key's slot 0 among the first thousand
     clearHashTables();
-    for (HashKey key : keys) EXPECT_EQ(probeMove(key), 0);
+    for (HashKey key : keys) EXPECT_EQ(probeMove(key), kNoMove);
     EXPECT_EQ(hashFullPermille(), 0);
   }
 }
@@ -148,24 +147,24 @@ TEST(Hash, ResizedTablesHoldEntries) {
 TEST(Hash, ScoreKeysHoldDepthAndSide) {
   ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
   clearHashTables();
-  storeScore(HASHB(WHITE, 4), 77, false);
+  storeScore(game.depthKeyFor(WHITE, 4), 77, false);
   int v;
   bool u;
-  ASSERT_TRUE(probeScore(HASHB(WHITE, 4), v, u));
-  for (int d : {3, 5, 1, 8}) EXPECT_FALSE(probeScore(HASHB(WHITE, d), v, u)) << d;
-  EXPECT_FALSE(probeScore(HASHB(BLACK, 4), v, u));
-  int saved = flags;
-  flags &= ~64;  // without white's king-side right
-  EXPECT_FALSE(probeScore(HASHB(WHITE, 4), v, u));
-  flags = saved;
-  // The best-move key has no depth but the side to move and the flags.
-  EXPECT_NE(HASHP(WHITE), HASHP(BLACK));
-  storeMove(HASHP(WHITE), makeMoveWord(4, 6, KING, WHITE));
-  EXPECT_EQ(probeMove(HASHP(BLACK)), 0);
-  flags &= ~64;
-  EXPECT_EQ(probeMove(HASHP(WHITE)), 0);
-  flags = saved;
-  EXPECT_NE(probeMove(HASHP(WHITE)), 0);
+  ASSERT_TRUE(probeScore(game.depthKeyFor(WHITE, 4), v, u));
+  for (int d : {3, 5, 1, 8}) EXPECT_FALSE(probeScore(game.depthKeyFor(WHITE, d), v, u)) << d;
+  EXPECT_FALSE(probeScore(game.depthKeyFor(BLACK, 4), v, u));
+  int saved = game.castling;
+  game.castling &= ~kWhiteKingside;  // without white's king-side right
+  EXPECT_FALSE(probeScore(game.depthKeyFor(WHITE, 4), v, u));
+  game.castling = saved;
+  // The best-move key has no depth but the side to move and the castling and en-passant state.
+  EXPECT_NE(game.keyFor(WHITE), game.keyFor(BLACK));
+  storeMove(game.keyFor(WHITE), Move(4, 6, KING, WHITE));
+  EXPECT_EQ(probeMove(game.keyFor(BLACK)), kNoMove);
+  game.castling &= ~kWhiteKingside;
+  EXPECT_EQ(probeMove(game.keyFor(WHITE)), kNoMove);
+  game.castling = saved;
+  EXPECT_NE(probeMove(game.keyFor(WHITE)), kNoMove);
   clearHashTables();
 }
 
@@ -193,7 +192,7 @@ TEST(Hash, HitsInTheSearchAreFailHard) {
     for (int depth : {1, 3, 6}) {
       clearHashTables();
       prepareSearch();
-      storeScore(HASHB(WHITE, depth), c.stored, c.upper);
+      storeScore(game.depthKeyFor(WHITE, depth), c.stored, c.upper);
       EXPECT_EQ(search(0, WHITE, depth, 2, c.alpha, c.beta, c.pvNode, true), c.expected) << c.name;
       EXPECT_EQ(nodes, 1u) << c.name;  // nothing searched below the hit
       EXPECT_EQ(qnodes, 0u) << c.name;
@@ -208,31 +207,31 @@ TEST(Hash, HitsInTheSearchAreFailHard) {
 TEST(Hash, NonPvNodeStoresTheHighestScore) {
   ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 40 30"));
   clearHashTables();
-  const int index = count & 1023;
-  for (HashKey& h : hstack) h = 0;
-  generateMoves(0, WHITE, 0);
-  ASSERT_LE(movenum[0], 20);
-  for (int i = 0; i < movenum[0]; i++) {
-    makeMove(movelist[0][i], WHITE);
-    hstack[index - 1 - 2 * i] = HASHP(BLACK);
-    unmakeMove(movelist[0][i], WHITE);
+  const int index = game.gamePly & kRingMask;
+  for (HashKey& h : game.keyHistory) h = 0;
+  game.generateMoves(0, WHITE, plyList(0));
+  ASSERT_LE(plyList(0).size, 20);
+  for (int i = 0; i < plyList(0).size; i++) {
+    game.makeMove(plyList(0).moves[i], WHITE);
+    game.keyHistory[index - 1 - 2 * i] = game.keyFor(BLACK);
+    game.unmakeMove(plyList(0).moves[i], WHITE);
   }
   prepareSearch();
   EXPECT_EQ(search(0, WHITE, 2, 1, 100, 101, false, false), 100);
   int v;
   bool u;
-  ASSERT_TRUE(probeScore(HASHB(WHITE, 2), v, u));
+  ASSERT_TRUE(probeScore(game.depthKeyFor(WHITE, 2), v, u));
   EXPECT_TRUE(u);
   EXPECT_EQ(v, 0);
   // The same at a PV node stores alpha.
   clearHashTables();
   prepareSearch();
   EXPECT_EQ(search(0, WHITE, 2, 1, 100, 300, true, false), 100);
-  ASSERT_TRUE(probeScore(HASHB(WHITE, 2), v, u));
+  ASSERT_TRUE(probeScore(game.depthKeyFor(WHITE, 2), v, u));
   EXPECT_TRUE(u);
   EXPECT_EQ(v, 100);
   clearHashTables();
-  for (HashKey& h : hstack) h = 0;
+  for (HashKey& h : game.keyHistory) h = 0;
 }
 
 // A bound that does not cut leaves the node to be searched.
@@ -240,12 +239,12 @@ TEST(Hash, BoundsThatDoNotCut) {
   ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
   clearHashTables();
   prepareSearch();
-  storeScore(HASHB(WHITE, 2), 50, true);
+  storeScore(game.depthKeyFor(WHITE, 2), 50, true);
   search(0, WHITE, 2, 2, 40, 41, false, true);
   EXPECT_GT(nodes, 1u);
   clearHashTables();
   prepareSearch();
-  storeScore(HASHB(WHITE, 2), 30, false);
+  storeScore(game.depthKeyFor(WHITE, 2), 30, false);
   search(0, WHITE, 2, 2, 40, 41, false, true);
   EXPECT_GT(nodes, 1u);
   clearHashTables();
@@ -253,8 +252,8 @@ TEST(Hash, BoundsThatDoNotCut) {
 
 int iterate(int depth) {
   prepareSearch();
-  int side = onmove, score = 0;
-  Bitboard checkers = checkersOf(side);
+  int side = game.sideToMove, score = 0;
+  Bitboard checkers = game.checkersOf(side);
   for (iteration = 1; iteration <= depth; iteration++) {
     noabort = 0;
     score = rootScore[iteration] = search(checkers, side, iteration, 0, -32000, 32000, true, false);
@@ -268,9 +267,9 @@ TEST(Hash, EntriesSurviveTheNextMove) {
   ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
   clearHashTables();
   iterate(4);
-  const HashKey rootKey = HASHP(WHITE);
+  const HashKey rootKey = game.keyFor(WHITE);
   const Move rootBest = pvTable[0][0];
-  ASSERT_NE(rootBest, 0);
+  ASSERT_NE(rootBest, kNoMove);
   EXPECT_EQ(probeMove(rootKey), rootBest);
   // The score entries the last iteration left for the positions after the root moves.
   struct Entry {
@@ -279,13 +278,13 @@ TEST(Hash, EntriesSurviveTheNextMove) {
     bool upper;
   };
   std::vector<Entry> entries;
-  generateMoves(checkersOf(WHITE), WHITE, 0);
-  std::vector<Move> rootMoves(movelist[0], movelist[0] + movenum[0]);
+  game.generateMoves(game.checkersOf(WHITE), WHITE, plyList(0));
+  std::vector<Move> rootMoves(plyList(0).moves, plyList(0).moves + plyList(0).size);
   for (Move m : rootMoves) {
-    makeMove(m, WHITE);
-    Entry e{HASHB(BLACK, 3), 0, false};
+    game.makeMove(m, WHITE);
+    Entry e{game.depthKeyFor(BLACK, 3), 0, false};
     if (probeScore(e.key, e.score, e.upper)) entries.push_back(e);
-    unmakeMove(m, WHITE);
+    game.unmakeMove(m, WHITE);
   }
   ASSERT_GE(entries.size(), 10u);
 
@@ -301,7 +300,7 @@ TEST(Hash, EntriesSurviveTheNextMove) {
     EXPECT_EQ(u, e.upper);
   }
   clearHashTables();
-  std::memset(killer, 0, sizeof killer);
+  for (Move& k : killer) k = kNoMove;
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TEST(MoveText, OnlyCheckSignsAnnotationsAndWhiteSpaceMayFollowTheMove) {
     ASSERT_TRUE(_parse_fen(c.fen));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s", c.text.c_str());
-    int m = parseMove(buf, onmove, 0);
-    std::string got = m == -1 ? "none" : m == 0 ? "illegal" : moveText(m);
+    Move m;
+    int verdict = parseMove(game, buf, game.sideToMove, kNoMove, m);
+    std::string got = verdict == -1 ? "none" : verdict == 0 ? "illegal" : moveText(m);
     EXPECT_EQ(got, c.expected);
   }
 }

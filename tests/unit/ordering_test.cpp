@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "engine/game.h"
 #include "protocol/input.h"
@@ -30,25 +29,25 @@ std::vector<Move> pickAll(std::vector<Move> list, int ply, bool captures) {
 }
 
 void clearOrdering() {
-  std::memset(killer, 0, sizeof killer);
+  for (Move& k : killer) k = kNoMove;
   std::memset(historyTable, 0, sizeof historyTable);
 }
 
 constexpr int sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
 
 // A few moves for white, encoded by hand.
-const Move pawnTakesPawn = makeMoveWord(sq("e4"), sq("d5"), PAWN, WHITE, PAWN);
-const Move knightQuiet = makeMoveWord(sq("g1"), sq("f3"), KNIGHT, WHITE);
-const Move bishopQuiet = makeMoveWord(sq("f1"), sq("c4"), BISHOP, WHITE);
-const Move rookQuiet = makeMoveWord(sq("a1"), sq("a3"), ROOK, WHITE);
-const Move pawnTakesRook = makeMoveWord(sq("b4"), sq("c5"), PAWN, WHITE, ROOK);
-const Move queenTakesRook = makeMoveWord(sq("d4"), sq("c5"), QUEEN, WHITE, ROOK);
-const Move queenTakesQueen = makeMoveWord(sq("d1"), sq("d8"), QUEEN, WHITE, QUEEN);
-const Move knightTakesKnight = makeMoveWord(sq("g1"), sq("h3"), KNIGHT, WHITE, KNIGHT);
-const Move bishopTakesBishop = makeMoveWord(sq("c1"), sq("h6"), BISHOP, WHITE, BISHOP);
-const Move enPassant = makeMoveWord(sq("e5"), sq("d6"), PAWN, WHITE, ENP);
-const Move quietPromotion = makeMoveWord(sq("b7"), sq("b8"), PAWN, WHITE, 0, QUEEN);
-const Move kingQuiet = makeMoveWord(sq("e1"), sq("e2"), KING, WHITE);
+const Move pawnTakesPawn = Move(sq("e4"), sq("d5"), PAWN, WHITE, PAWN);
+const Move knightQuiet = Move(sq("g1"), sq("f3"), KNIGHT, WHITE);
+const Move bishopQuiet = Move(sq("f1"), sq("c4"), BISHOP, WHITE);
+const Move rookQuiet = Move(sq("a1"), sq("a3"), ROOK, WHITE);
+const Move pawnTakesRook = Move(sq("b4"), sq("c5"), PAWN, WHITE, ROOK);
+const Move queenTakesRook = Move(sq("d4"), sq("c5"), QUEEN, WHITE, ROOK);
+const Move queenTakesQueen = Move(sq("d1"), sq("d8"), QUEEN, WHITE, QUEEN);
+const Move knightTakesKnight = Move(sq("g1"), sq("h3"), KNIGHT, WHITE, KNIGHT);
+const Move bishopTakesBishop = Move(sq("c1"), sq("h6"), BISHOP, WHITE, BISHOP);
+const Move enPassant = Move(sq("e5"), sq("d6"), PAWN, WHITE, ENP);
+const Move quietPromotion = Move(sq("b7"), sq("b8"), PAWN, WHITE, 0, QUEEN);
+const Move kingQuiet = Move(sq("e1"), sq("e2"), KING, WHITE);
 
 struct PickCase {
   const char* name;
@@ -66,29 +65,29 @@ const PickCase kPickCases[] = {
      {pawnTakesPawn, bishopQuiet, knightQuiet}},
     {"two captures of the same rook come in list order, whatever the capturer",
      {knightQuiet, queenTakesRook, pawnTakesRook},
-     0,
+     kNoMove,
      {},
      {queenTakesRook, pawnTakesRook, knightQuiet}},
     {"same rook, the pawn first in the list",
      {pawnTakesRook, knightQuiet, queenTakesRook},
-     0,
+     kNoMove,
      {},
      {pawnTakesRook, queenTakesRook, knightQuiet}},
     {"captures by victim, then the quiet moves",
      {kingQuiet, pawnTakesPawn, pawnTakesRook, queenTakesQueen},
-     0,
+     kNoMove,
      {},
      {queenTakesQueen, pawnTakesRook, pawnTakesPawn, kingQuiet}},
     // The chosen entry's slot takes the entry at i, which can move that entry behind a later
     // one of its own class: here the knight capture ends up after the bishop capture.
     {"the swap can reorder equal victims",
      {enPassant, knightTakesKnight, pawnTakesPawn, bishopTakesBishop, queenTakesQueen, pawnTakesRook},
-     0,
+     kNoMove,
      {},
      {queenTakesQueen, pawnTakesRook, bishopTakesBishop, knightTakesKnight, enPassant, pawnTakesPawn}},
     {"a quiet promotion is ordered with the quiet moves",
      {quietPromotion, knightQuiet, pawnTakesPawn},
-     0,
+     kNoMove,
      {{knightQuiet, 3}},
      {pawnTakesPawn, knightQuiet, quietPromotion}},
     {"a quiet promotion can be the killer",
@@ -98,12 +97,12 @@ const PickCase kPickCases[] = {
      {quietPromotion, knightQuiet}},
     {"a quiet promotion gains history counts",
      {knightQuiet, quietPromotion},
-     0,
+     kNoMove,
      {{quietPromotion, 1}},
      {quietPromotion, knightQuiet}},
     {"quiet moves by descending history count",
      {kingQuiet, knightQuiet, bishopQuiet, rookQuiet},
-     0,
+     kNoMove,
      {{bishopQuiet, 2}, {rookQuiet, 7}, {knightQuiet, 2}},
      {rookQuiet, knightQuiet, bishopQuiet, kingQuiet}},
     {"a capture before the killer in the list still comes first",
@@ -128,7 +127,7 @@ TEST(Ordering, PickMove) {
   for (const PickCase& c : kPickCases) {
     clearOrdering();
     killer[ply] = c.killerMove;
-    for (auto [m, n] : c.history) historyTable[m & 4095] = n;
+    for (auto [m, n] : c.history) historyTable[m.squares()] = n;
     EXPECT_EQ(pickAll(c.list, ply, false), c.expected) << c.name;
   }
   clearOrdering();
@@ -153,7 +152,7 @@ TEST(Ordering, PickMoveSwapsOnlyTheChosenEntry) {
 TEST(Ordering, LastEntryIsReturnedAndNothingWritten) {
   clearOrdering();
   killer[0] = kingQuiet;
-  historyTable[knightQuiet & 4095] = 9;
+  historyTable[knightQuiet.squares()] = 9;
   std::vector<Move> list = {knightQuiet, pawnTakesPawn, kingQuiet, rookQuiet};
   std::vector<Move> copy = list;
   EXPECT_EQ(pickMove(list.data(), 4, 3, 0), rookQuiet);
@@ -171,7 +170,7 @@ TEST(Ordering, PickCapture) {
   EXPECT_EQ(pickAll(list, 0, true), expected);
   // Killers and history counts play no part.
   killer[0] = knightQuiet;
-  historyTable[kingQuiet & 4095] = 50;
+  historyTable[kingQuiet.squares()] = 50;
   EXPECT_EQ(pickAll(list, 0, true), expected);
   // The swap that brings a capture forward sends the entry at i to the capture's slot: a
   // non-capture taken from the front then follows the others.
@@ -190,16 +189,16 @@ TEST(Ordering, CaptureValues) {
 // After every game move the killers move one ply towards the root and the counts drop to 0.
 TEST(Ordering, AgeingAfterAGameMove) {
   ASSERT_TRUE(_parse_fen(sfen));
-  for (int k = 0; k < 128; k++) killer[k] = 1000 + k;
+  for (int k = 0; k < 128; k++) killer[k] = Move::fromBits(1000 + k);
   for (int i = 0; i < 4096; i++) historyTable[i] = i % 7;
   doMove(findMove("e2e4"));
-  for (int k = 0; k < 127; k++) EXPECT_EQ(killer[k], 1001 + k) << k;
-  EXPECT_EQ(killer[127], 1127);  // the last slot keeps its value
+  for (int k = 0; k < 127; k++) EXPECT_EQ(killer[k], Move::fromBits(1001 + k)) << k;
+  EXPECT_EQ(killer[127], Move::fromBits(1127));  // the last slot keeps its value
   for (int i = 0; i < 4096; i++) ASSERT_EQ(historyTable[i], 0) << i;
   doMove(findMove("e7e5"));
-  EXPECT_EQ(killer[0], 1002);
-  EXPECT_EQ(killer[126], 1127);
-  EXPECT_EQ(killer[127], 1127);
+  EXPECT_EQ(killer[0], Move::fromBits(1002));
+  EXPECT_EQ(killer[126], Move::fromBits(1127));
+  EXPECT_EQ(killer[127], Move::fromBits(1127));
   clearOrdering();
   ASSERT_TRUE(_parse_fen(sfen));
 }
@@ -213,14 +212,14 @@ TEST(Ordering, CutoffsUpdateKillerAndHistory) {
   clearHashTables();
   clearOrdering();
   prepareSearch();
-  generateMoves(0, WHITE, ply);
-  Move first = movelist[ply][0];
-  ASSERT_EQ(PIECE(first), KING);
+  game.generateMoves(0, WHITE, plyList(ply));
+  Move first = plyList(ply).moves[0];
+  ASSERT_EQ(first.piece(), KING);
   EXPECT_EQ(search(0, WHITE, 1, ply, -31000, -30999, false, false), -30999);
   EXPECT_EQ(killer[ply], first);
-  EXPECT_EQ(historyTable[first & 4095], 1);
+  EXPECT_EQ(historyTable[first.squares()], 1);
   for (int i = 0; i < 4096; i++) {
-    if (i != (first & 4095)) {
+    if (i != first.squares()) {
       ASSERT_EQ(historyTable[i], 0) << i;
     }
   }

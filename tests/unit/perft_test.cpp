@@ -1,6 +1,5 @@
 // Move-path counts of well-known positions (the deeper counts run as the "deep" tests of
 // tests/perft).
-#include "board/perft.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +51,7 @@ TEST_P(Perft, CountsByDepth) {
   ASSERT_TRUE(_parse_fen(c.fen));
   Snapshot before = Snapshot::take();
   for (std::size_t d = 1; d <= c.counts.size(); d++) {
-    EXPECT_EQ(perft(static_cast<int>(d), onmove), c.counts[d - 1]) << c.name << " depth " << d;
+    EXPECT_EQ(perft(game, static_cast<int>(d), game.sideToMove), c.counts[d - 1]) << c.name << " depth " << d;
     ASSERT_EQ(Snapshot::take(), before) << "perft changed the position";
   }
 }
@@ -62,7 +61,7 @@ TEST_P(Perft, MirroredCountsAreTheSame) {
   std::string fen = mirrored(c.fen);
   ASSERT_TRUE(_parse_fen(fen.c_str())) << fen;
   std::size_t depth = c.counts.size() - 1;
-  EXPECT_EQ(perft(static_cast<int>(depth), onmove), c.counts[depth - 1]) << fen << " depth " << depth;
+  EXPECT_EQ(perft(game, static_cast<int>(depth), game.sideToMove), c.counts[depth - 1]) << fen << " depth " << depth;
 }
 
 INSTANTIATE_TEST_SUITE_P(WellKnown, Perft,
@@ -76,14 +75,14 @@ INSTANTIATE_TEST_SUITE_P(WellKnown, Perft,
 
 TEST(Perft, DepthZeroCountsThePositionItself) {
   ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(perft(0, WHITE), 1u);
+  EXPECT_EQ(perft(game, 0, WHITE), 1u);
 }
 
 TEST(Perft, MatedAndStalematedSidesHaveNoMoves) {
   ASSERT_TRUE(_parse_fen("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
-  EXPECT_EQ(perft(1, onmove), 0u);
+  EXPECT_EQ(perft(game, 1, game.sideToMove), 0u);
   ASSERT_TRUE(_parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
-  EXPECT_EQ(perft(1, onmove), 0u);
+  EXPECT_EQ(perft(game, 1, game.sideToMove), 0u);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class Command : public ::testing::Test {
     secondsPerMove = 0;
     ponderEnabled = 0;
     pondering = 0;
-    ponderMove = 0;
+    ponderMove = kNoMove;
     analyzeMode = 0;
     showThinking = 1;
   }
@@ -203,11 +203,11 @@ TEST_F(Command, PlayingSideAndSwitches) {
   EXPECT_EQ(run("force"), RESULT_DONE);
   EXPECT_EQ(engineSide, -1);
   EXPECT_EQ(run("go"), RESULT_DONE);
-  EXPECT_EQ(engineSide, onmove);
+  EXPECT_EQ(engineSide, game.sideToMove);
   // While pondering the predicted reply is on the board: go takes the side really to move.
   pondering = 1;
   EXPECT_EQ(run("go"), RESULT_DONE);
-  EXPECT_EQ(engineSide, onmove ^ 1);
+  EXPECT_EQ(engineSide, game.sideToMove ^ 1);
   pondering = 0;
   EXPECT_EQ(run("hard"), RESULT_DONE);
   EXPECT_EQ(ponderEnabled, 1);
@@ -250,17 +250,18 @@ TEST_F(Command, AnalysisCommands) {
   EXPECT_TRUE(out.starts_with("stat01: ") && out.ends_with("\n")) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 5) << out;  // five numbers, no move named
 
-  HashKey startKey = HASHP(WHITE);
+  HashKey startKey = game.keyFor(WHITE);
   ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R b K - 3 40"));
   analysisDone = 1;
   EXPECT_EQ(run("new"), RESULT_DONE);
   EXPECT_EQ(analyzeMode, 1);
   EXPECT_EQ(analysisDone, 0);
-  EXPECT_EQ(onmove, WHITE);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(game.sideToMove, WHITE);
+  EXPECT_EQ(game.gamePly, 0);
+  EXPECT_EQ(game.fiftyMoveCount, 0);
   // The keys are those of before: the start position has the key it had, in the record too.
-  EXPECT_EQ(HASHP(WHITE), startKey);
-  EXPECT_EQ(hstack[0], startKey);
+  EXPECT_EQ(game.keyFor(WHITE), startKey);
+  EXPECT_EQ(game.keyHistory[0], startKey);
 }
 
 // setboard takes a usable position and keeps the old one otherwise, with a message.
@@ -268,14 +269,16 @@ TEST_F(Command, Setboard) {
   auto [r, out] = runCaptured("setboard 4k3/8/8/8/8/8/8/R3K3 b - - 7 30");
   EXPECT_EQ(r, RESULT_DONE);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(onmove, BLACK);
-  EXPECT_EQ(count, 7 * 1024 + 59);
+  EXPECT_EQ(game.sideToMove, BLACK);
+  EXPECT_EQ(game.fiftyMoveCount, 7);
+  EXPECT_EQ(game.gamePly, 59);
   EXPECT_EQ(book, 0);
   auto [r2, out2] = runCaptured("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
   EXPECT_EQ(r2, RESULT_DONE);
   EXPECT_EQ(out2, "tellusererror Illegal position\n");
-  EXPECT_EQ(onmove, BLACK);
-  EXPECT_EQ(count, 7 * 1024 + 59);
+  EXPECT_EQ(game.sideToMove, BLACK);
+  EXPECT_EQ(game.fiftyMoveCount, 7);
+  EXPECT_EQ(game.gamePly, 59);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Quiescence search: the static exchange evaluation and the window rules.
 #include <gtest/gtest.h>
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "engine/game.h"
 #include "eval/eval.h"
@@ -12,7 +11,7 @@ using namespace quandrel;
 
 namespace {
 
-int material(int side) { return side == WHITE ? mat : -mat; }
+int material(int side) { return side == WHITE ? game.material : -game.material; }
 
 struct ExchangeCase {
   const char* name;
@@ -52,10 +51,10 @@ TEST(StaticExchange, Cases) {
   for (const ExchangeCase& c : kExchangeCases) {
     ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
     Move m = findMove(c.move);
-    Bitboard c0 = colorb[0], c1 = colorb[1];
+    Bitboard c0 = game.colors[0], c1 = game.colors[1];
     EXPECT_EQ(staticExchange(m), c.expected) << c.name;
-    EXPECT_EQ(colorb[0], c0) << c.name;
-    EXPECT_EQ(colorb[1], c1) << c.name;
+    EXPECT_EQ(game.colors[0], c0) << c.name;
+    EXPECT_EQ(game.colors[1], c1) << c.name;
   }
 }
 
@@ -65,24 +64,24 @@ TEST(Quiesce, PlyLimitReturnsTheStaticScore) {
                         "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"};  // black mated
   for (const char* fen : fens) {
     ASSERT_TRUE(_parse_fen(fen));
-    int side = onmove;
-    int expected = eval(side) + material(side);
-    EXPECT_EQ(quiesce(checkersOf(side), side, 63, -32000, 32000), expected) << fen;
+    int side = game.sideToMove;
+    int expected = eval(game, side) + material(side);
+    EXPECT_EQ(quiesce(game.checkersOf(side), side, 63, -32000, 32000), expected) << fen;
   }
 }
 
 TEST(Quiesce, MatedInCheck) {
   ASSERT_TRUE(_parse_fen("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"));
-  Bitboard checkers = checkersOf(BLACK);
+  Bitboard checkers = game.checkersOf(BLACK);
   ASSERT_TRUE(checkers);
   for (int ply : {0, 1, 7, 62}) EXPECT_EQ(quiesce(checkers, BLACK, ply, -32000, 32000), ply - 32000) << ply;
 }
 
 TEST(Quiesce, StalemateIsNotRecognised) {
   ASSERT_TRUE(_parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
-  generateMoves(0, BLACK, 0);
-  ASSERT_EQ(movenum[0], 0);
-  int expected = eval(BLACK) + material(BLACK);
+  game.generateMoves(0, BLACK, plyList(0));
+  ASSERT_EQ(plyList(0).size, 0);
+  int expected = eval(game, BLACK) + material(BLACK);
   ASSERT_NE(expected, 0);
   EXPECT_EQ(quiesce(0, BLACK, 2, -32000, 32000), expected);
 }
@@ -108,15 +107,15 @@ TEST(Quiesce, WindowRules) {
   ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
   const int m = material(WHITE);
   ASSERT_EQ(m, 500);
-  const int stat = eval(WHITE) + m;
+  const int stat = eval(game, WHITE) + m;
   ASSERT_LT(stat, m + 199);  // the evaluation alone does not reach alpha below
   ASSERT_GT(stat, m - 199);
   for (const WindowCase& c : kWindowCases) {
     int alpha = m + c.alphaFromMaterial, beta = m + c.betaFromMaterial;
-    int before = evalCount;
+    int before = mainSearch.evalCount;
     NodeCount q = qnodes;
     int r = quiesce(0, WHITE, 1, alpha, beta);
-    EXPECT_EQ(evalCount - before, c.evals) << c.name;
+    EXPECT_EQ(mainSearch.evalCount - before, c.evals) << c.name;
     EXPECT_EQ(r, c.returnsBeta ? beta : stat) << c.name;
     EXPECT_EQ(qnodes, q) << c.name;
   }
@@ -143,25 +142,25 @@ const SkipCase kSkipCases[] = {
 TEST(Quiesce, ExchangeTestSkipsLosingCaptures) {
   for (const SkipCase& c : kSkipCases) {
     ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    int side = onmove;
+    int side = game.sideToMove;
     qnodes = 0;
-    quiesce(checkersOf(side), side, 1, -32000, 32000);
+    quiesce(game.checkersOf(side), side, 1, -32000, 32000);
     EXPECT_EQ(qnodes != 0, c.searched) << c.name;
   }
   // In the check position the only evasion is the rook capture, which loses 210 by exchange.
   ASSERT_TRUE(_parse_fen("4k3/8/5R2/8/8/4p3/5nPP/6NK w - - 0 1"));
-  generateMoves(checkersOf(WHITE), WHITE, 0);
-  ASSERT_EQ(movenum[0], 1);
-  EXPECT_EQ(staticExchange(movelist[0][0]), -210);
+  game.generateMoves(game.checkersOf(WHITE), WHITE, plyList(0));
+  ASSERT_EQ(plyList(0).size, 1);
+  EXPECT_EQ(staticExchange(plyList(0).moves[0]), -210);
 }
 
 // The skipped capture leaves the static score; the queen that takes a pawn next to the king is
 // taken back by the king, so the stand-pat score stands.
 TEST(Quiesce, Results) {
   ASSERT_TRUE(_parse_fen("4k3/8/4p3/3p4/8/8/8/3RK3 w - - 0 1"));
-  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), eval(WHITE) + material(WHITE));
+  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), eval(game, WHITE) + material(WHITE));
   ASSERT_TRUE(_parse_fen("6k1/5p2/8/8/8/5Q2/8/4K3 w - - 0 1"));
-  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), eval(WHITE) + material(WHITE));
+  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), eval(game, WHITE) + material(WHITE));
 }
 
 }  // namespace

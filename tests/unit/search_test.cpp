@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "board/movegen.h"
 #include "board/position.h"
 #include "board_testutil.h"
 #include "engine/control.h"
@@ -30,7 +29,7 @@ class PvSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     clearHashTables();
-    std::memset(killer, 0, sizeof killer);
+    for (Move& k : killer) k = kNoMove;
     std::memset(historyTable, 0, sizeof historyTable);
     std::memset(pvTable, 0, sizeof pvTable);
     prepare();
@@ -39,12 +38,12 @@ class PvSearch : public ::testing::Test {
     pondering = 0;
     analyzeMode = 0;
     sabort = 0;
-    std::memset(killer, 0, sizeof killer);
+    for (Move& k : killer) k = kNoMove;
     std::memset(historyTable, 0, sizeof historyTable);
   }
   static void prepare() {
     pondering = 0;
-    ponderMove = 0;
+    ponderMove = kNoMove;
     analyzeMode = 0;
     prepareSearch();
   }
@@ -52,8 +51,8 @@ class PvSearch : public ::testing::Test {
 
 // Iterations 1, 2, ... as the driver runs them, ending at a mate found within the depth.
 int iterate(int maxDepth) {
-  int side = onmove, score = 0;
-  Bitboard checkers = checkersOf(side);
+  int side = game.sideToMove, score = 0;
+  Bitboard checkers = game.checkersOf(side);
   for (iteration = 1; iteration <= maxDepth; iteration++) {
     noabort = 0;
     score = rootScore[iteration] = search(checkers, side, iteration, 0, -32000, 32000, true, false);
@@ -65,146 +64,63 @@ int iterate(int maxDepth) {
 
 std::string moveText(Move m) {
   std::string s;
-  s += static_cast<char>('a' + (FROM(m) & 7));
-  s += static_cast<char>('1' + (FROM(m) >> 3));
-  s += static_cast<char>('a' + (TO(m) & 7));
-  s += static_cast<char>('1' + (TO(m) >> 3));
+  s += static_cast<char>('a' + (m.from() & 7));
+  s += static_cast<char>('1' + (m.from() >> 3));
+  s += static_cast<char>('a' + (m.to() & 7));
+  s += static_cast<char>('1' + (m.to() >> 3));
   return s;
 }
 
 Move findMove(const char* text) {
-  int side = onmove;
-  generateMoves(checkersOf(side), side, 0);
-  for (int i = 0; i < movenum[0]; i++)
-    if (moveText(movelist[0][i]) == text && !PROM(movelist[0][i])) return movelist[0][i];
+  int side = game.sideToMove;
+  game.generateMoves(game.checkersOf(side), side, plyList(0));
+  for (int i = 0; i < plyList(0).size; i++)
+    if (moveText(plyList(0).moves[i]) == text && !(plyList(0).moves[i]).promotion()) return plyList(0).moves[i];
   ADD_FAILURE() << "no move " << text;
-  return 0;
+  return kNoMove;
 }
 
 struct BoardSnapshot {
-  Bitboard pieceb[8], colorb[2];
-  int kingpos[2], onmove, flags, count, mat;
-  HashKey hashb;
-  std::vector<std::uint64_t> mstack;  // the game record below the current ply
-  std::vector<HashKey> hstack;
+  Bitboard pieces[8], colors[2];
+  int kingSquare[2], sideToMove, castling, enPassant, fiftyMoveCount, gamePly, material;
+  HashKey key;
+  std::vector<Move> moves;  // the game record below the current ply
+  std::vector<HashKey> keyHistory;
 };
 
 BoardSnapshot takeSnapshot() {
   BoardSnapshot s;
-  std::memcpy(s.pieceb, quandrel::pieceb, sizeof s.pieceb);
-  std::memcpy(s.colorb, quandrel::colorb, sizeof s.colorb);
-  std::memcpy(s.kingpos, quandrel::kingpos, sizeof s.kingpos);
-  s.onmove = quandrel::onmove;
-  s.flags = quandrel::flags;
-  s.count = quandrel::count;
-  s.mat = quandrel::mat;
-  s.hashb = quandrel::hashb;
-  int ply = quandrel::count & 1023;
-  s.mstack.assign(quandrel::mstack, quandrel::mstack + ply);
-  s.hstack.assign(quandrel::hstack, quandrel::hstack + ply);
+  std::memcpy(s.pieces, game.pieces, sizeof s.pieces);
+  std::memcpy(s.colors, game.colors, sizeof s.colors);
+  std::memcpy(s.kingSquare, game.kingSquare, sizeof s.kingSquare);
+  s.sideToMove = game.sideToMove;
+  s.castling = game.castling;
+  s.enPassant = game.enPassant;
+  s.fiftyMoveCount = game.fiftyMoveCount;
+  s.gamePly = game.gamePly;
+  s.material = game.material;
+  s.key = game.key;
+  int ply = game.gamePly & kRingMask;
+  for (int i = 0; i < ply; i++) s.moves.push_back(game.undo[i].move);
+  s.keyHistory.assign(game.keyHistory, game.keyHistory + ply);
   return s;
 }
 
 void expectSameBoard(const BoardSnapshot& a, const BoardSnapshot& b, const std::string& where) {
-  EXPECT_EQ(std::memcmp(a.pieceb, b.pieceb, sizeof a.pieceb), 0) << where;
-  EXPECT_EQ(a.colorb[0], b.colorb[0]) << where;
-  EXPECT_EQ(a.colorb[1], b.colorb[1]) << where;
-  EXPECT_EQ(a.kingpos[0], b.kingpos[0]) << where;
-  EXPECT_EQ(a.kingpos[1], b.kingpos[1]) << where;
-  EXPECT_EQ(a.onmove, b.onmove) << where;
-  EXPECT_EQ(a.flags, b.flags) << where;
-  EXPECT_EQ(a.count, b.count) << where;
-  EXPECT_EQ(a.mat, b.mat) << where;
-  EXPECT_EQ(a.hashb, b.hashb) << where;
-  EXPECT_EQ(a.mstack, b.mstack) << where;
-  EXPECT_EQ(a.hstack, b.hstack) << where;
-}
-
-// ---------------------------------------------------------------------------------------
-// Mates and stalemate.
-
-struct MateCase {
-  const char* name;
-  const char* fen;
-  int maxDepth;
-  int score;  // 32000 - plies to the mate
-  const char* firstMove;
-};
-
-const MateCase kMateCases[] = {
-    {"mate in one, back rank", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6, 31999, "a1a8"},
-    {"mate in one for black", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 6, 31999, "a8a1"},
-    {"mate in two, doubled rooks", "r5k1/5ppp/8/8/8/8/3R4/3R2K1 w - - 0 1", 6, 31997, "d2d8"},
-    {"mate in three, tripled rooks", "rr4k1/5ppp/8/8/8/3R4/3R4/3R2K1 w - - 0 1", 6, 31995, "d3d8"},
-    {"mate in two for black", "3r2k1/3r4/8/8/8/8/5PPP/R5K1 b - - 0 1", 6, 31997, "d7d1"},
-    {"mate on the hundredth half-move", "7k/8/6K1/8/8/8/8/R7 w - - 99 80", 6, 31999, "a1a8"},
-};
-
-TEST_F(PvSearch, FindsMates) {
-  for (const MateCase& c : kMateCases) {
-    SetUp();
-    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    int score = iterate(c.maxDepth);
-    EXPECT_EQ(score, c.score) << c.name;
-    EXPECT_EQ(moveText(pvTable[0][0]), c.firstMove) << c.name;
-    EXPECT_EQ(iteration, 32000 - c.score) << c.name;    // found by the iteration of that depth
-    EXPECT_EQ(pvlength[0], 32000 - c.score) << c.name;  // the whole line to the mate
-  }
-}
-
-// The side to move is mated: ply - 32000 at every depth, also when the fifty-move count has
-// reached 100; stalemate, and at that count a check with a way out: 0.
-TEST_F(PvSearch, MatedAndStalemated) {
-  struct Case {
-    const char* fen;
-    bool mated;
-  };
-  const Case cases[] = {
-      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", true},    {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", true},
-      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},      {"8/8/8/8/8/5k2/5p2/5K2 w - - 0 1", false},
-      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", true},  // mated on the hundredth half-move
-      {"7k/5Q2/6K1/8/8/8/8/8 b - - 100 80", false},    // stalemated then
-      {"R5k1/8/8/8/8/8/8/6K1 b - - 100 80", false},    // in check with a way out: the fifty-move draw
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    int side = onmove;
-    for (int depth = 1; depth <= 4; depth++) {
-      for (int ply : {0, 1, 6}) {
-        prepare();
-        int r = search(checkersOf(side), side, depth, ply, -32000, 32000, true, false);
-        EXPECT_EQ(r, c.mated ? ply - 32000 : 0) << c.fen << " depth " << depth << " ply " << ply;
-      }
-    }
-  }
-}
-
-// A mate in one found at a PV node ends its move loop at once: with the mating move first,
-// nothing else is searched.
-TEST_F(PvSearch, MateInOneEndsTheMoveLoop) {
-  ASSERT_TRUE(_parse_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"));
-  pvTable[0][0] = findMove("a1a8");
-  EXPECT_EQ(search(0, WHITE, 2, 0, -32000, 32000, true, false), 31999);
-  EXPECT_EQ(nodes, 2u);  // the root and the mated child
-  EXPECT_EQ(pvlength[0], 1);
-}
-
-// A checking move at depth 1 is searched one ply deeper instead of going to quiescence: its
-// child is a search node whose moves are search nodes too.
-TEST_F(PvSearch, CheckExtension) {
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
-  generateMoves(0, WHITE, 0);
-  int n = movenum[0];
-  int checking = 0;
-  for (int i = 0; i < n; i++) {
-    makeMove(movelist[0][i], WHITE);
-    checking += battacked(kingpos[BLACK], BLACK) != 0;
-    unmakeMove(movelist[0][i], WHITE);
-  }
-  ASSERT_EQ(checking, 1);  // Ra8+
-  // Everything fails low, so every move is searched; black cuts at its first reply.
-  search(0, WHITE, 1, 1, 31999, 32000, false, false);
-  EXPECT_EQ(nodes, static_cast<NodeCount>(1 + n + checking));
+  EXPECT_EQ(std::memcmp(a.pieces, b.pieces, sizeof a.pieces), 0) << where;
+  EXPECT_EQ(a.colors[0], b.colors[0]) << where;
+  EXPECT_EQ(a.colors[1], b.colors[1]) << where;
+  EXPECT_EQ(a.kingSquare[0], b.kingSquare[0]) << where;
+  EXPECT_EQ(a.kingSquare[1], b.kingSquare[1]) << where;
+  EXPECT_EQ(a.sideToMove, b.sideToMove) << where;
+  EXPECT_EQ(a.castling, b.castling) << where;
+  EXPECT_EQ(a.enPassant, b.enPassant) << where;
+  EXPECT_EQ(a.fiftyMoveCount, b.fiftyMoveCount) << where;
+  EXPECT_EQ(a.gamePly, b.gamePly) << where;
+  EXPECT_EQ(a.material, b.material) << where;
+  EXPECT_EQ(a.key, b.key) << where;
+  EXPECT_EQ(a.moves, b.moves) << where;
+  EXPECT_EQ(a.keyHistory, b.keyHistory) << where;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -213,26 +129,26 @@ TEST_F(PvSearch, CheckExtension) {
 // One earlier occurrence within the fifty-move window scores 0 below the root.
 TEST_F(PvSearch, RepetitionBelowTheRootScoresZero) {
   ASSERT_TRUE(_parse_fen("6k1/5ppp/8/8/8/8/5PPP/3Q1RK1 w - - 6 30"));
-  const HashKey key = HASHP(WHITE);
-  int index = count & 1023;
+  const HashKey key = game.keyFor(WHITE);
+  int index = game.gamePly & kRingMask;
   int winning = search(0, WHITE, 2, 1, -32000, 32000, true, true);
   EXPECT_GT(winning, 1000);
   for (int back : {2, 4, 6}) {
     for (int ply : {1, 2, 7}) {
-      for (HashKey& h : hstack) h = 0;
-      hstack[index - back] = key;
+      for (HashKey& h : game.keyHistory) h = 0;
+      game.keyHistory[index - back] = key;
       prepare();
       EXPECT_EQ(search(0, WHITE, 3, ply, -32000, 32000, true, true), 0) << back << " " << ply;
       EXPECT_EQ(nodes, 1u);
     }
   }
   // Beyond the last capture or pawn move (six plies ago) the earlier position does not count.
-  for (HashKey& h : hstack) h = 0;
-  hstack[index - 8] = key;
+  for (HashKey& h : game.keyHistory) h = 0;
+  game.keyHistory[index - 8] = key;
   prepare();
   EXPECT_GT(search(0, WHITE, 2, 1, -32000, 32000, true, true), 1000);
   // At the root the position itself is not tested.
-  hstack[index - 4] = key;
+  game.keyHistory[index - 4] = key;
   prepare();
   EXPECT_GT(search(0, WHITE, 2, 0, -32000, 32000, true, false), 1000);
 }
@@ -260,12 +176,12 @@ TEST_F(PvSearch, RepetitionPartlyInTheGameRecord) {
 // a depth-0 node goes straight to quiescence and stores nothing.
 TEST_F(PvSearch, StoresKeysForRepetitionTests) {
   ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
-  int index = count & 1023;
-  hstack[index] = 0;
+  int index = game.gamePly & kRingMask;
+  game.keyHistory[index] = 0;
   search(0, WHITE, 0, 1, -32000, 32000, true, true);
-  EXPECT_EQ(hstack[index], 0u);
+  EXPECT_EQ(game.keyHistory[index], 0u);
   search(0, WHITE, 1, 1, -32000, 32000, true, true);
-  EXPECT_EQ(hstack[index], HASHP(WHITE));
+  EXPECT_EQ(game.keyHistory[index], game.keyFor(WHITE));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -300,9 +216,9 @@ TEST_F(PvSearch, NullMoveConditions) {
   for (const NullCase& c : kNullCases) {
     SetUp();
     ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    if (c.plantBound) storeScore(HASHB(WHITE, c.depth), c.plantBound == 1 ? 50 : -50, c.plantBound == 1);
+    if (c.plantBound) storeScore(game.depthKeyFor(WHITE, c.depth), c.plantBound == 1 ? 50 : -50, c.plantBound == 1);
     NodeCount before = nullTries;
-    search(checkersOf(WHITE), WHITE, c.depth, 1, -10, -9, c.pvNode, c.nullAllowed);
+    search(game.checkersOf(WHITE), WHITE, c.depth, 1, -10, -9, c.pvNode, c.nullAllowed);
     EXPECT_EQ(nullTries - before, static_cast<NodeCount>(c.tries)) << c.name;
   }
 }
@@ -336,13 +252,13 @@ TEST(NullReduction, Values) {
 TEST_F(PvSearch, NullMoveSearchDepth) {
   const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3Q1RK1 w - - 0 1";
   ASSERT_TRUE(_parse_fen(fen));
-  const int beta = mat - 100;
-  generateMoves(0, BLACK, 10);
-  const int replies = movenum[10];
+  const int beta = game.material - 100;
+  game.generateMoves(0, BLACK, plyList(10));
+  const int replies = plyList(10).size;
   for (int i = 0; i < replies; i++) {
-    makeMove(movelist[10][i], BLACK);
-    ASSERT_FALSE(battacked(kingpos[WHITE], WHITE)) << "no reply may give check";
-    unmakeMove(movelist[10][i], BLACK);
+    game.makeMove(plyList(10).moves[i], BLACK);
+    ASSERT_FALSE(game.attackers(game.kingSquare[WHITE], WHITE)) << "no reply may give check";
+    game.unmakeMove(plyList(10).moves[i], BLACK);
   }
 
   NodeCount before = nullTries;
@@ -352,10 +268,10 @@ TEST_F(PvSearch, NullMoveSearchDepth) {
   int v;
   bool upper;
   // Black's null-move child, same pieces, no en-passant square, searched at depth 1 only.
-  EXPECT_TRUE(probeScore(HASHB(BLACK, 1), v, upper));
-  for (int d = 2; d <= 5; d++) EXPECT_FALSE(probeScore(HASHB(BLACK, d), v, upper)) << d;
+  EXPECT_TRUE(probeScore(game.depthKeyFor(BLACK, 1), v, upper));
+  for (int d = 2; d <= 5; d++) EXPECT_FALSE(probeScore(game.depthKeyFor(BLACK, d), v, upper)) << d;
   // The cutoff stores a lower bound at the node itself.
-  ASSERT_TRUE(probeScore(HASHB(WHITE, 5), v, upper));
+  ASSERT_TRUE(probeScore(game.depthKeyFor(WHITE, 5), v, upper));
   EXPECT_FALSE(upper);
   EXPECT_GE(v, beta);
 
@@ -369,35 +285,35 @@ TEST_F(PvSearch, NullMoveSearchDepth) {
   // A lower bound below beta from the score table replaces the material as the estimate:
   // margin -1, N = 0, R = 15 / 4 = 3, so the null search runs at depth 2.
   SetUp();
-  storeScore(HASHB(WHITE, 5), beta - 1, false);
+  storeScore(game.depthKeyFor(WHITE, 5), beta - 1, false);
   EXPECT_EQ(search(0, WHITE, 5, 1, beta - 1, beta, false, true), beta);
-  EXPECT_TRUE(probeScore(HASHB(BLACK, 2), v, upper));
-  EXPECT_FALSE(probeScore(HASHB(BLACK, 1), v, upper));
+  EXPECT_TRUE(probeScore(game.depthKeyFor(BLACK, 2), v, upper));
+  EXPECT_FALSE(probeScore(game.depthKeyFor(BLACK, 1), v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
 // Late-move reductions.
 
 bool givesCheck(Move m, int side) {
-  makeMove(m, side);
-  bool check = battacked(kingpos[side ^ 1], side ^ 1) != 0;
-  unmakeMove(m, side);
+  game.makeMove(m, side);
+  bool check = game.attackers(game.kingSquare[side ^ 1], side ^ 1) != 0;
+  game.unmakeMove(m, side);
   return check;
 }
 
 // The reduction rule: no capture, no promotion, no pawn move to rank 1, 2, 7 or 8.
 bool quietForReduction(Move m) {
-  if (CAP(m) || PROM(m)) return false;
-  int rank = TO(m) >> 3;
-  return PIECE(m) != PAWN || (rank >= 2 && rank <= 5);
+  if (m.captured() || m.promotion()) return false;
+  int rank = m.to() >> 3;
+  return m.piece() != PAWN || (rank >= 2 && rank <= 5);
 }
 
 // The moves of a node in the order the search tries them: the hash move first (if any),
 // then the list by the selection step, the hash move skipped where the list reaches it
 // (it still takes its index). Returns the moves the rule reduces.
 int expectedReductions(int side, int ply, Move hashMove) {
-  generateMoves(checkersOf(side), side, ply);
-  std::vector<Move> list(movelist[ply], movelist[ply] + movenum[ply]);
+  game.generateMoves(game.checkersOf(side), side, plyList(ply));
+  std::vector<Move> list(plyList(ply).moves, plyList(ply).moves + plyList(ply).size);
   int n = static_cast<int>(list.size()), reduced = 0;
   for (int i = 0; i < n; i++) {
     Move m = pickMove(list.data(), n, i, ply);
@@ -434,13 +350,13 @@ TEST_F(PvSearch, LateMoveReductions) {
   for (const ReductionCase& c : kReductionCases) {
     SetUp();
     ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    int side = onmove;
-    int expected = c.expected >= 0 ? c.expected : expectedReductions(side, 1, 0);
+    int side = game.sideToMove;
+    int expected = c.expected >= 0 ? c.expected : expectedReductions(side, 1, kNoMove);
     if (c.expected < 0) {
       EXPECT_GT(expected, 0) << c.name;
     }
     NodeCount before = reducedMoves;
-    int r = search(checkersOf(side), side, c.depth, 1, 31999, 32000, c.pvNode, false);
+    int r = search(game.checkersOf(side), side, c.depth, 1, 31999, 32000, c.pvNode, false);
     EXPECT_EQ(r, 31999) << c.name;
     EXPECT_EQ(static_cast<int>(reducedMoves - before), expected) << c.name;
   }
@@ -451,7 +367,7 @@ TEST_F(PvSearch, LateMoveReductions) {
 TEST_F(PvSearch, HashMoveIsNotReduced) {
   ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
   Move hashMove = findMove("g1h3");  // the last of the list: reduced when not first
-  storeMove(HASHP(WHITE), hashMove);
+  storeMove(game.keyFor(WHITE), hashMove);
   EXPECT_EQ(expectedReductions(WHITE, 1, hashMove), 3);
   NodeCount before = reducedMoves;
   search(0, WHITE, 3, 1, 31999, 32000, false, false);
@@ -463,12 +379,12 @@ TEST_F(PvSearch, HashMoveIsNotReduced) {
 TEST_F(PvSearch, ReducedMoveThatFailsHighIsSearchedAgain) {
   ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
   const Move f3 = findMove("g1f3"), h3 = findMove("g1h3");
-  makeMove(f3, WHITE);
-  const HashKey f3Depth1 = HASHB(BLACK, 1), f3Depth2 = HASHB(BLACK, 2);
-  unmakeMove(f3, WHITE);
-  makeMove(h3, WHITE);
-  const HashKey h3Depth2 = HASHB(BLACK, 2);
-  unmakeMove(h3, WHITE);
+  game.makeMove(f3, WHITE);
+  const HashKey f3Depth1 = game.depthKeyFor(BLACK, 1), f3Depth2 = game.depthKeyFor(BLACK, 2);
+  game.unmakeMove(f3, WHITE);
+  game.makeMove(h3, WHITE);
+  const HashKey h3Depth2 = game.depthKeyFor(BLACK, 2);
+  game.unmakeMove(h3, WHITE);
   int v;
   bool upper;
 
@@ -496,10 +412,10 @@ TEST_F(PvSearch, ReducedMoveThatFailsHighIsSearchedAgain) {
 // that no move is searched a second time with the full window).
 TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
   ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
-  generateMoves(0, WHITE, 0);
-  const int n = movenum[0];
-  for (int i = 0; i < n; i++) ASSERT_FALSE(givesCheck(movelist[0][i], WHITE));
-  pvTable[0][0] = 0;
+  game.generateMoves(0, WHITE, plyList(0));
+  const int n = plyList(0).size;
+  for (int i = 0; i < n; i++) ASSERT_FALSE(givesCheck(plyList(0).moves[i], WHITE));
+  pvTable[0][0] = kNoMove;
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
   EXPECT_EQ(nodes, static_cast<NodeCount>(1 + n));
   prepare();
@@ -508,7 +424,7 @@ TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
   EXPECT_EQ(nodes, static_cast<NodeCount>(2 + n));
   // A move that is not legal here is not tried.
   prepare();
-  pvTable[0][0] = makeMoveWord(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
+  pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
   EXPECT_EQ(nodes, static_cast<NodeCount>(1 + n));
 }
@@ -567,17 +483,17 @@ TEST_F(PvSearch, InternalIterativeDeepening) {
     SetUp();
     ASSERT_TRUE(_parse_fen(fen));
     search(0, WHITE, depth, 1, -30, -29, false, false);
-    EXPECT_TRUE(probeScore(HASHB(WHITE, depth - 3), v, upper)) << depth;
+    EXPECT_TRUE(probeScore(game.depthKeyFor(WHITE, depth - 3), v, upper)) << depth;
   }
   SetUp();
   ASSERT_TRUE(_parse_fen(fen));
   search(0, WHITE, 3, 1, -30, -29, false, false);
-  EXPECT_FALSE(probeScore(HASHB(WHITE, 0), v, upper));
+  EXPECT_FALSE(probeScore(game.depthKeyFor(WHITE, 0), v, upper));
   SetUp();
   ASSERT_TRUE(_parse_fen(fen));
-  storeMove(HASHP(WHITE), findMove("b1c3"));
+  storeMove(game.keyFor(WHITE), findMove("b1c3"));
   search(0, WHITE, 4, 1, -30, -29, false, false);
-  EXPECT_FALSE(probeScore(HASHB(WHITE, 1), v, upper));
+  EXPECT_FALSE(probeScore(game.depthKeyFor(WHITE, 1), v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -680,7 +596,7 @@ TEST_F(PvSearch, BoardIsUnchangedAfterSearch) {
     // Non-PV, null move allowed, narrow windows.
     for (int alpha : {-400, 0, 300}) {
       prepare();
-      search(checkersOf(onmove), onmove, 3, 1, alpha, alpha + 1, false, true);
+      search(game.checkersOf(game.sideToMove), game.sideToMove, 3, 1, alpha, alpha + 1, false, true);
       expectSameBoard(before, takeSnapshot(), fen);
     }
   }

@@ -5,22 +5,24 @@
 
 #include <cstdint>
 
-#include "board/movegen.h"
+#include "../common/move_lists.h"
 #include "protocol/input.h"
 #include "search/search.h"
 
 namespace quandrel {
 
+using testutil::plyList;
+
 // The legal move of the side to move from and to the squares of a coordinate text (e2e4).
 inline Move findMove(const char* text) {
-  int side = onmove;
-  generateMoves(checkersOf(side), side, 0);
+  int side = game.sideToMove;
+  game.generateMoves(game.checkersOf(side), side, plyList(0));
   int from = (text[0] - 'a') + 8 * (text[1] - '1');
   int to = (text[2] - 'a') + 8 * (text[3] - '1');
-  for (int i = 0; i < movenum[0]; i++)
-    if (FROM(movelist[0][i]) == from && TO(movelist[0][i]) == to) return movelist[0][i];
+  for (int i = 0; i < plyList(0).size; i++)
+    if ((plyList(0).moves[i]).from() == from && (plyList(0).moves[i]).to() == to) return plyList(0).moves[i];
   ADD_FAILURE() << "no move " << text;
-  return 0;
+  return kNoMove;
 }
 
 // Search state of a driver iteration without a clock or input.

@@ -40,8 +40,8 @@ const char* const kPositions[] = {
 };
 
 std::vector<Move> legalMoves() {
-  generateMoves(checkersOf(onmove), onmove, 0);
-  return {movelist[0], movelist[0] + movenum[0]};
+  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
+  return {plyList(0).moves, plyList(0).moves + plyList(0).size};
 }
 
 // A move from the shared table passes the check exactly when it is one of the generator's
@@ -53,14 +53,14 @@ TEST(SharedTable, MovesAreCheckedAgainstThePosition) {
     ASSERT_TRUE(_parse_fen(fen)) << fen;
     for (Move m : legalMoves()) {
       all.push_back(m);
-      all.push_back(m ^ (1 << 18));                     // the other side's
-      all.push_back((m & ~(7 << 19)) | (ROOK << 19));   // another captured piece
-      all.push_back((m & ~(7 << 12)) | (QUEEN << 12));  // a promotion
-      all.push_back((m & ~(7 << 15)) | (QUEEN << 15));  // another piece
+      all.push_back(Move(m.from(), m.to(), m.piece(), m.side() ^ 1, m.captured(), m.promotion()));  // the other side's
+      all.push_back(Move(m.from(), m.to(), m.piece(), m.side(), ROOK, m.promotion()));      // another captured piece
+      all.push_back(Move(m.from(), m.to(), m.piece(), m.side(), m.captured(), QUEEN));      // a promotion
+      all.push_back(Move(m.from(), m.to(), QUEEN, m.side(), m.captured(), m.promotion()));  // another piece
     }
   }
   std::mt19937 rng(7);
-  for (int i = 0; i < 20000; i++) all.push_back(static_cast<Move>(rng() & ((1u << 22) - 1)));
+  for (int i = 0; i < 20000; i++) all.push_back(Move::fromBits(rng() & ((1u << Move::kMoveBits) - 1)));
   for (const char* fen : kPositions) {
     ASSERT_TRUE(_parse_fen(fen)) << fen;
     std::vector<Move> legal = legalMoves();
@@ -68,12 +68,12 @@ TEST(SharedTable, MovesAreCheckedAgainstThePosition) {
     int accepted = 0;
     for (Move m : all) {
       bool isLegal = std::find(legal.begin(), legal.end(), m) != legal.end();
-      ASSERT_EQ(game.isLegalMove(m, onmove), isLegal) << fen << " " << moveText(m) << " word " << m;
+      ASSERT_EQ(game.isLegalMove(m, game.sideToMove), isLegal) << fen << " " << moveText(m) << " word " << m.bits();
       accepted += isLegal;
     }
     EXPECT_GE(accepted, static_cast<int>(legal.size())) << fen;
     EXPECT_EQ(Snapshot::take(), before) << fen;
-    EXPECT_FALSE(game.isLegalMove(0, onmove));
+    EXPECT_FALSE(game.isLegalMove(kNoMove, game.sideToMove));
   }
 }
 
@@ -88,33 +88,33 @@ TEST(SharedTable, ForeignMovesInTheTableAreNotPlayed) {
   }
   ASSERT_TRUE(_parse_fen(kPositions[1]));
   clearHashTables();
-  std::memset(killer, 0, sizeof killer);
+  for (Move& k : killer) k = kNoMove;
   std::memset(historyTable, 0, sizeof historyTable);
   prepareSearch();
   // Every position two plies from the root gets a move of another position in the table.
   std::size_t n = 0;
   for (Move a : legalMoves()) {
-    makeMove(a, WHITE);
-    storeMove(HASHP(BLACK), foreign[n++ % foreign.size()]);
-    generateMoves(checkersOf(BLACK), BLACK, 1);
-    std::vector<Move> replies(movelist[1], movelist[1] + movenum[1]);
+    game.makeMove(a, WHITE);
+    storeMove(game.keyFor(BLACK), foreign[n++ % foreign.size()]);
+    game.generateMoves(game.checkersOf(BLACK), BLACK, plyList(1));
+    std::vector<Move> replies(plyList(1).moves, plyList(1).moves + plyList(1).size);
     for (Move b : replies) {
-      makeMove(b, BLACK);
-      storeMove(HASHP(WHITE), foreign[n++ % foreign.size()]);
-      unmakeMove(b, BLACK);
+      game.makeMove(b, BLACK);
+      storeMove(game.keyFor(WHITE), foreign[n++ % foreign.size()]);
+      game.unmakeMove(b, BLACK);
     }
-    unmakeMove(a, WHITE);
+    game.unmakeMove(a, WHITE);
   }
   Snapshot before = Snapshot::take();
   for (iteration = 1; iteration <= 4; iteration++)
-    rootScore[iteration] = search(checkersOf(WHITE), WHITE, iteration, 0, -kMate, kMate, true, false);
+    rootScore[iteration] = search(game.checkersOf(WHITE), WHITE, iteration, 0, -kMate, kMate, true, false);
   EXPECT_EQ(Snapshot::take(), before);
   ASSERT_GT(pvlength[0], 0);
   std::vector<Move> line(pvTable[0], pvTable[0] + pvlength[0]);
   for (Move m : line) {
     std::vector<Move> legal = legalMoves();
     ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << moveText(m);
-    recordMove(m);
+    game.recordMove(m);
   }
   clearHashTables();
 }
