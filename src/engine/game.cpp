@@ -27,7 +27,8 @@ int doMove(Move m) {
   game.recordMove(m);
   if (book) bookEliminate(m);
   HashKey key = game.keyFor(game.sideToMove);
-  ageOrdering();
+  // The search's move ordering follows the game: its killers move one ply towards the root.
+  mainSearch.ageOrdering();
   Bitboard checkers = game.checkersOf(game.sideToMove);
   game.generateMoves(checkers, game.sideToMove, mainSearch.lists[0]);
   if (pondering) return mainSearch.lists[0].size == 0 ? 1 : 0;

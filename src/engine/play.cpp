@@ -18,7 +18,7 @@ MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount node
   if (book && !analyzeMode) {
     Move bookMove = bookChoice(static_cast<unsigned>(searchLimits.start));
     if (bookMove) {
-      pvTable[0][0] = bookMove;
+      mainSearch.forgetRootMove();
       std::int64_t elapsed = host.nowMs() - searchLimits.start;
       searchProgress.finishedDepth = 0;
       searchProgress.finishedElapsed = elapsed;

@@ -61,9 +61,8 @@ constexpr int kMobility[8] = {0, 0, 0, 0, 0, 8, 4, 1};  // per attacked square: 
 constexpr int kStraight = 2;
 constexpr int kDiagonal = 1;
 
-// Squares a bishop, rook or queen on s attacks on the board as pos.colors stands.
-inline Bitboard sliderAttacks(const Position& b, int p, int s) {
-  Bitboard occ = b.occupied();
+// Squares a bishop, rook or queen on s attacks on the board occ.
+inline Bitboard sliderAttacks(Bitboard occ, int p, int s) {
   if (p == BISHOP) return bishopAttacks(s, occ);
   if (p == ROOK) return rookAttacks(s, occ);
   return queenAttacks(s, occ);
@@ -79,12 +78,13 @@ inline void addKnights(Bitboard b, bool mobile, Bitboard kz, int& S, int& A, int
   }
 }
 
-// The unpinned sliders of type p in b: weight, king-zone attacks and mobility.
-inline void addSliders(const Position& pos, Bitboard b, int p, Bitboard kz, int& S, int& A, int& weight) {
+// The unpinned sliders of type p in b, seeing along the board occ: weight, king-zone attacks
+// and mobility.
+inline void addSliders(Bitboard occ, Bitboard b, int p, Bitboard kz, int& S, int& A, int& weight) {
   while (b) {
     int s = popLsb(b);
     weight += kWeight[p];
-    Bitboard att = sliderAttacks(pos, p, s);
+    Bitboard att = sliderAttacks(occ, p, s);
     A += kKingZoneAttack * bitcnt(att & kz);
     S += kMobility[p] * bitcnt(att);
   }
@@ -94,7 +94,7 @@ inline void addSliders(const Position& pos, Bitboard b, int p, Bitboard kz, int&
 // The terms of side c: pawn structure (S), mobility (S) and attacks on the squares next to the
 // enemy king (A, scaled down when few pieces are left). Adds the side's piece weight to
 // pieceWeight, which decides how far the enemy king is drawn to the centre.
-int evalc(Position& pos, int c, int& pieceWeight, Bitboard& pinned) {
+int evalc(const Position& pos, int c, int& pieceWeight, Bitboard& pinned) {
   int o = c ^ 1;
   int ownKing = pos.kingSquare[c];
   Bitboard kz = kmoves[pos.kingSquare[o]];
@@ -136,29 +136,26 @@ int evalc(Position& pos, int c, int& pieceWeight, Bitboard& pinned) {
 
   // Sliders see through the enemy king; bishops also through enemy rooks and queens, rooks
   // through enemy queens and their own rooks, pinned sliders through enemy queens.
-  pos.colors[o] ^= BIT[pos.kingSquare[o]];
-  addSliders(pos, own & pos.pieces[QUEEN] & ~pinned, QUEEN, kz, S, A, weight);
-  pos.colors[o] ^= enemy & (pos.pieces[ROOK] | pos.pieces[QUEEN]);
-  addSliders(pos, own & pos.pieces[BISHOP] & ~pinned, BISHOP, kz, S, A, weight);
-  pos.colors[o] ^= enemy & pos.pieces[ROOK];
+  Bitboard enemyQueens = enemy & pos.pieces[QUEEN];
+  Bitboard throughKing = pos.occupied() ^ BIT[pos.kingSquare[o]];
+  Bitboard throughQueens = throughKing ^ enemyQueens;
+  addSliders(throughKing, own & pos.pieces[QUEEN] & ~pinned, QUEEN, kz, S, A, weight);
+  addSliders(throughQueens ^ (enemy & pos.pieces[ROOK]), own & pos.pieces[BISHOP] & ~pinned, BISHOP, kz, S, A, weight);
   Bitboard ownRooks = own & pos.pieces[ROOK] & ~pinned;
-  pos.colors[c] ^= ownRooks;
-  addSliders(pos, ownRooks, ROOK, kz, S, A, weight);
-  pos.colors[c] ^= ownRooks;
+  addSliders(throughQueens ^ ownRooks, ownRooks, ROOK, kz, S, A, weight);
 
   // A pinned slider presses on the king zone as any other, but moves only along the pin line.
   for (Bitboard b = pinned & (pos.pieces[ROOK] | pos.pieces[QUEEN] | pos.pieces[BISHOP]); b;) {
     int s = popLsb(b);
     int p = pos.pieceOn(s);
     weight += kWeight[p];
-    A += kKingZoneAttack * bitcnt(sliderAttacks(pos, p, s) & kz);
+    A += kKingZoneAttack * bitcnt(sliderAttacks(throughQueens, p, s) & kz);
     int d = getDir(s, ownKing) | p;
-    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(rankAtt(s, pos.occupied()));
-    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(fileAtt(s, pos.occupied()));
-    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(diag45Att(s, pos.occupied()));
-    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(diag135Att(s, pos.occupied()));
+    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(rankAtt(s, throughQueens));
+    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(fileAtt(s, throughQueens));
+    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(diag45Att(s, throughQueens));
+    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(diag135Att(s, throughQueens));
   }
-  pos.colors[o] = enemy;
 
   if (weight == 1) {
     if (!ownPawns) S = -200;
@@ -172,12 +169,12 @@ int evalc(Position& pos, int c, int& pieceWeight, Bitboard& pinned) {
   return S + A;
 }
 
-int evalc(Position& pos, int c, int& pieceWeight) {
+int evalc(const Position& pos, int c, int& pieceWeight) {
   Bitboard pinned;
   return evalc(pos, c, pieceWeight, pinned);
 }
 
-int eval(Position& pos, int side, Bitboard& sidePinned) {
+int eval(const Position& pos, int side, Bitboard& sidePinned) {
   int a = 0, b = 0;
   Bitboard pinned[2];
   int w = evalc(pos, WHITE, a, pinned[WHITE]);
@@ -188,7 +185,7 @@ int eval(Position& pos, int side, Bitboard& sidePinned) {
   return side == WHITE ? w - bl : bl - w;
 }
 
-int eval(Position& pos, int side) {
+int eval(const Position& pos, int side) {
   Bitboard pinned;
   return eval(pos, side, pinned);
 }

@@ -19,13 +19,12 @@ void clearPawnMasks();
 void initPawnMasks(int c, int s);
 void initCentrality();
 
-// The terms of side c on pos (it changes pos's colour boards while it works and restores them);
-// the first form stores the side's pinned pieces in pinned.
-int evalc(Position& pos, int c, int& pieceWeight, Bitboard& pinned);
-int evalc(Position& pos, int c, int& pieceWeight);
+// The terms of side c on pos; the first form stores the side's pinned pieces in pinned.
+int evalc(const Position& pos, int c, int& pieceWeight, Bitboard& pinned);
+int evalc(const Position& pos, int c, int& pieceWeight);
 // The evaluation of pos from side's point of view, without the material; the first form also
 // hands back the pieces of side pinned to its king, which the capture generator needs next.
-int eval(Position& pos, int side, Bitboard& sidePinned);
-int eval(Position& pos, int side);
+int eval(const Position& pos, int side, Bitboard& sidePinned);
+int eval(const Position& pos, int side);
 
 }  // namespace quandrel

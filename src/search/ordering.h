@@ -70,7 +70,4 @@ inline Move pickCapture(Move* list, int n, int i) {
   return r;
 }
 
-// After every game move: the killers move one ply towards the root, the counters drop to zero.
-void ageOrdering(SearchThread& t = mainSearch);
-
 }  // namespace quandrel

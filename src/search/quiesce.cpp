@@ -4,8 +4,6 @@
 
 namespace quandrel {
 
-// The most the positional terms of the evaluation are taken to add to or take from the material.
-inline constexpr int kQuiesceMargin = 200;
 // No score: outside the range of every score.
 inline constexpr int kNoScore = -2 * kMate;
 
@@ -64,7 +62,7 @@ int SearchThread::staticExchange(Move move) {
 }
 
 // Captures and queen promotions only, or every evasion when in check. Out of check the side may
-// stand pat; the evaluation is skipped when the material alone lies kQuiesceMargin or more
+// stand pat; the evaluation is skipped when the material alone lies the quiesce margin or more
 // above beta (a cut-off) or below alpha (it cannot raise alpha). Out of check, a capture of
 // a cheaper piece that loses material in the exchange is left out. When no move reaches
 // alpha the static score is returned.
@@ -76,8 +74,8 @@ int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int b
   int standPat = kNoScore;  // the static score once evaluated, for the end
   MoveList& list = lists[ply];
   if (!checkers) {
-    if (m - kQuiesceMargin >= beta) return beta;
-    if (m + kQuiesceMargin > alpha) {
+    if (m - params.quiesceMargin >= beta) return beta;
+    if (m + params.quiesceMargin > alpha) {
       Bitboard pinned;
       int s = eval(side, pinned) + m;
       standPat = s;

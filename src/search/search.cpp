@@ -16,10 +16,12 @@ int rootMoveCount;
 int rootMovesStarted;
 Move rootMoveCurrent;
 
-void ageOrdering(SearchThread& t) {
-  for (int k = 0; k < kKillerSlots - 1; k++) t.killer[k] = t.killer[k + 1];
-  for (int& h : t.historyTable) h = 0;
+void SearchThread::ageOrdering() {
+  for (int k = 0; k < kKillerSlots - 1; k++) killer[k] = killer[k + 1];
+  for (int& h : historyTable) h = 0;
 }
+
+void SearchThread::forgetRootMove() { pvTable[0][0] = kNoMove; }
 
 Move SearchThread::tableMove(HashKey key, int side) {
   Move m = probeMove(key);
@@ -32,23 +34,17 @@ Move legalPvMove(SearchThread& t, int side, int i) {
   return m && t.lists[0].contains(m) ? m : kNoMove;
 }
 
-int nullReduction(int depth, int margin) {
-  static constexpr int thresholds[7] = {13, 43, 149, 519, 1809, 6311, 22027};
+int nullReduction(const SearchParams& p, int depth, int margin) {
   int n = 0;
-  if (margin >= 4) {
+  if (margin >= p.nullMarginMin) {
     n = 1;
-    for (int t : thresholds) n += t <= margin;
+    for (int t : p.nullMarginThresholds) n += t <= margin;
   }
-  int r = (depth + n + 10) / 4;
+  int r = (depth + n + p.nullReductionBase) / p.nullReductionDivisor;
   return r > depth ? depth : r;
 }
 
 namespace {
-// A first root move scoring kRootScoreDrop below the last iteration's score keeps the search
-// past the soft time limit (noabort), until a root move comes within kRootScoreRecovered of it.
-constexpr int kRootScoreDrop = 40;
-constexpr int kRootScoreRecovered = 19;
-
 // Quiet moves late in the list may be searched one ply shallower; a pawn's move to or from
 // near the promotion rank is kept at full depth.
 inline bool reducible(Move m) {
@@ -79,6 +75,112 @@ void SearchThread::poll() {
   if (searchReadsInput) sabort = searchHost->stopNow(sabort != 0) ? 1 : 0;
 }
 
+// The score table's verdict on a node, before its moves are searched: a stored bound that
+// decides the window ends the node (true, with its score in result); otherwise the stored score
+// replaces the estimate for the null move, and an upper bound forbids the null move.
+inline bool SearchThread::probeTable(HashKey tableKey, int alpha, int beta, int& estimate, bool& nullAllowed,
+                                     int& result) {
+  int v;
+  bool upper;
+  if (!probeScore(tableKey, v, upper)) return false;
+  if (upper) {
+    if (alpha >= v) {
+      result = alpha;
+      return true;
+    }
+    nullAllowed = false;
+  } else if (v >= beta) {
+    result = beta;
+    return true;
+  }
+  estimate = v;
+  return false;
+}
+
+// The null move: the side passes, and when the search of the opponent's move, R plies
+// shallower, still fails high, the node is taken to fail high too (stored as a lower bound).
+// Left out at PV nodes, in check, below nullMinDepth and with too few pieces (zugzwang).
+inline bool SearchThread::nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
+                                       bool pvNode, bool nullAllowed, int estimate, HashKey tableKey) {
+  if (pvNode || checkers || !nullAllowed || depth < params.nullMinDepth ||
+      bitcnt(colors[side] & ~pieces[PAWN] & ~pinnedOf(side)) < params.nullMinPieces)
+    return false;
+  nullTries++;
+  int R = nullReduction(params, depth, estimate - beta);
+  int savedEnPassant = makeNullMove();
+  int s = -search(0, side ^ 1, depth - R, ply + 1, -beta, -alpha, false, false);
+  unmakeNullMove(savedEnPassant);
+  if (sabort || s < beta) return false;
+  storeScore(tableKey, s, false);
+  return true;
+}
+
+// The first move a node tries: at the root the previous iteration's best move, elsewhere the
+// table's move, which internal iterative deepening finds when it is missing.
+inline Move SearchThread::firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
+                                    HashKey key) {
+  if (ply == 0) {
+    Move first = legalPvMove(*this, side, 0);
+    if (!helper) {
+      rootMoveCount = lists[0].size;
+      rootMovesStarted = 0;
+      mainIteration.store(depth, std::memory_order_relaxed);
+    }
+    return first;
+  }
+  Move first = tableMove(key, side);
+  if (!first && depth > params.iidMinDepth) {
+    search(checkers, side, depth - params.iidReduction, ply, alpha, beta, pvNode, false);
+    first = tableMove(key, side);
+  }
+  return first;
+}
+
+// Searches move (made already) below a node: the first move of a PV node with the full window,
+// every other move with a null window first. A check is searched deeper, a late quiet move at a
+// non-PV node shallower; a reduced move that beats best is searched again at full depth, a PV
+// node's move inside the window again with the full window.
+inline int SearchThread::searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode,
+                                    bool isFirst, int index) {
+  Bitboard cc = checkersOf(side ^ 1);
+  int ext = 0;
+  if (cc) {
+    ext = params.checkExtension;
+  } else if (depth >= params.reductionMinDepth && index >= params.reductionMinIndex && !pvNode && reducible(move)) {
+    ext = -1;
+    reducedMoves++;
+  }
+  int d = depth - 1 + ext;
+  int s;
+  if (isFirst && pvNode) {
+    s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
+    if (ply == 0) noabort = iteration > 1 && s < rootScore[iteration - 1] - params.rootScoreDrop;
+  } else {
+    s = -search(cc, side ^ 1, d, ply + 1, -best - 1, -best, false, true);
+    if (s > best && ext == -1) s = -search(cc, side ^ 1, depth - 1, ply + 1, -best - 1, -best, false, true);
+    if (s > best && s < beta && pvNode) s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
+  }
+  return s;
+}
+
+// A cut-off: a quiet move becomes the killer of its ply and counts in the history; the score
+// is stored as a lower bound.
+inline void SearchThread::recordCutoff(Move move, int ply, int score, HashKey tableKey) {
+  if (!move.captured()) {
+    killer[ply] = move;
+    historyTable[move.squares()]++;
+  }
+  storeScore(tableKey, score, false);
+}
+
+// A new best move of a PV node: its line is the move and the line below it.
+inline void SearchThread::recordPvMove(Move move, int ply, int score) {
+  pvTable[ply][ply] = move;
+  for (int k = ply + 1; k < pvlength[ply + 1]; k++) pvTable[ply][k] = pvTable[ply + 1][k];
+  pvlength[ply] = pvlength[ply + 1];
+  if (ply == 0 && iteration > 1 && score >= rootScore[iteration - 1] - params.rootScoreRecovered) noabort = 0;
+}
+
 // Principal variation search. A PV node searches its first move with the full window and
 // collects the line in pvTable; the other moves, and every non-PV node, get a null window
 // first. A cut-off returns beta, a node where no move beats alpha returns alpha. The score
@@ -103,55 +205,15 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
   keyHistory[gamePly & kRingMask] = key;  // this position in the repetition record, for the nodes below
 
   HashKey hb = depthKeyFor(side, depth);
-  int e = m, v;
-  bool upper;
-  // A stored bound that decides the window returns at once; otherwise it replaces the material
-  // as the estimate for the null move, and an upper bound forbids the null move.
-  if (probeScore(hb, v, upper)) {
-    if (upper) {
-      if (alpha >= v) return alpha;
-      nullAllowed = false;
-    } else if (v >= beta) {
-      return beta;
-    }
-    e = v;
-  }
+  int estimate = m, result;
+  if (probeTable(hb, alpha, beta, estimate, nullAllowed, result)) return result;
+  if (nullMoveCuts(checkers, side, depth, ply, alpha, beta, pvNode, nullAllowed, estimate, hb)) return beta;
 
-  // Null move; against zugzwang only with two pieces besides the king that are neither pawns nor pinned.
-  if (!pvNode && !checkers && nullAllowed && depth >= 2 &&
-      bitcnt(colors[side] & ~pieces[PAWN] & ~pinnedOf(side)) >= 3) {
-    nullTries++;
-    int R = nullReduction(depth, e - beta);
-    int savedEnPassant = makeNullMove();
-    int s = -search(0, side ^ 1, depth - R, ply + 1, -beta, -alpha, false, false);
-    unmakeNullMove(savedEnPassant);
-    if (!sabort && s >= beta) {
-      storeScore(hb, s, false);
-      return beta;
-    }
-  }
+  Move first = firstMove(checkers, side, depth, ply, alpha, beta, pvNode, key);
+  // The first move is not searched again in its place in the list, except at the root.
+  Move skip = ply == 0 ? kNoMove : first;
 
-  // The first move tried: at the root the previous iteration's best move, elsewhere the
-  // table's move, which internal iterative deepening (3 plies shallower) finds when missing
-  // and the depth is above 3.
-  Move first, skip;
-  if (ply == 0) {
-    first = legalPvMove(*this, side, 0);
-    skip = kNoMove;
-    if (!helper) {
-      rootMoveCount = lists[0].size;
-      rootMovesStarted = 0;
-      mainIteration.store(depth, std::memory_order_relaxed);
-    }
-  } else {
-    first = tableMove(key, side);
-    if (!first && depth > 3) {
-      search(checkers, side, depth - 3, ply, alpha, beta, pvNode, false);
-      first = tableMove(key, side);
-    }
-    skip = first;
-  }
-
+  // The move loop: the first move, then the list in the order of pickMove.
   int best = alpha;
   int q = pvNode ? alpha : -kMate - 1;  // the best score so far; below any score at a non-PV node
   bool isFirst = true, generated = false;
@@ -179,26 +241,7 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
       rootMoveCurrent = move;
     }
     makeMove(move, side);
-    Bitboard cc = checkersOf(side ^ 1);
-    int ext = 0;  // check extension, or a reduction of late quiet moves at non-PV nodes
-    if (cc) {
-      ext = 1;
-    } else if (depth >= 3 && i >= 4 && !pvNode && reducible(move)) {
-      ext = -1;
-      reducedMoves++;
-    }
-    int d = depth - 1 + ext;
-    int s;
-    if (isFirst && pvNode) {
-      s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
-      if (ply == 0) noabort = iteration > 1 && s < rootScore[iteration - 1] - kRootScoreDrop;
-    } else {
-      s = -search(cc, side ^ 1, d, ply + 1, -best - 1, -best, false, true);
-      // A reduced move that beats best is searched again at full depth, a PV node's move
-      // inside the window again with the full window.
-      if (s > best && ext == -1) s = -search(cc, side ^ 1, depth - 1, ply + 1, -best - 1, -best, false, true);
-      if (s > best && s < beta && pvNode) s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
-    }
+    int s = searchMove(move, side, depth, ply, best, beta, pvNode, isFirst, i);
     unmakeMove(move, side);
 
     isFirst = false;
@@ -209,23 +252,17 @@ int SearchThread::search(Bitboard checkers, int side, int depth, int ply, int al
       best = s;
     }
     if (s >= beta) {
-      if (!move.captured()) {
-        killer[ply] = move;
-        historyTable[move.squares()]++;
-      }
-      storeScore(hb, s, false);
+      recordCutoff(move, ply, s, hb);
       return beta;
     }
     q = s;
     if (pvNode) {
-      pvTable[ply][ply] = move;
-      for (int k = ply + 1; k < pvlength[ply + 1]; k++) pvTable[ply][k] = pvTable[ply + 1][k];
-      pvlength[ply] = pvlength[ply + 1];
-      if (ply == 0 && iteration > 1 && s >= rootScore[iteration - 1] - kRootScoreRecovered) noabort = 0;
+      recordPvMove(move, ply, s);
       if (s == kMateNextPly - ply) return s;  // no move can do better than mate next ply
     }
   }
 
+  // No cut-off: an upper bound when no move raised alpha (at a non-PV node, the best score).
   if (pvNode) {
     if (!sabort && best == alpha) storeScore(hb, alpha, true);
   } else if (!sabort && q < beta) {

@@ -25,7 +25,7 @@ inline int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
 inline int staticExchange(Move move) { return mainSearch.staticExchange(move); }
 
 // Null-move reduction for a node of the given depth whose static estimate lies margin above beta.
-int nullReduction(int depth, int margin);
+int nullReduction(const SearchParams& params, int depth, int margin);
 
 // Whether the poll every kPollNodes nodes asks the search's host to decide (the host looks
 // for input there). Tools that search without a front end clear it.

@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "eval/eval.h"
+#include "search/params.h"
 
 namespace quandrel {
 
@@ -30,11 +31,12 @@ struct SearchThread : Position {
   int noabort;                         // 1 while the root score has fallen, so the soft time limit waits
   NodeCount nullTries;
   NodeCount reducedMoves;
-  int iteration;           // the depth being searched
-  int seldepth;            // the deepest ply a quiescence node of this search reached
-  int rootScore[kMaxPly];  // the score of each finished iteration
-  int evalCount;           // evaluations made by this search
-  bool helper = false;     // a helper thread: it stops with the main thread's search and writes nothing
+  int iteration;                         // the depth being searched
+  int seldepth;                          // the deepest ply a quiescence node of this search reached
+  int rootScore[kMaxPly];                // the score of each finished iteration
+  int evalCount;                         // evaluations made by this search
+  bool helper = false;                   // a helper thread: it stops with the main thread's search and writes nothing
+  SearchParams params = kDefaultParams;  // the tunable numbers this thread searches with
   std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
@@ -52,8 +54,22 @@ struct SearchThread : Position {
   void copyPosition(const Position& pos) { static_cast<Position&>(*this) = pos; }
   // The best-move table's move for this position, when it is a legal move of side here.
   Move tableMove(HashKey key, int side);
+  // After every game move: the killers move one ply towards the root, the counters drop to zero.
+  void ageOrdering();
+  // After a move chosen without a search (from the book): the next search does not try the
+  // last search's best move first (in a new game it may be legal again; the book move itself
+  // never is, its square being empty).
+  void forgetRootMove();
 
  private:
+  // The steps of a node of the main search (search/search.cpp).
+  bool probeTable(HashKey tableKey, int alpha, int beta, int& estimate, bool& nullAllowed, int& result);
+  bool nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed,
+                    int estimate, HashKey tableKey);
+  Move firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key);
+  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index);
+  void recordCutoff(Move move, int ply, int score, HashKey tableKey);
+  void recordPvMove(Move move, int ply, int score);
   // Called after counting a node of either kind.
   void pollNode() {
     if (((nodes + qnodes) & (kPollNodes - 1)) == 0) poll();

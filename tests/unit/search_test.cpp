@@ -236,14 +236,14 @@ TEST(NullReduction, Values) {
     for (const Margin& m : margins) {
       int r = (depth + m.n + 10) / 4;
       if (r > depth) r = depth;
-      EXPECT_EQ(nullReduction(depth, m.margin), r) << depth << " " << m.margin;
+      EXPECT_EQ(nullReduction(kDefaultParams, depth, m.margin), r) << depth << " " << m.margin;
     }
   }
-  EXPECT_EQ(nullReduction(5, 100), 4);
-  for (int margin : {-100, 0, 5, 100, 30000}) EXPECT_EQ(nullReduction(2, margin), 2);
-  EXPECT_EQ(nullReduction(3, 0), 3);
-  EXPECT_EQ(nullReduction(6, 0), 4);
-  EXPECT_EQ(nullReduction(6, 22027), 6);
+  EXPECT_EQ(nullReduction(kDefaultParams, 5, 100), 4);
+  for (int margin : {-100, 0, 5, 100, 30000}) EXPECT_EQ(nullReduction(kDefaultParams, 2, margin), 2);
+  EXPECT_EQ(nullReduction(kDefaultParams, 3, 0), 3);
+  EXPECT_EQ(nullReduction(kDefaultParams, 6, 0), 4);
+  EXPECT_EQ(nullReduction(kDefaultParams, 6, 22027), 6);
 }
 
 // White is a queen and a rook up; beta lies 100 below the material (margin 100, N = 3).
