@@ -48,7 +48,7 @@ int runPerft(int argc, char** argv) {
   int depth = 0;
   if (argc < 3) return usage("perft: missing depth");
   if (!parseNumber(argv[2], depth) || depth < 1) return usage("perft: depth must be a number from 1 to 63");
-  static Position pos;
+  Position pos;
   if (!setPosition(pos, argc, argv, 3)) return usage("perft: the FEN does not describe a usable position");
   int side = pos.sideToMove;
   MoveList root;
@@ -69,7 +69,7 @@ int runPerft(int argc, char** argv) {
 
 int runEval(int argc, char** argv) {
   if (argc < 3) return usage("eval: missing FEN");
-  static Position pos;
+  Position pos;
   if (!setPosition(pos, argc, argv, 2)) return usage("eval: the FEN does not describe a usable position");
   int a = 0, b = 0;
   int w = evalc(pos, WHITE, a);

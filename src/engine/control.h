@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/types.h"
-#include "search/think.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
@@ -14,14 +14,17 @@ extern int mps;
 extern int timeIncrement;   // seconds
 extern int secondsPerMove;  // st: fixed thinking time per move in seconds, 0 for none
 extern int ponderEnabled;
-// Pondering (thinking on the opponent's time) and analysis (thinking without a clock) are the
-// search's ponder and infinite limits: a command read during the search changes them at once.
-inline constexpr auto& pondering = searchLimits.ponder;
+// Pondering (thinking on the opponent's time) and analysis (thinking without a clock). A
+// command read during the search may change them; the search learns it from its host.
+extern int pondering;
 extern Move ponderMove;  // the opponent's predicted move, made on the board while pondering
-inline constexpr auto& analyzeMode = searchLimits.infinite;
+extern int analyzeMode;
 extern int analysisDone;  // 0 after analyze, new and setboard: the position is analysed afresh
 extern int book;
 extern int showThinking;
+
+// The engine's searches: its threads and its transposition table.
+extern ThreadPool searchPool;
 
 // Result codes of game steps.
 enum : int {

@@ -4,9 +4,10 @@
 #include "board/position.h"
 #include "engine/book.h"
 #include "engine/control.h"
-#include "search/ordering.h"
 
 namespace quandrel {
+
+Position game;
 
 void (*reportUnplayableMove)(const char* text, int parsed) = nullptr;
 
@@ -28,11 +29,12 @@ int doMove(Move m) {
   if (book) bookEliminate(m);
   HashKey key = game.keyFor(game.sideToMove);
   // The search's move ordering follows the game: its killers move one ply towards the root.
-  mainSearch.ageOrdering();
+  searchPool.main().ageOrdering();
   Bitboard checkers = game.checkersOf(game.sideToMove);
-  game.generateMoves(checkers, game.sideToMove, mainSearch.lists[0]);
-  if (pondering) return mainSearch.lists[0].size == 0 ? 1 : 0;
-  if (mainSearch.lists[0].size) return drawResult(game.isDraw(key, 2));
+  MoveList legal;
+  game.generateMoves(checkers, game.sideToMove, legal);
+  if (pondering) return legal.size == 0 ? 1 : 0;
+  if (legal.size) return drawResult(game.isDraw(key, 2));
   return checkers ? RESULT_WHITE_MATED + game.sideToMove : RESULT_STALEMATE;
 }
 

@@ -7,6 +7,9 @@
 
 namespace quandrel {
 
+// The game's position and its record.
+extern Position game;
+
 // The result code of a draw that isDraw finds (RESULT_DONE for none).
 int drawResult(Draw d);
 

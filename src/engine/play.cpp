@@ -8,24 +8,31 @@
 
 namespace quandrel {
 
+void GameHost::refreshLimits(SearchLimits& limits) {
+  limits.ponder = pondering;
+  limits.infinite = analyzeMode;
+}
+
 MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host) {
-  resetSearchCounters();
-  searchLimits.depth = depthLimit;
-  searchLimits.soft = budget.searchtime;
-  searchLimits.hard = budget.maxtime;
-  searchLimits.nodes = nodeLimit;
-  searchLimits.start = host.nowMs();
+  searchPool.main().resetCounters();
+  SearchLimits limits;
+  limits.depth = depthLimit;
+  limits.soft = budget.searchtime;
+  limits.hard = budget.maxtime;
+  limits.nodes = nodeLimit;
+  limits.start = host.nowMs();
+  limits.ponder = pondering;
+  limits.infinite = analyzeMode;
   if (book && !analyzeMode) {
-    Move bookMove = bookChoice(static_cast<unsigned>(searchLimits.start));
+    Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
     if (bookMove) {
-      mainSearch.forgetRootMove();
-      std::int64_t elapsed = host.nowMs() - searchLimits.start;
-      searchProgress.finishedDepth = 0;
-      searchProgress.finishedElapsed = elapsed;
-      return {bookMove, true, 0, rootScore[0], elapsed};
+      searchPool.main().forgetRootMove();
+      std::int64_t elapsed = host.nowMs() - limits.start;
+      searchPool.setFinished(0, elapsed);
+      return {bookMove, true, 0, searchPool.main().rootScore[0], elapsed};
     }
   }
-  SearchOutcome s = think(host);
+  SearchOutcome s = searchPool.think(game, limits, host);
   return {s.best, false, s.depth, s.score, s.elapsed};
 }
 
@@ -35,6 +42,11 @@ int endPondering() {
   game.undoMove();
   ponderMove = kNoMove;
   return engineSide != game.sideToMove ? 1 : 0;
+}
+
+Move legalPvMove(int side, int i) {
+  Move m = searchPool.main().pvTable[0][i];
+  return m && isLegalRootMove(m, side) ? m : kNoMove;
 }
 
 int doponder() {
@@ -52,8 +64,15 @@ int doponder() {
 
 bool isLegalRootMove(Move m, int side) {
   if (!m) return false;
-  game.generateMoves(game.checkersOf(side), side, mainSearch.lists[0]);
-  return mainSearch.lists[0].contains(m);
+  MoveList legal;
+  game.generateMoves(game.checkersOf(side), side, legal);
+  return legal.contains(m);
+}
+
+Move firstLegalMove(int side) {
+  MoveList legal;
+  game.generateMoves(game.checkersOf(side), side, legal);
+  return legal.size > 0 ? legal.moves[0] : kNoMove;
 }
 
 }  // namespace quandrel

@@ -8,6 +8,13 @@
 
 namespace quandrel {
 
+// A host that brings the search's ponder and infinite limits up to date with the game
+// control's pondering and analysis modes, which commands read during the search change.
+class GameHost : public SearchHost {
+ public:
+  void refreshLimits(SearchLimits& limits) override;
+};
+
 // The choice of a move and how it was made.
 struct MoveDecision {
   Move move;      // the book's or the search's first move; not checked for legality
@@ -30,7 +37,12 @@ int endPondering();
 // ponders now, -1 when there is no move to ponder on (or it would end the game).
 int doponder();
 
-// Whether m is a legal move of side here (the legal moves are left in the list of ply 0).
+// Whether m is a legal move of side in the game's position.
 bool isLegalRootMove(Move m, int side);
+// The first legal move of side in the game's position in the generator's order (none when there is none).
+Move firstLegalMove(int side);
+// The move at index i of the last search's principal variation when it is a legal move of side
+// in the game's position.
+Move legalPvMove(int side, int i);
 
 }  // namespace quandrel

@@ -164,13 +164,13 @@ int parseCommand(char* line) {
   if (startsWith(line, "cores")) {
     int n = 0;
     readNumber(argumentAt(line, 6), n);
-    if (n > 0) setSearchThreads(n);
+    if (n > 0) searchPool.setThreads(n);
     return RESULT_DONE;
   }
   if (startsWith(line, "memory")) {
     int mb = 0;
     readNumber(argumentAt(line, 7), mb);
-    if (mb > 0) setHashMb(mb);
+    if (mb > 0) searchPool.setHashMb(mb);
     return RESULT_DONE;
   }
   for (const char* word : kIgnored)

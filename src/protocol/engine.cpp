@@ -23,8 +23,8 @@ namespace {
 // The command line's one-shot modes: help, version, the benchmark, and errors (status 2).
 // Returns -1 when the engine is to play.
 int runLaunchMode(const LaunchOptions& options) {
-  if (options.threads) setSearchThreads(options.threads);
-  if (options.hashMb) setHashMb(options.hashMb);
+  if (options.threads) searchPool.setThreads(options.threads);
+  if (options.hashMb) searchPool.setHashMb(options.hashMb);
   switch (options.mode) {
     case LaunchMode::Play:
       break;

@@ -1,6 +1,7 @@
 #include "protocol/init.h"
 
 #include "board/bitboard.h"
+#include "engine/control.h"
 #include "engine/game.h"
 #include "eval/eval.h"
 #include "protocol/notation.h"
@@ -15,7 +16,7 @@ void initEngine() {
   // The hash tables are static storage, zero when the program starts, and nothing searches
   // before the first initEngine: clearing them then would only fault in 48 MiB of pages.
   static bool firstRun = true;
-  if (!firstRun) clearHashTables();
+  if (!firstRun) searchPool.table().clear();
   firstRun = false;
   irbuf[0] = 0;
   reportUnplayableMove = printUnplayableMove;

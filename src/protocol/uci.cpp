@@ -193,7 +193,7 @@ void setPosition(const std::vector<char*>& words) {
 }
 
 void newGame() {
-  clearSearchMemory();
+  searchPool.clearMemory();
   positionStart = "startpos";
   positionMoves.clear();
   setUpStart(positionStart);
@@ -227,11 +227,11 @@ void setOption(const std::vector<char*>& words) {
   const char* v = value.c_str();
   if (sameWord(name.c_str(), "Hash")) {
     // Both settings take effect when the next search starts.
-    setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, hashMb())));
+    searchPool.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, searchPool.hashMb())));
   } else if (sameWord(name.c_str(), "Threads")) {
-    setSearchThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), searchThreads())));
+    searchPool.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), searchPool.threads())));
   } else if (sameWord(name.c_str(), "Clear Hash")) {
-    clearHashTables();
+    searchPool.table().clear();
   } else if (sameWord(name.c_str(), "OwnBook")) {
     options.ownBook = sameWord(v, "true");
     if (!options.ownBook) book = 0;
@@ -258,12 +258,20 @@ void printScore(char* out, std::size_t size, int score) {
 
 // The UCI side of a search: lines read at the poll (isready answered, stop and ponderhit
 // acted on, the rest kept for later), an info line per iteration, the last one's PV.
-class UciHost : public SearchHost {
+class UciHost : public GameHost {
  public:
   bool stopRequested = false;
   bool quitRequested = false;
   Move pv[kMaxPly] = {};
   int pvLength = 0;
+  std::int64_t ponderHitAt = -1;  // when a ponder hit came, until the search has learnt it
+
+  // A ponder hit starts the search's clock anew.
+  void refreshLimits(SearchLimits& limits) override {
+    GameHost::refreshLimits(limits);
+    if (ponderHitAt >= 0) limits.start = ponderHitAt;
+    ponderHitAt = -1;
+  }
 
   bool stopNow(bool stopping) override {
     while (!stopRequested && bioskey()) readInput();
@@ -278,9 +286,10 @@ class UciHost : public SearchHost {
     unsigned long long n = r.nodes;
     long long ms = r.elapsed > 0 ? r.elapsed : 0;
     char line[kMaxPly * kMoveTextSize + 256];
-    int len = std::snprintf(
-        line, sizeof line, "info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d pv", r.depth,
-        r.seldepth, score, n, n * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1), ms, hashFullPermille());
+    int len = std::snprintf(line, sizeof line,
+                            "info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d pv", r.depth,
+                            r.seldepth, score, n, n * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1), ms,
+                            searchPool.table().fullPermille());
     for (int i = 0; i < pvLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
       line[len++] = ' ';
       moveText(pv[i], line + len);
@@ -303,9 +312,9 @@ class UciHost : public SearchHost {
       stopRequested = true;
     } else if (sameWord(w, "ponderhit")) {
       // The predicted move was played: the engine's own clock runs from now.
-      if (searchLimits.ponder) {
-        searchLimits.ponder = 0;
-        searchLimits.start = nowMs();
+      if (pondering) {
+        pondering = 0;
+        ponderHitAt = nowMs();
       }
     } else if (sameWord(w, "quit")) {
       quitRequested = stopRequested = true;
@@ -375,21 +384,21 @@ bool go(const std::vector<char*>& words) {
     // With moves to the next control, one more is reckoned with, as the xboard clock does.
     budget = clockBudget(clock, g.increment[side], g.movesToGo > 0 ? g.movesToGo + 1 : kSuddenDeathMoves);
   }
-  searchLimits.infinite = g.infinite ? 1 : 0;
-  searchLimits.ponder = g.ponder ? 1 : 0;
+  analyzeMode = g.infinite ? 1 : 0;
+  pondering = g.ponder ? 1 : 0;
   UciHost host;
   MoveDecision d =
       decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget, static_cast<NodeCount>(g.nodes), host);
   // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search
   // has ended by itself.
-  while ((searchLimits.infinite || searchLimits.ponder) && !host.stopRequested) host.readInput();
-  searchLimits.infinite = 0;
-  searchLimits.ponder = 0;
+  while ((analyzeMode || pondering) && !host.stopRequested) host.readInput();
+  analyzeMode = 0;
+  pondering = 0;
 
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
   Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : kNoMove;
   if (!isLegalRootMove(best, side)) {
-    best = mainSearch.lists[0].size > 0 ? mainSearch.lists[0].moves[0] : kNoMove;
+    best = firstLegalMove(side);
     reply = kNoMove;
   }
   if (!best)

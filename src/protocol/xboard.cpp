@@ -39,7 +39,7 @@ void printThinking(const IterationReport& r) {
 
 // The xboard side of a search: the wall clock, input handled at the poll, thinking lines when
 // the front end asks for them.
-class XboardHost : public SearchHost {
+class XboardHost : public GameHost {
  public:
   // Once the search is stopping, the line that stopped it waits for the main loop: reading
   // another would overwrite it (and a setting line would take the stop back).
@@ -90,15 +90,17 @@ int announceResult(int result) {
 }
 
 void printSearchStatus() {
-  bool running = searchProgress.running;
-  std::int64_t elapsed = running ? currentTimeMs() - starttime : searchProgress.finishedElapsed;
-  int depth = running ? iteration : searchProgress.finishedDepth;
-  int left = running ? rootMoveCount - rootMovesStarted : 0;
-  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10),
-              asCount(nodes + qnodes + helperNodes() + helperQnodes()), depth, left, rootMoveCount);
-  if (running && rootMovesStarted > 0) {
+  const Worker& w = searchPool.main();
+  const SearchProgress& progress = searchPool.progress();
+  bool running = progress.running;
+  std::int64_t elapsed = running ? currentTimeMs() - w.limits.start : progress.finishedElapsed;
+  int depth = running ? w.iteration : progress.finishedDepth;
+  int left = running ? w.rootMoveCount - w.rootMovesStarted : 0;
+  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(searchPool.nodesSearched()), depth,
+              left, w.rootMoveCount);
+  if (running && w.rootMovesStarted > 0) {
     std::printf(" ");
-    displaym(rootMoveCurrent);
+    displaym(w.rootMoveCurrent);
   }
   std::printf("\n");
 }
@@ -120,7 +122,7 @@ int calc(int depthLimit, int clockCs) {
     // Nothing legal to play (the game is over on the board): stop playing instead of
     // making a move that does not belong to this position, and name the result.
     engineSide = -1;
-    if (mainSearch.lists[0].size == 0) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
+    if (!firstLegalMove(side)) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
     return RESULT_NONE;
   }
   std::printf("%d. ... ", n + 1);
@@ -128,11 +130,11 @@ int calc(int depthLimit, int clockCs) {
   std::printf("\n");
   if (showThinking) {
     // The nodes of all threads, the evaluations of the main thread.
-    std::printf(
-        "\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
-        asCount(nodes + helperNodes()), asCount(qnodes + helperQnodes()), mainSearch.evalCount,
-        static_cast<int>(d.elapsed / 10),
-        asCount(nodes + qnodes + helperNodes() + helperQnodes()) / static_cast<unsigned long long>(d.elapsed + 1));
+    std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
+                asCount(searchPool.main().nodes + searchPool.helperNodes()),
+                asCount(searchPool.main().qnodes + searchPool.helperQnodes()), searchPool.main().evalCount,
+                static_cast<int>(d.elapsed / 10),
+                asCount(searchPool.nodesSearched()) / static_cast<unsigned long long>(d.elapsed + 1));
   }
   return announceResult(doMove(move));
 }
@@ -198,7 +200,7 @@ bool xboardStep(int& lastResult) {
     if (!analysisDone || key != analysed.key || slot != analysed.recordSlot ||
         game.fiftyMoveCount != analysed.fiftyMoveCount || maxDepth != analysed.depth) {
       calc(maxDepth, timeLeft);
-      analysisDone = !sabort;
+      analysisDone = !searchPool.main().stopped;
       analysed = {key, slot, game.fiftyMoveCount, maxDepth};
     }
   } else if (engineSide == game.sideToMove) {

@@ -3,9 +3,6 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "search/hash.h"
-#include "search/ordering.h"
-#include "search/search.h"
 #include "search/threads.h"
 
 namespace quandrel {
@@ -50,27 +47,25 @@ const char* const benchPositions[] = {
 };
 const int benchPositionCount = sizeof benchPositions / sizeof benchPositions[0];
 
-BenchResult runBench(int depth, BenchLine perPosition) {
-  clearSearchMemory();
-  bool savedInput = searchReadsInput;
-  searchReadsInput = false;
+BenchResult runBench(ThreadPool& pool, int depth, BenchLine perPosition) {
+  pool.clearMemory();
   SearchHost host;  // the wall clock, no input, no output
   BenchResult result;
   std::int64_t start = host.nowMs();
+  Position pos;
   for (int p = 0; p < benchPositionCount; p++) {
-    setBoardFromFen(game, benchPositions[p]);
-    searchLimits = SearchLimits{};
-    searchLimits.depth = depth;
-    searchLimits.start = host.nowMs();
-    searchLimits.soft = searchLimits.hard = INT64_MAX / 4;
-    SearchOutcome outcome = think(host);
-    std::uint64_t n = static_cast<std::uint64_t>(nodes) + static_cast<std::uint64_t>(qnodes) +
-                      static_cast<std::uint64_t>(helperNodes()) + static_cast<std::uint64_t>(helperQnodes());
+    setBoardFromFen(pos, benchPositions[p]);
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.start = host.nowMs();
+    limits.soft = limits.hard = INT64_MAX / 4;
+    limits.readsInput = false;
+    SearchOutcome outcome = pool.think(pos, limits, host);
+    std::uint64_t n = static_cast<std::uint64_t>(pool.nodesSearched());
     result.nodes += n;
     if (perPosition) perPosition(p, outcome.best, outcome.score, n);
   }
   result.ms = host.nowMs() - start;
-  searchReadsInput = savedInput;
   return result;
 }
 

@@ -21,8 +21,10 @@ extern const int benchPositionCount;
 // Called after each position with its index, best move, score and node count.
 using BenchLine = void (*)(int position, Move best, int score, std::uint64_t nodes);
 
-// Searches every bench position with iterations 1 to depth, as the driver does, after
-// clearing the tables once; perPosition, when given, receives each position's result.
-BenchResult runBench(int depth, BenchLine perPosition);
+class ThreadPool;
+
+// Searches every bench position with pool, iterations 1 to depth, as the driver does, after
+// clearing its memory once; perPosition, when given, receives each position's result.
+BenchResult runBench(ThreadPool& pool, int depth, BenchLine perPosition);
 
 }  // namespace quandrel

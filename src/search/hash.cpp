@@ -1,26 +1,18 @@
 #include "search/hash.h"
 
+#include <atomic>
 #include <cstring>
-#include <memory>
 
 namespace quandrel {
 
 namespace {
-// The default tables are static storage, zero when the program starts (so that start-up
-// faults in none of their pages); other sizes are allocated when a search starts with them.
+// The default tables: static storage, zero when the program starts. One table object at a time
+// uses them.
 constexpr int kDefaultBits = 21;
 HashSlot defaultScores[std::size_t{1} << kDefaultBits];
 HashSlot defaultMoves[std::size_t{1} << (kDefaultBits + 1)];
-int sizeBits = kDefaultBits;
-std::unique_ptr<HashSlot[]> scoreTable, moveTable;
+std::atomic<bool> defaultTaken{false};
 }  // namespace
-
-std::uint64_t HASHDB_MASK = (std::uint64_t{1} << kDefaultBits) - 1;
-std::uint64_t HASHDP_MASK = (std::uint64_t{1} << (kDefaultBits + 1)) - 1;
-std::uint64_t hashDBKeep = HASHDB_MASK | kScoreDataMask;
-std::uint64_t hashDPKeep = HASHDP_MASK | kMoveDataMask;
-HashSlot* hashDB = defaultScores;
-HashSlot* hashDP = defaultMoves;
 
 int hashSizeBits(int mb) {
   if (mb < kMinHashMb) mb = kMinHashMb;
@@ -31,42 +23,60 @@ int hashSizeBits(int mb) {
   return k;
 }
 
-void resizeHashTables(int mb) {
-  int k = hashSizeBits(mb);
-  if (k == sizeBits) return;
-  scoreTable.reset();
-  moveTable.reset();
-  if (k == kDefaultBits) {
-    hashDB = defaultScores;
-    hashDP = defaultMoves;
+TranspositionTable::TranspositionTable() {
+  ownsDefault_ = !defaultTaken.exchange(true);
+  if (ownsDefault_) {
+    use(defaultScores, defaultMoves, kDefaultBits);
   } else {
-    scoreTable = std::make_unique<HashSlot[]>(std::size_t{1} << k);
-    moveTable = std::make_unique<HashSlot[]>(std::size_t{1} << (k + 1));
-    hashDB = scoreTable.get();
-    hashDP = moveTable.get();
+    allocatedScores_ = new HashSlot[std::size_t{1} << kDefaultBits]();
+    allocatedMoves_ = new HashSlot[std::size_t{1} << (kDefaultBits + 1)]();
+    use(allocatedScores_, allocatedMoves_, kDefaultBits);
   }
-  sizeBits = k;
-  HASHDB_MASK = (std::uint64_t{1} << k) - 1;
-  HASHDP_MASK = (std::uint64_t{1} << (k + 1)) - 1;
-  hashDBKeep = HASHDB_MASK | kScoreDataMask;
-  hashDPKeep = HASHDP_MASK | kMoveDataMask;
-  clearHashTables();  // the default tables hold what the last search at that size left
 }
 
-std::size_t hashDBEntries() { return std::size_t{1} << sizeBits; }
-std::size_t hashDPEntries() { return std::size_t{1} << (sizeBits + 1); }
+TranspositionTable::~TranspositionTable() {
+  delete[] allocatedScores_;
+  delete[] allocatedMoves_;
+  if (ownsDefault_) defaultTaken.store(false);
+}
 
-int hashFullPermille() {
+void TranspositionTable::use(HashSlot* scoreSlots, HashSlot* moveSlots, int bits) {
+  scores = scoreSlots;
+  moves = moveSlots;
+  sizeBits_ = bits;
+  scoreMask = (std::uint64_t{1} << bits) - 1;
+  moveMask = (std::uint64_t{1} << (bits + 1)) - 1;
+  scoreKeep = scoreMask | kScoreDataMask;
+  moveKeep = moveMask | kMoveDataMask;
+}
+
+void TranspositionTable::resize(int mb) {
+  int k = hashSizeBits(mb);
+  if (k == sizeBits_) return;
+  delete[] allocatedScores_;
+  delete[] allocatedMoves_;
+  allocatedScores_ = allocatedMoves_ = nullptr;
+  if (k == kDefaultBits && ownsDefault_) {
+    use(defaultScores, defaultMoves, k);
+  } else {
+    allocatedScores_ = new HashSlot[std::size_t{1} << k]();
+    allocatedMoves_ = new HashSlot[std::size_t{1} << (k + 1)]();
+    use(allocatedScores_, allocatedMoves_, k);
+  }
+  clear();  // the default tables hold what the last search at that size left
+}
+
+int TranspositionTable::fullPermille() const {
   constexpr std::size_t kSample = 1000;
   int used = 0;
-  for (std::size_t i = 0; i < kSample && i < hashDPEntries(); i++) used += hashDP[i].load() != 0;
+  for (std::size_t i = 0; i < kSample && i < moveEntries(); i++) used += moves[i].load() != 0;
   return used;
 }
 
 // Between searches, when no thread reads or writes the tables: the words are plain memory.
-void clearHashTables() {
-  std::memset(static_cast<void*>(hashDB), 0, hashDBEntries() * sizeof(HashSlot));
-  std::memset(static_cast<void*>(hashDP), 0, hashDPEntries() * sizeof(HashSlot));
+void TranspositionTable::clear() {
+  std::memset(static_cast<void*>(scores), 0, scoreEntries() * sizeof(HashSlot));
+  std::memset(static_cast<void*>(moves), 0, moveEntries() * sizeof(HashSlot));
 }
 
 }  // namespace quandrel

@@ -59,15 +59,6 @@ inline constexpr std::uint64_t kScoreDataMask = (kUpperBoundFlag << 1) - 1;
 inline constexpr std::uint64_t kMoveDataMask = (std::uint64_t{1} << Move::kMoveBits) - 1;
 static_assert(kScoreBias > 32000 + 1, "every score, mates included, fits the score field");
 
-// The tables as sized (resizeHashTables): the index masks, and the masks of the bits that are
-// not key bits in an entry (the index or the data, whichever is wider).
-extern std::uint64_t HASHDB_MASK;
-extern std::uint64_t HASHDP_MASK;
-extern std::uint64_t hashDBKeep;
-extern std::uint64_t hashDPKeep;
-extern HashSlot* hashDB;
-extern HashSlot* hashDP;
-
 // The default size, 48 MB: 2^21 score entries and 2^22 move entries. The least and the most a
 // setting may ask for (the most fits the address space of the i386 build, 768 MB used).
 inline constexpr int kDefaultHashMb = 48;
@@ -77,38 +68,59 @@ inline constexpr int kMaxHashMb = 1024;
 // The largest tables that fit in mb megabytes (clamped to the limits above): 2^k score entries
 // and 2^(k+1) move entries, 24 * 2^k bytes.
 int hashSizeBits(int mb);
-// Sizes the tables for mb megabytes and clears them (nothing happens when the size stays).
-void resizeHashTables(int mb);
-std::size_t hashDBEntries();
-std::size_t hashDPEntries();
-// Permille of the move table's first 1000 slots in use (UCI's hashfull).
-int hashFullPermille();
 
-void clearHashTables();
+// The two tables the threads of one search share: score bounds keyed with the remaining depth,
+// and best moves. The first table made uses static storage of the default size (zero when the
+// program starts, so that start-up touches none of its pages); other sizes, and the tables of
+// any further table object, are allocated when a search starts with them.
+class TranspositionTable {
+ public:
+  TranspositionTable();
+  ~TranspositionTable();
+  TranspositionTable(const TranspositionTable&) = delete;
+  TranspositionTable& operator=(const TranspositionTable&) = delete;
 
-// Score table: returns true on a match, with the score and whether it is an upper bound.
-inline bool probeScore(HashKey key, int& score, bool& upper) {
-  std::uint64_t e = hashDB[key & HASHDB_MASK].load();
-  if ((e ^ key) & ~hashDBKeep) return false;
-  score = static_cast<int>(e & kScoreMask) - kScoreBias;
-  upper = (e & kUpperBoundFlag) != 0;
-  return true;
-}
+  // Sizes the tables for mb megabytes and clears them (nothing happens when the size stays).
+  void resize(int mb);
+  // Between searches, when no thread reads or writes the tables.
+  void clear();
+  std::size_t scoreEntries() const { return std::size_t{1} << sizeBits_; }
+  std::size_t moveEntries() const { return std::size_t{1} << (sizeBits_ + 1); }
+  // Permille of the move table's first 1000 slots in use (UCI's hashfull).
+  int fullPermille() const;
 
-inline void storeScore(HashKey key, int score, bool upper) {
-  hashDB[key & HASHDB_MASK].store((key & ~hashDBKeep) | (upper ? kUpperBoundFlag : 0) |
+  // Score table: true on a match, with the score and whether it is an upper bound.
+  bool probeScore(HashKey key, int& score, bool& upper) const {
+    std::uint64_t e = scores[key & scoreMask].load();
+    if ((e ^ key) & ~scoreKeep) return false;
+    score = static_cast<int>(e & kScoreMask) - kScoreBias;
+    upper = (e & kUpperBoundFlag) != 0;
+    return true;
+  }
+  void storeScore(HashKey key, int score, bool upper) {
+    scores[key & scoreMask].store((key & ~scoreKeep) | (upper ? kUpperBoundFlag : 0) |
                                   static_cast<std::uint64_t>(score + kScoreBias));
-}
+  }
+  // Best-move table: no move when the slot holds none for this position.
+  Move probeMove(HashKey key) const {
+    std::uint64_t e = moves[key & moveMask].load();
+    if ((e ^ key) & ~moveKeep) return kNoMove;
+    return Move::fromBits(static_cast<std::uint32_t>(e & kMoveDataMask));
+  }
+  void storeMove(HashKey key, Move m) { moves[key & moveMask].store((key & ~moveKeep) | std::uint64_t{m.bits()}); }
 
-// Best-move table: 0 when the slot holds no move for this position.
-inline Move probeMove(HashKey key) {
-  std::uint64_t e = hashDP[key & HASHDP_MASK].load();
-  if ((e ^ key) & ~hashDPKeep) return kNoMove;
-  return Move::fromBits(static_cast<std::uint32_t>(e & kMoveDataMask));
-}
+  // The tables as sized: the entries, the index masks, and the masks of the bits that are not
+  // key bits in an entry (the index or the data, whichever is wider).
+  HashSlot* scores;
+  HashSlot* moves;
+  std::uint64_t scoreMask, moveMask, scoreKeep, moveKeep;
 
-inline void storeMove(HashKey key, Move m) {
-  hashDP[key & HASHDP_MASK].store((key & ~hashDPKeep) | std::uint64_t{m.bits()});
-}
+ private:
+  void use(HashSlot* scoreSlots, HashSlot* moveSlots, int bits);
+  int sizeBits_;
+  bool ownsDefault_;
+  HashSlot* allocatedScores_ = nullptr;
+  HashSlot* allocatedMoves_ = nullptr;
+};
 
 }  // namespace quandrel

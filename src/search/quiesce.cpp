@@ -7,20 +7,20 @@ namespace quandrel {
 // No score: outside the range of every score.
 inline constexpr int kNoScore = -2 * kMate;
 
-int SearchThread::staticExchange(Move move) {
+int Worker::staticExchange(Move move) {
   int from = move.from(), to = move.to(), c = move.side();
   int gain[32];
   gain[0] = pval[move.captured()];
   int onTo = pval[move.piece()];
-  Bitboard saved0 = colors[0], saved1 = colors[1];
-  Bitboard rq = pieces[ROOK] | pieces[QUEEN], bq = pieces[BISHOP] | pieces[QUEEN];
+  Bitboard saved0 = pos.colors[0], saved1 = pos.colors[1];
+  Bitboard rq = pos.pieces[ROOK] | pos.pieces[QUEEN], bq = pos.pieces[BISHOP] | pos.pieces[QUEEN];
 
   Bitboard occ = saved0 | saved1;
-  Bitboard attackers = (pcaps[BLACK][to] & pieces[PAWN] & colors[WHITE]) |
-                       (pcaps[WHITE][to] & pieces[PAWN] & colors[BLACK]) | (nmoves[to] & pieces[KNIGHT]) |
+  Bitboard attackers = (pcaps[BLACK][to] & pos.pieces[PAWN] & pos.colors[WHITE]) |
+                       (pcaps[WHITE][to] & pos.pieces[PAWN] & pos.colors[BLACK]) | (nmoves[to] & pos.pieces[KNIGHT]) |
                        (rookAttacks(to, occ) & rq) | (bishopAttacks(to, occ) & bq);
-  colors[c] ^= BIT[from];
-  occ = colors[0] | colors[1];
+  pos.colors[c] ^= BIT[from];
+  occ = pos.colors[0] | pos.colors[1];
   int p = move.piece();
   if (p != KNIGHT) {
     if (!((from ^ to) & 56) || !((from ^ to) & 7))
@@ -36,7 +36,7 @@ int SearchThread::staticExchange(Move move) {
     int type = 0;
     Bitboard mine = 0;
     for (int t : order) {
-      mine = attackers & colors[u] & pieces[t];
+      mine = attackers & pos.colors[u] & pos.pieces[t];
       if (mine) {
         type = t;
         break;
@@ -44,11 +44,11 @@ int SearchThread::staticExchange(Move move) {
     }
     if (!type) break;
     int sq = getLowestBit(mine);
-    colors[u] ^= BIT[sq];
+    pos.colors[u] ^= BIT[sq];
     gain[k + 1] = onTo - gain[k];
     onTo = pval[type];
     k++;
-    occ = colors[0] | colors[1];
+    occ = pos.colors[0] | pos.colors[1];
     if (type == PAWN || type == BISHOP || type == QUEEN) attackers |= bishopAttacks(to, occ) & bq;
     if (type == ROOK || type == QUEEN) attackers |= rookAttacks(to, occ) & rq;
     attackers &= occ;
@@ -56,19 +56,19 @@ int SearchThread::staticExchange(Move move) {
   }
   for (int j = k; j >= 1; j--)
     if (gain[j] > -gain[j - 1]) gain[j - 1] = -gain[j];
-  colors[0] = saved0;
-  colors[1] = saved1;
+  pos.colors[0] = saved0;
+  pos.colors[1] = saved1;
   return gain[0];
 }
 
 // Captures and queen promotions only, or every evasion when in check. Out of check the side may
-// stand pat; the evaluation is skipped when the material alone lies the quiesce margin or more
+// stand pat; the evaluation is skipped when the pos.material alone lies the quiesce margin or more
 // above beta (a cut-off) or below alpha (it cannot raise alpha). Out of check, a capture of
-// a cheaper piece that loses material in the exchange is left out. When no move reaches
+// a cheaper piece that loses pos.material in the exchange is left out. When no move reaches
 // alpha the static score is returned.
-int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
+int Worker::quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
   if (ply > seldepth) seldepth = ply;
-  int m = side ? -material : material;
+  int m = side ? -pos.material : pos.material;
   if (ply == kMaxPly - 1) return eval(side) + m;
   int w = -kMate;
   int standPat = kNoScore;  // the static score once evaluated, for the end
@@ -82,24 +82,24 @@ int SearchThread::quiesce(Bitboard checkers, int side, int ply, int alpha, int b
       w = s;
       if (s >= beta) return beta;
       if (s > alpha) alpha = s;
-      generateCaptures(0, side, list, pinned);
+      pos.generateCaptures(0, side, list, pinned);
     } else {
-      generateCaptures(0, side, list);
+      pos.generateCaptures(0, side, list);
     }
   } else {
-    generateCaptures(checkers, side, list);
+    pos.generateCaptures(checkers, side, list);
     if (list.size == 0) return ply - kMate;
   }
   for (int i = 0; i < list.size; i++) {
     Move move = pickCapture(list.moves, list.size, i);
     if (!checkers && !move.promotion() && pval[move.piece()] > pval[move.captured()] && staticExchange(move) < 0)
       continue;
-    makeMove(move, side);
+    pos.makeMove(move, side);
     qnodes++;
     pollNode();
-    Bitboard cc = checkersOf(side ^ 1);
+    Bitboard cc = pos.checkersOf(side ^ 1);
     int s = -quiesce(cc, side ^ 1, ply + 1, -beta, -alpha);
-    unmakeMove(move, side);
+    pos.unmakeMove(move, side);
     if (s > w) {
       if (s > alpha) {
         if (s >= beta) return beta;

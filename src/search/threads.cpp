@@ -1,141 +1,48 @@
 #include "search/threads.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
-#include "search/hash.h"
 #include "search/search.h"
 
 namespace quandrel {
 
 namespace {
+// The host of a worker that is not searching for anyone.
+SearchHost silentHost;
 
-int threadSetting = 1;
-int hashSetting = kDefaultHashMb;
-
-// The helpers: their boards and threads, and the hand-over from the main thread. A helper
-// waits for a new generation, searches, and counts itself out of running when it is done.
-class HelperPool {
- public:
-  ~HelperPool() { resize(0); }
-
-  int size() const { return static_cast<int>(boards_.size()); }
-
-  void resize(int n) {
-    if (n == size()) return;
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      quit_ = true;
-    }
-    helpersStop.store(true);
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-    boards_.clear();
-    quit_ = false;
-    for (int i = 0; i < n; i++) {
-      boards_.push_back(std::make_unique<SearchThread>());
-      boards_.back()->helper = true;
-    }
-    unsigned g = generation_;
-    for (int i = 0; i < n; i++) threads_.emplace_back([this, i, g] { loop(i, g); });
-  }
-
-  void start(int depthLimit) {
-    if (boards_.empty()) return;
-    for (auto& b : boards_) prepare(*b);
-    helpersStop.store(false);
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      depthLimit_ = depthLimit;
-      running_ = size();
-      generation_++;
-    }
-    wake_.notify_all();
-  }
-
-  void stop() {
-    if (boards_.empty()) return;
-    helpersStop.store(true);
-    std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [this] { return running_ == 0; });
-  }
-
-  NodeCount nodes(bool quiescence) const {
-    NodeCount n = 0;
-    for (const auto& b : boards_) n += (quiescence ? b->shownQnodes : b->shownNodes).load(std::memory_order_relaxed);
-    return n;
-  }
-
- private:
-  // Called by the main thread while the helper waits.
-  static void prepare(SearchThread& t) {
-    t.copyPosition(game);
-    t.nodes = t.qnodes = 0;
-    t.shownNodes.store(0, std::memory_order_relaxed);
-    t.shownQnodes.store(0, std::memory_order_relaxed);
-    t.sabort = 0;
-    t.evalCount = 0;
-    t.pvlength[0] = 0;
-    t.pvTable[0][0] = kNoMove;
-    for (Move& k : t.killer) k = kNoMove;
-    std::memset(t.historyTable, 0, sizeof t.historyTable);
-    std::memset(t.rootScore, 0, sizeof t.rootScore);
-  }
-
-  // Iterates until the depth limit or the stop. Helper i starts at depth 1 + i % 2 and, when
-  // the main thread has begun a deeper iteration meanwhile, goes on at that depth (plus i % 2)
-  // instead of the next one.
-  static void search(SearchThread& t, int index, int depthLimit) {
-    int side = t.sideToMove;
-    Bitboard checkers = t.checkersOf(side);
-    int ahead = index % 2;
-    for (int d = 1 + ahead; d <= depthLimit;) {
-      t.iteration = d;
-      t.noabort = 0;
-      int score = t.search(checkers, side, d, 0, -kMate, kMate, true, false);
-      if (t.sabort) break;
-      t.rootScore[d] = score;
-      d = std::max(d + 1, mainIteration.load(std::memory_order_relaxed) + ahead);
-    }
-    t.shownNodes.store(t.nodes, std::memory_order_relaxed);
-    t.shownQnodes.store(t.qnodes, std::memory_order_relaxed);
-  }
-
-  void loop(int i, unsigned seen) {
-    std::unique_lock<std::mutex> lock(m_);
-    for (;;) {
-      wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
-      if (quit_) return;
-      seen = generation_;
-      int limit = depthLimit_;
-      lock.unlock();
-      search(*boards_[i], i + 1, limit);
-      lock.lock();
-      if (--running_ == 0) done_.notify_all();
-    }
-  }
-
-  std::vector<std::unique_ptr<SearchThread>> boards_;
-  std::vector<std::thread> threads_;
-  std::mutex m_;
-  std::condition_variable wake_, done_;
-  unsigned generation_ = 0;
-  int running_ = 0;
-  int depthLimit_ = 0;
-  bool quit_ = false;
-};
-
-HelperPool& pool() {
-  static HelperPool p;
-  return p;
+// The state of a helper as its search starts.
+void prepareHelper(Worker& t, const Position& root) {
+  t.pos = root;
+  t.nodes = t.qnodes = 0;
+  t.shownNodes.store(0, std::memory_order_relaxed);
+  t.shownQnodes.store(0, std::memory_order_relaxed);
+  t.stopped = 0;
+  t.evalCount = 0;
+  t.pvLength[0] = 0;
+  t.pvTable[0][0] = kNoMove;
+  for (Move& k : t.killer) k = kNoMove;
+  for (int& h : t.history) h = 0;
+  for (int& s : t.rootScore) s = 0;
 }
 
+// Iterates until the depth limit or the stop. Helper i starts at depth 1 + i % 2 and, when
+// the main worker has begun a deeper iteration meanwhile, goes on at that depth (plus i % 2)
+// instead of the next one.
+void helperSearch(Worker& t, int index, int depthLimit) {
+  int side = t.pos.sideToMove;
+  Bitboard checkers = t.pos.checkersOf(side);
+  int ahead = index % 2;
+  for (int d = 1 + ahead; d <= depthLimit;) {
+    t.iteration = d;
+    t.rootScoreFell = 0;
+    int score = t.search(checkers, side, d, 0, -kMate, kMate, true, false);
+    if (t.stopped) break;
+    t.rootScore[d] = score;
+    d = std::max(d + 1, t.shared->mainIteration.load(std::memory_order_relaxed) + ahead);
+  }
+  t.shownNodes.store(t.nodes, std::memory_order_relaxed);
+  t.shownQnodes.store(t.qnodes, std::memory_order_relaxed);
+}
 }  // namespace
 
 int hardwareThreads() {
@@ -143,24 +50,132 @@ int hardwareThreads() {
   return n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : static_cast<int>(n);
 }
 
-void setSearchThreads(int n) { threadSetting = std::clamp(n, 1, kMaxThreads); }
-int searchThreads() { return threadSetting; }
-void setHashMb(int mb) { hashSetting = std::clamp(mb, kMinHashMb, kMaxHashMb); }
-int hashMb() { return hashSetting; }
-
-void applySearchSettings() {
-  resizeHashTables(hashSetting);
-  pool().resize(threadSetting - 1);
+ThreadPool::ThreadPool() : main_(std::make_unique<Worker>()) {
+  main_->table = &table_;
+  main_->shared = &shared_;
+  main_->host = &silentHost;
 }
 
-void startHelpers(int depthLimit) {
-  mainIteration.store(0, std::memory_order_relaxed);
-  pool().start(depthLimit);
+ThreadPool::~ThreadPool() { resizeHelpers(0); }
+
+void ThreadPool::setThreads(int n) { threadSetting_ = std::clamp(n, 1, kMaxThreads); }
+void ThreadPool::setHashMb(int mb) { hashSetting_ = std::clamp(mb, kMinHashMb, kMaxHashMb); }
+
+void ThreadPool::applySettings() {
+  table_.resize(hashSetting_);
+  resizeHelpers(threadSetting_ - 1);
 }
 
-void stopHelpers() { pool().stop(); }
+void ThreadPool::clearMemory() {
+  table_.clear();
+  main_->clearOrdering();
+}
 
-NodeCount helperNodes() { return pool().nodes(false); }
-NodeCount helperQnodes() { return pool().nodes(true); }
+void ThreadPool::resizeHelpers(int n) {
+  if (n == static_cast<int>(helpers_.size())) return;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    quit_ = true;
+  }
+  shared_.helpersStop.store(true);
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+  helpers_.clear();
+  quit_ = false;
+  for (int i = 0; i < n; i++) {
+    helpers_.push_back(std::make_unique<Worker>());
+    Worker& w = *helpers_.back();
+    w.helper = true;
+    w.table = &table_;
+    w.shared = &shared_;
+    w.host = &silentHost;
+  }
+  unsigned g = generation_;
+  for (int i = 0; i < n; i++) threads_.emplace_back([this, i, g] { helperLoop(i, g); });
+}
+
+// Called by the main worker's thread while the helpers wait.
+void ThreadPool::startHelpers(const Position& root, int depthLimit) {
+  shared_.mainIteration.store(0, std::memory_order_relaxed);
+  if (helpers_.empty()) return;
+  for (auto& h : helpers_) prepareHelper(*h, root);
+  shared_.helpersStop.store(false);
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    depthLimit_ = depthLimit;
+    running_ = static_cast<int>(helpers_.size());
+    generation_++;
+  }
+  wake_.notify_all();
+}
+
+void ThreadPool::stopHelpers() {
+  if (helpers_.empty()) return;
+  shared_.helpersStop.store(true);
+  std::unique_lock<std::mutex> lock(m_);
+  done_.wait(lock, [this] { return running_ == 0; });
+}
+
+NodeCount ThreadPool::helperCount(bool quiescence) const {
+  NodeCount n = 0;
+  for (const auto& h : helpers_) n += (quiescence ? h->shownQnodes : h->shownNodes).load(std::memory_order_relaxed);
+  return n;
+}
+
+void ThreadPool::helperLoop(int i, unsigned seen) {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+    if (quit_) return;
+    seen = generation_;
+    int limit = depthLimit_;
+    lock.unlock();
+    helperSearch(*helpers_[i], i + 1, limit);
+    lock.lock();
+    if (--running_ == 0) done_.notify_all();
+  }
+}
+
+SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& searchLimits, SearchHost& host) {
+  applySettings();
+  Worker& w = *main_;
+  w.pos = root;
+  w.limits = searchLimits;
+  w.host = &host;
+  w.resetCounters();
+  int side = w.pos.sideToMove;
+  Bitboard checkers = w.pos.checkersOf(side);
+  const SearchLimits& limits = w.limits;  // the host may bring ponder, infinite and start up to date
+  // At least one iteration always runs, and never more than the score table holds.
+  int limit = limits.depth < 1 ? 1 : limits.depth > kMaxPly - 1 ? kMaxPly - 1 : limits.depth;
+  std::int64_t elapsed = 0;
+  progress_.running = true;
+  startHelpers(root, limit);
+  for (w.iteration = 1; w.iteration <= limit; w.iteration++) {
+    int it = w.iteration;
+    w.rootScoreFell = 0;
+    w.rootScore[it] = w.search(checkers, side, it, 0, -kMate, kMate, true, false);
+    elapsed = host.nowMs() - limits.start;
+    // Stopped before any root move was searched: the last complete iteration stands.
+    if (w.stopped && w.pvLength[0] == 0) {
+      w.iteration--;
+      break;
+    }
+    if (w.pvLength[0] > 0)
+      host.iterationDone({it, w.rootScore[it], w.seldepth > it ? w.seldepth : it, elapsed, nodesSearched(),
+                          w.pvTable[0], w.pvLength[0]});
+    // A mate within the depth searched needs no deeper search; an iteration that took half
+    // the soft limit would not finish the next one in time.
+    if (!limits.ponder && (it >= kMate - w.rootScore[it] || (!limits.infinite && elapsed > limits.soft / 2))) break;
+    if (w.stopped) break;
+  }
+  stopHelpers();
+  progress_.running = false;
+  int depth = w.iteration < limit ? w.iteration : limit;
+  setFinished(depth, elapsed);
+  w.host = &silentHost;
+  return {w.pvTable[0][0], depth, w.rootScore[depth], elapsed};
+}
 
 }  // namespace quandrel

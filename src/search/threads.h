@@ -1,11 +1,20 @@
-// The parallel search: helper threads that search the same root as the main thread at the same
-// time, each on its own copy of the position and with its own tables and counters, sharing
-// only the hash tables, so that what one finds orders and cuts the others' trees. The main
-// thread keeps the clock, the input, the output and the decision; the helpers start and stop
-// with its search and vary their depth, half of them one iteration ahead of it.
+// The parallel search: a main worker, searched on the caller's thread, and helper threads that
+// search the same root at the same time, each on its own copy of the position and with its own
+// tables and counters, sharing only the transposition table, so that what one finds orders and
+// cuts the others' trees. The main worker keeps the clock, the host and the decision; the
+// helpers start and stop with its search and vary their depth, half of them one iteration ahead.
 #pragma once
 
-#include "board/types.h"
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "board/position.h"
+#include "search/hash.h"
+#include "search/think.h"
+#include "search/worker.h"
 
 namespace quandrel {
 
@@ -14,25 +23,71 @@ inline constexpr int kMaxThreads = 256;
 // The machine's hardware threads (at least 1, at most kMaxThreads).
 int hardwareThreads();
 
-// The settings of the searches. They take effect when the next search starts
-// (applySearchSettings), never in the middle of one.
-void setSearchThreads(int n);  // clamped to 1..kMaxThreads
-int searchThreads();
-void setHashMb(int mb);  // clamped to kMinHashMb..kMaxHashMb
-int hashMb();
+class ThreadPool {
+ public:
+  ThreadPool();
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
 
-// At the start of a search: the hash tables and the helper threads as the settings ask
-// (resized tables start empty). Nothing is allocated while a search runs.
-void applySearchSettings();
+  // The settings of the searches. They take effect when the next search starts
+  // (applySettings), never in the middle of one.
+  void setThreads(int n);  // clamped to 1..kMaxThreads
+  int threads() const { return threadSetting_; }
+  void setHashMb(int mb);  // clamped to kMinHashMb..kMaxHashMb
+  int hashMb() const { return hashSetting_; }
+  // At the start of a search: the table and the helper threads as the settings ask (a resized
+  // table starts empty). Nothing is allocated while a search runs.
+  void applySettings();
 
-// Starts the helpers on copies of the game's position and its repetition record, to iterate
-// up to depthLimit; stopHelpers ends their searches and returns once all of them are idle.
-void startHelpers(int depthLimit);
-void stopHelpers();
+  // Searches root for the side to move within limits (whose start the caller sets) for host.
+  SearchOutcome think(const Position& root, const SearchLimits& limits, SearchHost& host);
 
-// The nodes and quiescence nodes the helpers have searched since they were started: up to the
-// last poll of each while they run, exact once stopHelpers has returned.
-NodeCount helperNodes();
-NodeCount helperQnodes();
+  // Forgets everything earlier searches learnt: the table, killers, history and PV table, so
+  // that a search depends only on its position and limits.
+  void clearMemory();
+
+  Worker& main() { return *main_; }
+  const Worker& main() const { return *main_; }
+  TranspositionTable& table() { return table_; }
+  const TranspositionTable& table() const { return table_; }
+  // Whether a search runs, and the depth and time the last one reached.
+  const SearchProgress& progress() const { return progress_; }
+  void setFinished(int depth, std::int64_t elapsed) {
+    progress_.finishedDepth = depth;
+    progress_.finishedElapsed = elapsed;
+  }
+
+  // The nodes and quiescence nodes the helpers have searched since they were started: up to the
+  // last poll of each while they run, exact once the search has returned.
+  NodeCount helperNodes() const { return helperCount(false); }
+  NodeCount helperQnodes() const { return helperCount(true); }
+  // The nodes of both kinds of all workers.
+  NodeCount nodesSearched() const { return main_->nodes + main_->qnodes + helperNodes() + helperQnodes(); }
+
+ private:
+  void resizeHelpers(int n);
+  void startHelpers(const Position& root, int depthLimit);
+  void stopHelpers();
+  NodeCount helperCount(bool quiescence) const;
+  void helperLoop(int i, unsigned seen);
+
+  TranspositionTable table_;
+  SharedSearch shared_;
+  std::unique_ptr<Worker> main_;
+  SearchProgress progress_;
+  int threadSetting_ = 1;
+  int hashSetting_ = kDefaultHashMb;
+  // The helpers and the hand-over from the main worker. A helper waits for a new generation,
+  // searches, and counts itself out of running when it is done.
+  std::vector<std::unique_ptr<Worker>> helpers_;
+  std::vector<std::thread> threads_;
+  std::mutex m_;
+  std::condition_variable wake_, done_;
+  unsigned generation_ = 0;
+  int running_ = 0;
+  int depthLimit_ = 0;
+  bool quit_ = false;
+};
 
 }  // namespace quandrel

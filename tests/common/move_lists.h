@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "board/position.h"
-#include "search/thread.h"
+#include "engine/game.h"
 
 namespace quandrel {
 // A move in test messages: its word.

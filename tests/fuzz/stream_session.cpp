@@ -32,8 +32,8 @@ constexpr int kMaxStreamThreads = 2, kMaxStreamHashMb = 4;
 // Holds the settings the last step asked for down to the harness's limits; they take effect
 // when the next search starts.
 void limitSearchSettings() {
-  if (searchThreads() > kMaxStreamThreads) setSearchThreads(kMaxStreamThreads);
-  if (hashMb() > kMaxStreamHashMb) setHashMb(kMaxStreamHashMb);
+  if (searchPool.threads() > kMaxStreamThreads) searchPool.setThreads(kMaxStreamThreads);
+  if (searchPool.hashMb() > kMaxStreamHashMb) searchPool.setHashMb(kMaxStreamHashMb);
 }
 
 // The game-control settings, as at the program's start, put back before every input.
@@ -105,13 +105,13 @@ void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol&
   feedStandardInput(data, size);
   // The state a fresh process starts with (its tables are built once, in initStreamHarness).
   initialControls.restore();
-  setSearchThreads(1);
-  setHashMb(kStartHashMb);
-  applySearchSettings();
+  searchPool.setThreads(1);
+  searchPool.setHashMb(kStartHashMb);
+  searchPool.applySettings();
   // Only a search leaves memory of itself (the hash tables, killers, history and principal
   // variations), and every search counts nodes.
-  if (nodes || qnodes) clearSearchMemory();
-  nodes = qnodes = 0;
+  if (searchPool.main().nodes || searchPool.main().qnodes) searchPool.clearMemory();
+  searchPool.main().nodes = searchPool.main().qnodes = 0;
   irbuf[0] = 0;
   if (!protocol.start()) return;
   checkPosition("session start");

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "engine/control.h"
 #include "engine/game.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -29,41 +30,41 @@ namespace {
 constexpr std::uint64_t kBenchSignatureDepth4 = 287380;
 
 TEST(Bench, SignatureAtDepth4) {
-  BenchResult r = runBench(4, nullptr);
+  BenchResult r = runBench(searchPool, 4, nullptr);
   EXPECT_EQ(r.nodes, kBenchSignatureDepth4);
-  clearHashTables();
-  for (Move& k : killer) k = kNoMove;
-  std::memset(historyTable, 0, sizeof historyTable);
+  searchPool.table().clear();
+  for (Move& k : searchPool.main().killer) k = kNoMove;
+  std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
   ASSERT_TRUE(_parse_fen(sfen));
 }
 
-// The benchmark starts from cleared tables, so running it twice gives the same count, and
-// it leaves the input hook as it found it.
-TEST(Bench, RepeatableAndRestoresTheInputHook) {
-  const bool saved = searchReadsInput;
-  searchReadsInput = true;
-  std::uint64_t first = runBench(2, nullptr).nodes;
-  EXPECT_TRUE(searchReadsInput);
-  searchReadsInput = false;
-  EXPECT_EQ(runBench(2, nullptr).nodes, first);
-  EXPECT_FALSE(searchReadsInput);
+// The benchmark starts from cleared tables, so running it twice gives the same count, and it
+// searches positions of its own: the game's position stays as it was.
+TEST(Bench, RepeatableAndLeavesTheGameAlone) {
+  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R w K - 3 20"));
+  const HashKey key = game.keyFor(game.sideToMove);
+  const int ply = game.gamePly;
+  std::uint64_t first = runBench(searchPool, 2, nullptr).nodes;
+  EXPECT_EQ(runBench(searchPool, 2, nullptr).nodes, first);
   EXPECT_GT(first, static_cast<std::uint64_t>(benchPositionCount));
-  searchReadsInput = saved;
-  clearHashTables();
+  EXPECT_EQ(game.keyFor(game.sideToMove), key);
+  EXPECT_EQ(game.gamePly, ply);
+  searchPool.table().clear();
   ASSERT_TRUE(_parse_fen(sfen));
 }
 
 // Nor does it depend on what an earlier search left behind: the root of the first position
 // would otherwise try the previous search's best move first.
 TEST(Bench, IndependentOfEarlierSearches) {
-  std::memset(pvTable, 0, sizeof pvTable);
-  std::uint64_t clean = runBench(2, nullptr).nodes;
-  pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
-  pvlength[0] = 1;
-  killer[3] = Move(6, 21, KNIGHT, WHITE);
-  historyTable[11 | (27 << 6)] = 40;
-  EXPECT_EQ(runBench(2, nullptr).nodes, clean);
-  clearHashTables();
+  for (auto& row : searchPool.main().pvTable)
+    for (Move& m : row) m = kNoMove;
+  std::uint64_t clean = runBench(searchPool, 2, nullptr).nodes;
+  searchPool.main().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
+  searchPool.main().pvLength[0] = 1;
+  searchPool.main().killer[3] = Move(6, 21, KNIGHT, WHITE);
+  searchPool.main().history[11 | (27 << 6)] = 40;
+  EXPECT_EQ(runBench(searchPool, 2, nullptr).nodes, clean);
+  searchPool.table().clear();
   ASSERT_TRUE(_parse_fen(sfen));
 }
 

@@ -21,6 +21,7 @@
 
 #include "board/bitboard.h"
 #include "board_testutil.h"
+#include "engine/control.h"
 #include "protocol/init.h"
 #include "search/hash.h"
 
@@ -80,14 +81,14 @@ TEST(RandomKeys, SecondRunDrawsTheNextKeysAndRebuildsTheSameTables) {
   if (std::memcmp(positionKeys, firstRunKeys, sizeof firstRunKeys))
     GTEST_SKIP() << "initEngine was re-run by an earlier test in this process; run this test on its own";
   std::uint64_t before = tablesDigest();
-  hashDB[5] = 123;
-  hashDP[7] = 456;
+  searchPool.table().scores[5] = 123;
+  searchPool.table().moves[7] = 456;
   initEngine();
   HashKey second0 = positionKeys[0];
   bool anyKeyKept = false;
   for (int i = 0; i < 4096; i++) anyKeyKept |= positionKeys[i] == firstRunKeys[i];
   std::uint64_t after = tablesDigest();
-  bool hashCleared = hashDB[5] == 0 && hashDP[7] == 0;
+  bool hashCleared = searchPool.table().scores[5] == 0 && searchPool.table().moves[7] == 0;
   // Put the first-run keys back for the tests that follow.
   std::memcpy(positionKeys, firstRunKeys, sizeof firstRunKeys);
   EXPECT_EQ(second0, 0x8d08c8c150d93ab8ULL);

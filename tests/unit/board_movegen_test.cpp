@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "board_testutil.h"
+#include "engine/control.h"
+#include "engine/play.h"
 #include "search/search.h"
 
 using namespace quandrel;
@@ -264,17 +266,16 @@ TEST(MoveGen, LegalPvMove) {
   game.generateMoves(0, WHITE, plyList(0));
   Move e2e4 = findMove("e2e4");
   ASSERT_NE(e2e4, kNoMove);
-  pvTable[0][0] = kNoMove;
+  searchPool.main().pvTable[0][0] = kNoMove;
   EXPECT_EQ(legalPvMove(WHITE, 0), kNoMove);
-  pvTable[0][0] = e2e4;
+  searchPool.main().pvTable[0][0] = e2e4;
   EXPECT_EQ(legalPvMove(WHITE, 0), e2e4);
   EXPECT_EQ(legalPvMove(BLACK, 0), kNoMove);  // not a black move
-  pvTable[0][1] = Move(sq("e2"), sq("e5"), PAWN, WHITE);
+  searchPool.main().pvTable[0][1] = Move(sq("e2"), sq("e5"), PAWN, WHITE);
   EXPECT_EQ(legalPvMove(WHITE, 1), kNoMove);
-  pvTable[0][1] = Move(sq("e7"), sq("e5"), PAWN, BLACK);
-  EXPECT_EQ(legalPvMove(BLACK, 1), pvTable[0][1]);
-  EXPECT_EQ(mainSearch.lists[0].size, 20);  // it leaves the list of ply 0 behind
-  pvTable[0][0] = pvTable[0][1] = kNoMove;
+  searchPool.main().pvTable[0][1] = Move(sq("e7"), sq("e5"), PAWN, BLACK);
+  EXPECT_EQ(legalPvMove(BLACK, 1), searchPool.main().pvTable[0][1]);
+  searchPool.main().pvTable[0][0] = searchPool.main().pvTable[0][1] = kNoMove;
 }
 
 // ---- the order of every list over random games, checked against the layout rules ----

@@ -11,8 +11,10 @@
 
 #include "board/position.h"
 #include "board_testutil.h"
+#include "engine/control.h"
 #include "engine/game.h"
 #include "search/search.h"
+#include "search_testutil.h"
 
 using namespace quandrel;
 using quandrel::testutil::plyList;
@@ -194,13 +196,13 @@ TEST(Eval, WeightIsAddedToTheCallersSum) {
 
 TEST(Eval, CountsCalls) {
   ASSERT_TRUE(_parse_fen(sfen));
-  int before = mainSearch.evalCount;
-  mainSearch.eval(WHITE);  // the search counts its evaluations
-  mainSearch.eval(BLACK);
+  int before = searchPool.main().evalCount;
+  searchPool.main().eval(WHITE);  // the search counts its evaluations
+  searchPool.main().eval(BLACK);
   int a = 0;
   evalc(game, WHITE, a);  // evalc alone is not an evaluation call
   eval(game, WHITE);      // nor an evaluation outside the search
-  EXPECT_EQ(mainSearch.evalCount - before, 2);
+  EXPECT_EQ(searchPool.main().evalCount - before, 2);
 }
 
 TEST(Eval, CentralityTables) {

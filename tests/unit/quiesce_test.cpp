@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/position.h"
+#include "engine/control.h"
 #include "engine/game.h"
 #include "eval/eval.h"
 #include "search/search.h"
@@ -112,12 +113,12 @@ TEST(Quiesce, WindowRules) {
   ASSERT_GT(stat, m - 199);
   for (const WindowCase& c : kWindowCases) {
     int alpha = m + c.alphaFromMaterial, beta = m + c.betaFromMaterial;
-    int before = mainSearch.evalCount;
-    NodeCount q = qnodes;
+    int before = searchPool.main().evalCount;
+    NodeCount q = searchPool.main().qnodes;
     int r = quiesce(0, WHITE, 1, alpha, beta);
-    EXPECT_EQ(mainSearch.evalCount - before, c.evals) << c.name;
+    EXPECT_EQ(searchPool.main().evalCount - before, c.evals) << c.name;
     EXPECT_EQ(r, c.returnsBeta ? beta : stat) << c.name;
-    EXPECT_EQ(qnodes, q) << c.name;
+    EXPECT_EQ(searchPool.main().qnodes, q) << c.name;
   }
   // A stand-pat score at beta returns beta exactly.
   EXPECT_EQ(quiesce(0, WHITE, 1, stat - 10, stat), stat);
@@ -143,9 +144,9 @@ TEST(Quiesce, ExchangeTestSkipsLosingCaptures) {
   for (const SkipCase& c : kSkipCases) {
     ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
     int side = game.sideToMove;
-    qnodes = 0;
+    searchPool.main().qnodes = 0;
     quiesce(game.checkersOf(side), side, 1, -32000, 32000);
-    EXPECT_EQ(qnodes != 0, c.searched) << c.name;
+    EXPECT_EQ(searchPool.main().qnodes != 0, c.searched) << c.name;
   }
   // In the check position the only evasion is the rook capture, which loses 210 by exchange.
   ASSERT_TRUE(_parse_fen("4k3/8/5R2/8/8/4p3/5nPP/6NK w - - 0 1"));

@@ -28,18 +28,19 @@ namespace {
 class PvSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    clearHashTables();
-    for (Move& k : killer) k = kNoMove;
-    std::memset(historyTable, 0, sizeof historyTable);
-    std::memset(pvTable, 0, sizeof pvTable);
+    searchPool.table().clear();
+    for (Move& k : searchPool.main().killer) k = kNoMove;
+    std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
+    for (auto& row : searchPool.main().pvTable)
+      for (Move& m : row) m = kNoMove;
     prepare();
   }
   void TearDown() override {
     pondering = 0;
     analyzeMode = 0;
-    sabort = 0;
-    for (Move& k : killer) k = kNoMove;
-    std::memset(historyTable, 0, sizeof historyTable);
+    searchPool.main().stopped = 0;
+    for (Move& k : searchPool.main().killer) k = kNoMove;
+    std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
   }
   static void prepare() {
     pondering = 0;
@@ -53,11 +54,12 @@ class PvSearch : public ::testing::Test {
 int iterate(int maxDepth) {
   int side = game.sideToMove, score = 0;
   Bitboard checkers = game.checkersOf(side);
-  for (iteration = 1; iteration <= maxDepth; iteration++) {
-    noabort = 0;
-    score = rootScore[iteration] = search(checkers, side, iteration, 0, -32000, 32000, true, false);
-    if (sabort) break;
-    if (iteration >= 32000 - score) break;
+  for (searchPool.main().iteration = 1; searchPool.main().iteration <= maxDepth; searchPool.main().iteration++) {
+    searchPool.main().rootScoreFell = 0;
+    score = searchPool.main().rootScore[searchPool.main().iteration] =
+        search(checkers, side, searchPool.main().iteration, 0, -32000, 32000, true, false);
+    if (searchPool.main().stopped) break;
+    if (searchPool.main().iteration >= 32000 - score) break;
   }
   return score;
 }
@@ -139,7 +141,7 @@ TEST_F(PvSearch, RepetitionBelowTheRootScoresZero) {
       game.keyHistory[index - back] = key;
       prepare();
       EXPECT_EQ(search(0, WHITE, 3, ply, -32000, 32000, true, true), 0) << back << " " << ply;
-      EXPECT_EQ(nodes, 1u);
+      EXPECT_EQ(searchPool.main().nodes, 1u);
     }
   }
   // Beyond the last capture or pawn move (six plies ago) the earlier position does not count.
@@ -168,7 +170,7 @@ TEST_F(PvSearch, RepetitionPartlyInTheGameRecord) {
     ASSERT_TRUE(_parse_fen(fen));
     for (const char* m : {"g1f3", "a8a7", "f3g1", "a7a8"}) EXPECT_EQ(doMove(findMove(m)), 0);
     EXPECT_EQ(iterate(depth), 0) << depth;
-    EXPECT_EQ(moveText(pvTable[0][0]), "g1f3") << depth;
+    EXPECT_EQ(moveText(searchPool.main().pvTable[0][0]), "g1f3") << depth;
   }
 }
 
@@ -216,10 +218,11 @@ TEST_F(PvSearch, NullMoveConditions) {
   for (const NullCase& c : kNullCases) {
     SetUp();
     ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    if (c.plantBound) storeScore(game.depthKeyFor(WHITE, c.depth), c.plantBound == 1 ? 50 : -50, c.plantBound == 1);
-    NodeCount before = nullTries;
+    if (c.plantBound)
+      searchPool.table().storeScore(game.depthKeyFor(WHITE, c.depth), c.plantBound == 1 ? 50 : -50, c.plantBound == 1);
+    NodeCount before = searchPool.main().nullTries;
     search(game.checkersOf(WHITE), WHITE, c.depth, 1, -10, -9, c.pvNode, c.nullAllowed);
-    EXPECT_EQ(nullTries - before, static_cast<NodeCount>(c.tries)) << c.name;
+    EXPECT_EQ(searchPool.main().nullTries - before, static_cast<NodeCount>(c.tries)) << c.name;
   }
 }
 
@@ -261,34 +264,34 @@ TEST_F(PvSearch, NullMoveSearchDepth) {
     game.unmakeMove(plyList(10).moves[i], BLACK);
   }
 
-  NodeCount before = nullTries;
+  NodeCount before = searchPool.main().nullTries;
   EXPECT_EQ(search(0, WHITE, 5, 1, beta - 1, beta, false, true), beta);
-  EXPECT_EQ(nullTries - before, 1u);
-  EXPECT_EQ(nodes, static_cast<NodeCount>(2 + replies));
+  EXPECT_EQ(searchPool.main().nullTries - before, 1u);
+  EXPECT_EQ(searchPool.main().nodes, static_cast<NodeCount>(2 + replies));
   int v;
   bool upper;
   // Black's null-move child, same pieces, no en-passant square, searched at depth 1 only.
-  EXPECT_TRUE(probeScore(game.depthKeyFor(BLACK, 1), v, upper));
-  for (int d = 2; d <= 5; d++) EXPECT_FALSE(probeScore(game.depthKeyFor(BLACK, d), v, upper)) << d;
+  EXPECT_TRUE(searchPool.table().probeScore(game.depthKeyFor(BLACK, 1), v, upper));
+  for (int d = 2; d <= 5; d++) EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(BLACK, d), v, upper)) << d;
   // The cutoff stores a lower bound at the node itself.
-  ASSERT_TRUE(probeScore(game.depthKeyFor(WHITE, 5), v, upper));
+  ASSERT_TRUE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 5), v, upper));
   EXPECT_FALSE(upper);
   EXPECT_GE(v, beta);
 
   SetUp();
-  before = nullTries;
+  before = searchPool.main().nullTries;
   EXPECT_EQ(search(0, WHITE, 2, 1, beta - 1, beta, false, true), beta);
-  EXPECT_EQ(nullTries - before, 1u);
-  EXPECT_EQ(nodes, 2u);
-  EXPECT_EQ(qnodes, 0u);
+  EXPECT_EQ(searchPool.main().nullTries - before, 1u);
+  EXPECT_EQ(searchPool.main().nodes, 2u);
+  EXPECT_EQ(searchPool.main().qnodes, 0u);
 
   // A lower bound below beta from the score table replaces the material as the estimate:
   // margin -1, N = 0, R = 15 / 4 = 3, so the null search runs at depth 2.
   SetUp();
-  storeScore(game.depthKeyFor(WHITE, 5), beta - 1, false);
+  searchPool.table().storeScore(game.depthKeyFor(WHITE, 5), beta - 1, false);
   EXPECT_EQ(search(0, WHITE, 5, 1, beta - 1, beta, false, true), beta);
-  EXPECT_TRUE(probeScore(game.depthKeyFor(BLACK, 2), v, upper));
-  EXPECT_FALSE(probeScore(game.depthKeyFor(BLACK, 1), v, upper));
+  EXPECT_TRUE(searchPool.table().probeScore(game.depthKeyFor(BLACK, 2), v, upper));
+  EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(BLACK, 1), v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -316,7 +319,7 @@ int expectedReductions(int side, int ply, Move hashMove) {
   std::vector<Move> list(plyList(ply).moves, plyList(ply).moves + plyList(ply).size);
   int n = static_cast<int>(list.size()), reduced = 0;
   for (int i = 0; i < n; i++) {
-    Move m = pickMove(list.data(), n, i, ply);
+    Move m = pickMove(searchPool.main(), list.data(), n, i, ply);
     if (m == hashMove) continue;
     if (i >= 4 && quietForReduction(m) && !givesCheck(m, side)) reduced++;
   }
@@ -355,10 +358,10 @@ TEST_F(PvSearch, LateMoveReductions) {
     if (c.expected < 0) {
       EXPECT_GT(expected, 0) << c.name;
     }
-    NodeCount before = reducedMoves;
+    NodeCount before = searchPool.main().reducedMoves;
     int r = search(game.checkersOf(side), side, c.depth, 1, 31999, 32000, c.pvNode, false);
     EXPECT_EQ(r, 31999) << c.name;
-    EXPECT_EQ(static_cast<int>(reducedMoves - before), expected) << c.name;
+    EXPECT_EQ(static_cast<int>(searchPool.main().reducedMoves - before), expected) << c.name;
   }
 }
 
@@ -367,11 +370,11 @@ TEST_F(PvSearch, LateMoveReductions) {
 TEST_F(PvSearch, HashMoveIsNotReduced) {
   ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
   Move hashMove = findMove("g1h3");  // the last of the list: reduced when not first
-  storeMove(game.keyFor(WHITE), hashMove);
+  searchPool.table().storeMove(game.keyFor(WHITE), hashMove);
   EXPECT_EQ(expectedReductions(WHITE, 1, hashMove), 3);
-  NodeCount before = reducedMoves;
+  NodeCount before = searchPool.main().reducedMoves;
   search(0, WHITE, 3, 1, 31999, 32000, false, false);
-  EXPECT_EQ(reducedMoves - before, 3u);
+  EXPECT_EQ(searchPool.main().reducedMoves - before, 3u);
 }
 
 // A reduced move whose reduced search beats alpha is searched again at full depth. The
@@ -390,18 +393,18 @@ TEST_F(PvSearch, ReducedMoveThatFailsHighIsSearchedAgain) {
 
   // Without the planted entry: both reduced moves are searched at depth 1 only.
   EXPECT_EQ(search(0, WHITE, 3, 1, 31999, 32000, false, false), 31999);
-  EXPECT_FALSE(probeScore(f3Depth2, v, upper));
-  EXPECT_FALSE(probeScore(h3Depth2, v, upper));
+  EXPECT_FALSE(searchPool.table().probeScore(f3Depth2, v, upper));
+  EXPECT_FALSE(searchPool.table().probeScore(h3Depth2, v, upper));
 
   SetUp();
-  storeScore(f3Depth1, -32000, true);  // black's reduced search after Nf3 returns -32000
-  NodeCount before = reducedMoves;
+  searchPool.table().storeScore(f3Depth1, -32000, true);  // black's reduced search after Nf3 returns -32000
+  NodeCount before = searchPool.main().reducedMoves;
   // Without the second search the node would cut with 32000; the search at full depth shows
   // that Nf3 does not reach beta.
   EXPECT_EQ(search(0, WHITE, 3, 1, 31999, 32000, false, false), 31999);
-  EXPECT_EQ(reducedMoves - before, 4u);
-  EXPECT_TRUE(probeScore(f3Depth2, v, upper));
-  EXPECT_FALSE(probeScore(h3Depth2, v, upper));
+  EXPECT_EQ(searchPool.main().reducedMoves - before, 4u);
+  EXPECT_TRUE(searchPool.table().probeScore(f3Depth2, v, upper));
+  EXPECT_FALSE(searchPool.table().probeScore(h3Depth2, v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -415,18 +418,18 @@ TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
   game.generateMoves(0, WHITE, plyList(0));
   const int n = plyList(0).size;
   for (int i = 0; i < n; i++) ASSERT_FALSE(givesCheck(plyList(0).moves[i], WHITE));
-  pvTable[0][0] = kNoMove;
+  searchPool.main().pvTable[0][0] = kNoMove;
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(nodes, static_cast<NodeCount>(1 + n));
+  EXPECT_EQ(searchPool.main().nodes, static_cast<NodeCount>(1 + n));
   prepare();
-  pvTable[0][0] = findMove("b1c3");
+  searchPool.main().pvTable[0][0] = findMove("b1c3");
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(nodes, static_cast<NodeCount>(2 + n));
+  EXPECT_EQ(searchPool.main().nodes, static_cast<NodeCount>(2 + n));
   // A move that is not legal here is not tried.
   prepare();
-  pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
+  searchPool.main().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(nodes, static_cast<NodeCount>(1 + n));
+  EXPECT_EQ(searchPool.main().nodes, static_cast<NodeCount>(1 + n));
 }
 
 // The root keeps searching past the soft limit while its first move scored more than 40
@@ -435,21 +438,21 @@ TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
 TEST_F(PvSearch, RootSetsNoabort) {
   const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   ASSERT_TRUE(_parse_fen(fen));
-  iteration = 1;
-  rootScore[0] = 0;
+  searchPool.main().iteration = 1;
+  searchPool.main().rootScore[0] = 0;
   const int score1 = search(0, WHITE, 1, 0, -32000, 32000, true, false);
-  EXPECT_EQ(noabort, 0);  // the first iteration never sets it
-  const Move best = pvTable[0][0];
+  EXPECT_EQ(searchPool.main().rootScoreFell, 0);  // the first iteration never sets it
+  const Move best = searchPool.main().pvTable[0][0];
   // With the best move first, the flag is set exactly when it scores more than 40 below.
   for (int above : {-100, 0, 39, 40, 41, 1000}) {
     SetUp();
     ASSERT_TRUE(_parse_fen(fen));
-    pvTable[0][0] = best;
-    iteration = 2;
-    rootScore[1] = score1 + above;
-    noabort = above == 0;
+    searchPool.main().pvTable[0][0] = best;
+    searchPool.main().iteration = 2;
+    searchPool.main().rootScore[1] = score1 + above;
+    searchPool.main().rootScoreFell = above == 0;
     EXPECT_EQ(search(0, WHITE, 1, 0, -32000, 32000, true, false), score1);
-    EXPECT_EQ(noabort, above > 40 ? 1 : 0) << above;
+    EXPECT_EQ(searchPool.main().rootScoreFell, above > 40 ? 1 : 0) << above;
   }
   // With a losing first move (the knight to g5, where the queen takes it) the flag is set,
   // and cleared when a later move reaches within 19 of the previous score. At depth 2 the
@@ -457,18 +460,18 @@ TEST_F(PvSearch, RootSetsNoabort) {
   // so the root still returns the score of its best move.
   SetUp();
   ASSERT_TRUE(_parse_fen(fen));
-  pvTable[0][0] = best;
+  searchPool.main().pvTable[0][0] = best;
   const int score2 = search(0, WHITE, 2, 0, -32000, 32000, true, false);
   const Move bad = findMove("f3g5");
   for (int above : {0, 19, 20, 1000}) {
     SetUp();
     ASSERT_TRUE(_parse_fen(fen));
-    pvTable[0][0] = bad;
-    iteration = 2;
-    rootScore[1] = score2 + above;
+    searchPool.main().pvTable[0][0] = bad;
+    searchPool.main().iteration = 2;
+    searchPool.main().rootScore[1] = score2 + above;
     EXPECT_EQ(search(0, WHITE, 2, 0, -32000, 32000, true, false), score2);
-    EXPECT_NE(pvTable[0][0], bad);
-    EXPECT_EQ(noabort, above > 19 ? 1 : 0) << above;
+    EXPECT_NE(searchPool.main().pvTable[0][0], bad);
+    EXPECT_EQ(searchPool.main().rootScoreFell, above > 19 ? 1 : 0) << above;
   }
 }
 
@@ -483,17 +486,17 @@ TEST_F(PvSearch, InternalIterativeDeepening) {
     SetUp();
     ASSERT_TRUE(_parse_fen(fen));
     search(0, WHITE, depth, 1, -30, -29, false, false);
-    EXPECT_TRUE(probeScore(game.depthKeyFor(WHITE, depth - 3), v, upper)) << depth;
+    EXPECT_TRUE(searchPool.table().probeScore(game.depthKeyFor(WHITE, depth - 3), v, upper)) << depth;
   }
   SetUp();
   ASSERT_TRUE(_parse_fen(fen));
   search(0, WHITE, 3, 1, -30, -29, false, false);
-  EXPECT_FALSE(probeScore(game.depthKeyFor(WHITE, 0), v, upper));
+  EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 0), v, upper));
   SetUp();
   ASSERT_TRUE(_parse_fen(fen));
-  storeMove(game.keyFor(WHITE), findMove("b1c3"));
+  searchPool.table().storeMove(game.keyFor(WHITE), findMove("b1c3"));
   search(0, WHITE, 4, 1, -30, -29, false, false);
-  EXPECT_FALSE(probeScore(game.depthKeyFor(WHITE, 1), v, upper));
+  EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 1), v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -501,15 +504,15 @@ TEST_F(PvSearch, InternalIterativeDeepening) {
 
 TEST_F(PvSearch, StopFlagReturnsAtEntry) {
   ASSERT_TRUE(_parse_fen(sfen));
-  sabort = 1;
+  searchPool.main().stopped = 1;
   EXPECT_EQ(search(0, WHITE, 5, 0, -32000, 32000, true, false), 0);
-  EXPECT_EQ(nodes, 1u);
-  EXPECT_EQ(qnodes, 0u);
+  EXPECT_EQ(searchPool.main().nodes, 1u);
+  EXPECT_EQ(searchPool.main().qnodes, 0u);
 }
 
 struct PollCase {
   const char* name;
-  int iteration, pondering, analyze, noabort;
+  int iteration, pondering, analyze, rootScoreFell;
   bool overSoft, overHard;  // elapsed beyond searchtime, maxtime
   bool stops;
 };
@@ -536,40 +539,41 @@ TEST_F(PvSearch, ClockPoll) {
     SetUp();
     ASSERT_TRUE(_parse_fen(kBusyFen));
     BoardSnapshot before = takeSnapshot();
-    iteration = c.iteration;
-    pondering = c.pondering;
-    analyzeMode = c.analyze;
-    noabort = c.noabort;
-    starttime = currentTimeMs() - 100000;
-    searchtime = c.overSoft ? 1000 : INT64_MAX / 4;
-    maxtime = c.overHard ? 2000 : INT64_MAX / 4;
-    nodes = 1000;
-    qnodes = 64 * kPollNodes - 1200;  // the first poll comes 200 nodes into the search
+    searchPool.main().iteration = c.iteration;
+    searchPool.main().limits.ponder = c.pondering;
+    searchPool.main().limits.infinite = c.analyze;
+    searchPool.main().rootScoreFell = c.rootScoreFell;
+    searchPool.main().limits.start = currentTimeMs() - 100000;
+    searchPool.main().limits.soft = c.overSoft ? 1000 : INT64_MAX / 4;
+    searchPool.main().limits.hard = c.overHard ? 2000 : INT64_MAX / 4;
+    searchPool.main().nodes = 1000;
+    searchPool.main().qnodes = 64 * kPollNodes - 1200;  // the first poll comes 200 nodes into the search
     int r = search(0, WHITE, 5, 1, -32000, 32000, true, true);
-    EXPECT_GT(nodes + qnodes, 64 * kPollNodes) << c.name;
-    EXPECT_EQ(sabort != 0, c.stops) << c.name;
+    EXPECT_GT(searchPool.main().nodes + searchPool.main().qnodes, 64 * kPollNodes) << c.name;
+    EXPECT_EQ(searchPool.main().stopped != 0, c.stops) << c.name;
     if (c.stops) {
       // The node returns its best over the moves that finished before the stop.
-      if (pvlength[1] == 1) {
+      if (searchPool.main().pvLength[1] == 1) {
         EXPECT_EQ(r, -32000) << c.name;
       }
-      EXPECT_LT(nodes + qnodes, 65 * kPollNodes) << c.name;  // it stopped at the first poll
+      EXPECT_LT(searchPool.main().nodes + searchPool.main().qnodes, 65 * kPollNodes)
+          << c.name;  // it stopped at the first poll
     }
     expectSameBoard(before, takeSnapshot(), c.name);
-    pondering = analyzeMode = 0;
+    searchPool.main().limits.ponder = searchPool.main().limits.infinite = 0;
   }
 }
 
 // Quiescence nodes count towards the poll: a capture sequence alone reaches it.
 TEST_F(PvSearch, QuiescencePollsTheClock) {
   ASSERT_TRUE(_parse_fen(kBusyFen));
-  iteration = 2;
-  starttime = currentTimeMs() - 100000;
-  searchtime = maxtime = 1000;
-  nodes = 0;
-  qnodes = kPollNodes - 1;
+  searchPool.main().iteration = 2;
+  searchPool.main().limits.start = currentTimeMs() - 100000;
+  searchPool.main().limits.soft = searchPool.main().limits.hard = 1000;
+  searchPool.main().nodes = 0;
+  searchPool.main().qnodes = kPollNodes - 1;
   quiesce(0, WHITE, 1, -32000, 32000);
-  EXPECT_EQ(sabort, 1);
+  EXPECT_EQ(searchPool.main().stopped, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -612,13 +616,13 @@ TEST_F(PvSearch, BoardIsUnchangedAfterStop) {
       ASSERT_TRUE(_parse_fen(fen));
     }
     BoardSnapshot before = takeSnapshot();
-    starttime = currentTimeMs() - 100000;
-    searchtime = maxtime = 1000;
+    searchPool.main().limits.start = currentTimeMs() - 100000;
+    searchPool.main().limits.soft = searchPool.main().limits.hard = 1000;
     int score = iterate(30);
-    EXPECT_EQ(sabort, 1);
-    EXPECT_LT(iteration, 30);
-    EXPECT_GE(nodes + qnodes, kPollNodes);  // it stopped at a poll
-    if (pvlength[0] == 0) {
+    EXPECT_EQ(searchPool.main().stopped, 1);
+    EXPECT_LT(searchPool.main().iteration, 30);
+    EXPECT_GE(searchPool.main().nodes + searchPool.main().qnodes, kPollNodes);  // it stopped at a poll
+    if (searchPool.main().pvLength[0] == 0) {
       EXPECT_EQ(score, -32000);  // no root move finished in that iteration
     }
     expectSameBoard(before, takeSnapshot(), *fen ? fen : "game record");
@@ -642,8 +646,8 @@ TEST_F(PvSearch, SameTreeAcrossTheRingsWrapPoint) {
     ASSERT_TRUE(_parse_fen(fens[i]));
     testutil::Snapshot before = testutil::Snapshot::take();
     score[i] = iterate(6);
-    seen[i] = nodes + qnodes;
-    best[i] = pvTable[0][0];
+    seen[i] = searchPool.main().nodes + searchPool.main().qnodes;
+    best[i] = searchPool.main().pvTable[0][0];
     EXPECT_EQ(testutil::Snapshot::take(), before) << fens[i];
   }
   EXPECT_EQ(seen[0], seen[1]);

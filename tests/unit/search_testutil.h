@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "../common/move_lists.h"
+#include "engine/control.h"
+#include "engine/game.h"
 #include "protocol/input.h"
 #include "search/search.h"
 
@@ -25,15 +27,40 @@ inline Move findMove(const char* text) {
   return kNoMove;
 }
 
+// The engine's main search worker searches a copy of the game's position: these run it on the
+// game's position as it stands and leave the game's position as the search left its copy (with
+// the keys it wrote into the repetition record).
+inline int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed) {
+  Worker& w = searchPool.main();
+  w.pos = game;
+  int r = w.search(checkers, side, depth, ply, alpha, beta, pvNode, nullAllowed);
+  game = w.pos;
+  return r;
+}
+inline int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
+  Worker& w = searchPool.main();
+  w.pos = game;
+  int r = w.quiesce(checkers, side, ply, alpha, beta);
+  game = w.pos;
+  return r;
+}
+inline int staticExchange(Move move) {
+  Worker& w = searchPool.main();
+  w.pos = game;
+  return w.staticExchange(move);
+}
+
 // Search state of a driver iteration without a clock or input.
 inline void prepareSearch() {
-  searchReadsInput = false;
-  sabort = 0;
-  noabort = 0;
-  nodes = qnodes = 0;
-  starttime = currentTimeMs();
-  searchtime = maxtime = INT64_MAX / 4;
-  iteration = 1;
+  searchPool.main().limits.readsInput = false;
+  searchPool.main().limits.ponder = searchPool.main().limits.infinite = 0;
+  searchPool.main().limits.nodes = 0;
+  searchPool.main().stopped = 0;
+  searchPool.main().rootScoreFell = 0;
+  searchPool.main().nodes = searchPool.main().qnodes = 0;
+  searchPool.main().limits.start = currentTimeMs();
+  searchPool.main().limits.soft = searchPool.main().limits.hard = INT64_MAX / 4;
+  searchPool.main().iteration = 1;
 }
 
 }  // namespace quandrel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board_testutil.h"
+#include "engine/control.h"
 #include "search/bench.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -87,36 +88,37 @@ TEST(SharedTable, ForeignMovesInTheTableAreNotPlayed) {
     for (Move m : legalMoves()) foreign.push_back(m);
   }
   ASSERT_TRUE(_parse_fen(kPositions[1]));
-  clearHashTables();
-  for (Move& k : killer) k = kNoMove;
-  std::memset(historyTable, 0, sizeof historyTable);
+  searchPool.table().clear();
+  for (Move& k : searchPool.main().killer) k = kNoMove;
+  std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
   prepareSearch();
   // Every position two plies from the root gets a move of another position in the table.
   std::size_t n = 0;
   for (Move a : legalMoves()) {
     game.makeMove(a, WHITE);
-    storeMove(game.keyFor(BLACK), foreign[n++ % foreign.size()]);
+    searchPool.table().storeMove(game.keyFor(BLACK), foreign[n++ % foreign.size()]);
     game.generateMoves(game.checkersOf(BLACK), BLACK, plyList(1));
     std::vector<Move> replies(plyList(1).moves, plyList(1).moves + plyList(1).size);
     for (Move b : replies) {
       game.makeMove(b, BLACK);
-      storeMove(game.keyFor(WHITE), foreign[n++ % foreign.size()]);
+      searchPool.table().storeMove(game.keyFor(WHITE), foreign[n++ % foreign.size()]);
       game.unmakeMove(b, BLACK);
     }
     game.unmakeMove(a, WHITE);
   }
   Snapshot before = Snapshot::take();
-  for (iteration = 1; iteration <= 4; iteration++)
-    rootScore[iteration] = search(game.checkersOf(WHITE), WHITE, iteration, 0, -kMate, kMate, true, false);
+  for (searchPool.main().iteration = 1; searchPool.main().iteration <= 4; searchPool.main().iteration++)
+    searchPool.main().rootScore[searchPool.main().iteration] =
+        search(game.checkersOf(WHITE), WHITE, searchPool.main().iteration, 0, -kMate, kMate, true, false);
   EXPECT_EQ(Snapshot::take(), before);
-  ASSERT_GT(pvlength[0], 0);
-  std::vector<Move> line(pvTable[0], pvTable[0] + pvlength[0]);
+  ASSERT_GT(searchPool.main().pvLength[0], 0);
+  std::vector<Move> line(searchPool.main().pvTable[0], searchPool.main().pvTable[0] + searchPool.main().pvLength[0]);
   for (Move m : line) {
     std::vector<Move> legal = legalMoves();
     ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << moveText(m);
     game.recordMove(m);
   }
-  clearHashTables();
+  searchPool.table().clear();
 }
 
 // The benchmark with helpers: the nodes of all threads are counted, the game's position is left
@@ -128,22 +130,22 @@ TEST(Threads, HelpersSearchAndStopWithTheMainThread) {
   };
   BenchResult one{};
   for (Case c : {Case{1, kDefaultHashMb}, Case{4, 8}, Case{3, kDefaultHashMb}, Case{1, kDefaultHashMb}}) {
-    setSearchThreads(c.threads);
-    setHashMb(c.hashMb);
-    BenchResult r = runBench(5, nullptr);
-    EXPECT_EQ(hashDBEntries(), std::size_t{1} << hashSizeBits(c.hashMb)) << c.threads;
+    searchPool.setThreads(c.threads);
+    searchPool.setHashMb(c.hashMb);
+    BenchResult r = runBench(searchPool, 5, nullptr);
+    EXPECT_EQ(searchPool.table().scoreEntries(), std::size_t{1} << hashSizeBits(c.hashMb)) << c.threads;
     if (c.threads == 1 && !one.nodes) one = r;
     if (c.threads == 1) {
       EXPECT_EQ(r.nodes, one.nodes);
     }
     if (c.threads > 1) {
-      EXPECT_GT(helperNodes(), 0u) << c.threads;
-      EXPECT_GT(r.nodes, static_cast<std::uint64_t>(nodes + qnodes)) << c.threads;
+      EXPECT_GT(searchPool.helperNodes(), 0u) << c.threads;
+      EXPECT_GT(r.nodes, static_cast<std::uint64_t>(searchPool.main().nodes + searchPool.main().qnodes)) << c.threads;
     }
   }
-  setSearchThreads(1);
-  setHashMb(kDefaultHashMb);
-  applySearchSettings();
+  searchPool.setThreads(1);
+  searchPool.setHashMb(kDefaultHashMb);
+  searchPool.applySettings();
 }
 
 }  // namespace

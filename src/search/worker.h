@@ -1,0 +1,103 @@
+// What one search thread owns: its copy of the position, its move lists, killers, history, PV
+// table and counters, the parameter set it searches with and the limits of the running search.
+// The transposition table, the stop flag and the main thread's iteration are the pool's, shared
+// by all its workers (search/threads.h).
+#pragma once
+
+#include <atomic>
+
+#include "board/position.h"
+#include "eval/eval.h"
+#include "search/hash.h"
+#include "search/params.h"
+#include "search/think.h"
+
+namespace quandrel {
+
+inline constexpr int kKillerSlots = 128;   // one killer per ply, aged towards the root after a game move
+inline constexpr int kHistorySize = 4096;  // indexed by the move's from and to squares (Move::squares)
+
+// The search looks at the clock and for input once per kPollNodes nodes, quiescence nodes
+// included: often enough that a move ends within a few milliseconds of its hard limit.
+inline constexpr NodeCount kPollNodes = 1024;
+
+// The state the workers of one pool share while they search.
+struct SharedSearch {
+  std::atomic<bool> helpersStop{false};  // set by the main worker when the helpers must stop
+  std::atomic<int> mainIteration{0};     // the depth of the main worker's running iteration
+};
+
+class Worker {
+ public:
+  Position pos;                        // the position searched, with its record
+  MoveList lists[kMaxPly];             // row ply: the moves of the node at that ply
+  int moveScores[kMaxPly][kMaxMoves];  // the fixed part of the ordering scores of lists
+  Move pvTable[kMaxPly][kMaxPly];      // row ply holds the best line found from that ply
+  int pvLength[kMaxPly];               // the row's line ends before this index
+  Move killer[kKillerSlots];
+  int history[kHistorySize];
+  NodeCount nodes;         // main search nodes
+  NodeCount qnodes;        // quiescence nodes
+  NodeCount nullTries;     // null moves tried
+  NodeCount reducedMoves;  // late moves searched one ply shallower
+  int evalCount;           // evaluations made by this search
+  int stopped;             // 1 once the search must stop
+  int rootScoreFell;       // 1 while the root score has fallen, so the soft time limit waits
+  int iteration;           // the depth being searched
+  int seldepth;            // the deepest ply a quiescence node of this search reached
+  int rootScore[kMaxPly];  // the score of each finished iteration
+  // The main worker's progress at the root, for the status line: the number of legal root
+  // moves, how many of them the iteration has begun, and the one it searches now.
+  int rootMoveCount;
+  int rootMovesStarted;
+  Move rootMoveCurrent;
+  bool helper = false;  // a helper: it stops with the main worker's search and reports nothing
+  std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
+
+  SearchParams params = kDefaultParams;  // the tunable numbers this worker searches with
+  SearchLimits limits;                   // the limits of the running search (the main worker's)
+  SearchHost* host = nullptr;            // who the main worker reports to while it searches
+  TranspositionTable* table = nullptr;   // the pool's table
+  SharedSearch* shared = nullptr;        // the pool's shared state
+
+  int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
+  int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
+  int staticExchange(Move move);
+  int eval(int side) {
+    evalCount++;
+    return quandrel::eval(pos, side);
+  }
+  int eval(int side, Bitboard& sidePinned) {
+    evalCount++;
+    return quandrel::eval(pos, side, sidePinned);
+  }
+  // The best-move table's move for this position, when it is a legal move of side here.
+  Move tableMove(HashKey key, int side);
+  // After every game move: the killers move one ply towards the root, the counters drop to zero.
+  void ageOrdering();
+  // After a move chosen without a search (from the book): the next search does not try the
+  // last search's best move first (in a new game it may be legal again; the book move itself
+  // never is, its square being empty).
+  void forgetRootMove();
+  // Clears the node, evaluation and iteration counts and the stop flag, as a search begins.
+  void resetCounters();
+  // Forgets the killers, the history and the PV table.
+  void clearOrdering();
+
+ private:
+  // The steps of a node of the main search (search/search.cpp).
+  bool probeTable(HashKey tableKey, int alpha, int beta, int& estimate, bool& nullAllowed, int& result);
+  bool nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed,
+                    int estimate, HashKey tableKey);
+  Move firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key);
+  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index);
+  void recordCutoff(Move move, int ply, int score, HashKey tableKey);
+  void recordPvMove(Move move, int ply, int score);
+  // Called after counting a node of either kind.
+  void pollNode() {
+    if (((nodes + qnodes) & (kPollNodes - 1)) == 0) poll();
+  }
+  void poll();
+};
+
+}  // namespace quandrel
