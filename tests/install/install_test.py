@@ -25,7 +25,11 @@ BUILT = os.path.join(SOURCE, "build", "bin")
 VERSION = re.search(r'kVersion = "([^"]+)"', open(os.path.join(SOURCE, "src", "protocol", "version.h")).read()).group(1)
 ANNOUNCE = re.compile(r"^1\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)$", re.M)
 KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) ", re.M)
-BENCH_DEPTH, BENCH_NODES = "4", "287380"
+sys.path.insert(0, os.path.join(SOURCE, "tests", "common"))
+import programs  # noqa: E402
+
+BENCH_DEPTH = "4"
+BENCH_NODES = str(programs.bench_signature(BENCH_DEPTH))
 
 # Installed layouts: make variables, and where each file is expected below DESTDIR.
 LAYOUTS = [
