@@ -2,7 +2,8 @@
 
 namespace quandrel {
 
-TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
+namespace {
+TimeBudget budgetOf(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
   TimeBudget b;
   if (clockMs < 0) clockMs = 0;
   if (incrementMs < 0) incrementMs = 0;
@@ -12,6 +13,12 @@ TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int6
   b.searchtime = clockMs / movesLeft + incrementMs;
   if (b.searchtime > b.maxtime) b.searchtime = b.maxtime;
   return b;
+}
+}  // namespace
+
+TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
+  if (clockMs > kLongestClockMs) clockMs = kStandInClockMs;
+  return budgetOf(clockMs, incrementMs, movesLeft);
 }
 
 TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs) {
@@ -31,6 +38,7 @@ TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int
   std::int64_t n = plyIndex / 2;
   std::int64_t movesLeft =
       movesPerSession > 0 ? movesPerSession + std::int64_t{1} - (n % movesPerSession) : kSuddenDeathMoves;
+  if (timeLeftCs == kFixedDepthClockCs) return budgetOf(clockMs, incrementMs, movesLeft);
   return clockBudget(clockMs, incrementMs, movesLeft);
 }
 
