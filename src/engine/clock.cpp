@@ -17,8 +17,13 @@ TimeBudget budgetOf(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t
 }  // namespace
 
 TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
-  if (clockMs > kLongestClockMs) clockMs = kStandInClockMs;
-  return budgetOf(clockMs, incrementMs, movesLeft);
+  TimeBudget b = budgetOf(clockMs, incrementMs, movesLeft);
+  if (clockMs > kLongestClockMs) {
+    TimeBudget most = budgetOf(kStandInClockMs, 0, kSuddenDeathMoves);
+    if (b.searchtime > most.searchtime) b.searchtime = most.searchtime;
+    if (b.maxtime > most.maxtime) b.maxtime = most.maxtime;
+  }
+  return b;
 }
 
 TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs) {
