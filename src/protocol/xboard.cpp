@@ -44,10 +44,15 @@ class XboardHost : public SearchHost {
  public:
   // Once the search is stopping, the line that stopped it waits for the main loop: reading
   // another would overwrite it (and a setting line would take the stop back).
-  bool stopNow(bool stopping) override { return !stopping && bioskey() ? inputPondering() != 0 : stopping; }
+  bool stopNow(bool stopping) override {
+    if (stopping || !bioskey()) return stopping;
+    stoppedByInput = inputPondering() != 0;
+    return stoppedByInput;
+  }
   void iterationDone(const IterationReport& r) override {
     if (showThinking) printThinking(r);
   }
+  bool stoppedByInput = false;  // a line ended the search
 };
 
 // A line that ends the engine's turn without its move: the game the search was for is over,
@@ -129,8 +134,9 @@ int calc(int depthLimit, int clockCs) {
   if (int r = endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
   if (analyzeMode) return RESULT_DONE;
-  // A move announced after such a line would be taken for one of the game that follows it.
-  if (turnEndedByInput()) return RESULT_NONE;
+  // A move announced after a line that ended the search for it (a search that ran to its
+  // end still plays) would be taken for one of the game that follows the line.
+  if (host.stoppedByInput && turnEndedByInput()) return RESULT_NONE;
 
   Move move = d.move;
   if (!isLegalRootMove(move, side)) {
