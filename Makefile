@@ -137,22 +137,37 @@ MANDIR ?= $(PREFIX)/share/man/man6
 PLUGINDIR ?= $(PREFIX)/share/games/plugins/xboard
 INSTALLED_PROGRAMS = quandrel quandrel32 quandrel-tools
 
-# The programs of the last build (make builds them when there are none yet).
-build/bin/quandrel:
+# The programs of the last build: make builds whichever is missing (make run builds the engine
+# alone), so that install has everything before it copies anything.
+build/bin/quandrel build/bin/quandrel-tools:
 	@$(MAKE) --no-print-directory native
 
-install: build/bin/quandrel
+# The folders that install creates are listed in INSTALLED_FOLDERS (the deepest first) for
+# uninstall, which removes those of them that are empty then; folders that were there before
+# stay.
+INSTALL_DIRS = $(BINDIR) $(BOOKDIR) $(MANDIR) $(PLUGINDIR)
+INSTALLED_FOLDERS = $(BOOKDIR)/installed-folders
+
+install: build/bin/quandrel build/bin/quandrel-tools
+	@for d in $(INSTALL_DIRS); do \
+	  while [ "$$d" != / ] && [ "$$d" != . ] && [ ! -d "$(DESTDIR)$$d" ]; do echo "$$d"; d=$$(dirname "$$d"); done; \
+	done > build/installed-folders.new; \
+	cat build/installed-folders.new $(wildcard $(DESTDIR)$(INSTALLED_FOLDERS)) | sort -ru > build/installed-folders; \
+	rm -f build/installed-folders.new
 	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(BOOKDIR) $(DESTDIR)$(MANDIR) $(DESTDIR)$(PLUGINDIR)
 	install -m 755 build/bin/quandrel build/bin/quandrel-tools $(DESTDIR)$(BINDIR)/
 	if [ -x build/bin/quandrel32 ]; then install -m 755 build/bin/quandrel32 $(DESTDIR)$(BINDIR)/; fi
 	install -m 644 book/quabook.pgn $(DESTDIR)$(BOOKDIR)/quabook.pgn
 	install -m 644 doc/quandrel.6 $(DESTDIR)$(MANDIR)/quandrel.6
 	scripts/write-plugin "$(BINDIR)/quandrel" $(DESTDIR)$(PLUGINDIR)/quandrel.eng
+	install -m 644 build/installed-folders $(DESTDIR)$(INSTALLED_FOLDERS)
 
 uninstall:
+	@folders=$$(cat $(DESTDIR)$(INSTALLED_FOLDERS) 2>/dev/null); \
 	rm -f $(addprefix $(DESTDIR)$(BINDIR)/,$(INSTALLED_PROGRAMS)) $(DESTDIR)$(BOOKDIR)/quabook.pgn \
-	  $(DESTDIR)$(MANDIR)/quandrel.6 $(DESTDIR)$(PLUGINDIR)/quandrel.eng
-	-rmdir $(DESTDIR)$(BOOKDIR) 2>/dev/null
+	  $(DESTDIR)$(MANDIR)/quandrel.6 $(DESTDIR)$(PLUGINDIR)/quandrel.eng $(DESTDIR)$(INSTALLED_FOLDERS); \
+	rmdir $(DESTDIR)$(BOOKDIR) 2>/dev/null; \
+	for d in $$folders; do rmdir "$(DESTDIR)$$d" 2>/dev/null; done; true
 
 # The Debian package quandrel_<version>_amd64.deb, into DEB_DIR.
 DEB_DIR ?= build

@@ -27,6 +27,14 @@ TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs);
 // No time limit at all.
 inline constexpr TimeBudget kUnlimitedTime = {INT64_MAX / 4, INT64_MAX / 4};
 
+// The clock of the -sd switch (centiseconds): practically unlimited, and reckoned as it is.
+inline constexpr int kFixedDepthClockCs = 99999999;
+// Any other clock longer than a day is no game's clock (an overflow or a placeholder): its
+// budget is at most that of five minutes in sudden death, the engine's clock before any time
+// command (9.375 s, hard limit 60 s).
+inline constexpr std::int64_t kLongestClockMs = 24LL * 3600 * 1000;
+inline constexpr std::int64_t kStandInClockMs = 5LL * 60 * 1000;
+
 // The moves to reckon with under sudden death.
 inline constexpr std::int64_t kSuddenDeathMoves = 32;
 

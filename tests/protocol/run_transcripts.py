@@ -62,8 +62,9 @@ Where the Windows build answers differently, a transcript gives both answers, e.
   repeat N ... end     repeats the steps between N times; ${i} is the round, 0 to N-1
 
 Texts may use ${VAR} (a captured variable, ${i}, or ${bench4} and ${bench8}, the bench
-signature's node counts at depths 4 and 8), ${c*N} (the character c N times) and
-${other:VAR:a:b:...} (the first of a, b, ... that differs from the value of VAR).
+signature's node counts at depths 4 and 8), ${TEXT*N} (TEXT N times), ${byte:HH} (the
+character of code HH, in hexadecimal) and ${other:VAR:a:b:...} (the first of a, b, ... that
+differs from the value of VAR).
 
 Thinking lines, kibitz lines and move announcements are recorded without their time fields;
 --compare runs the transcripts against each --program (runs=N times) and requires
@@ -266,9 +267,12 @@ def signature_variables():
 def substitute(text, variables, where):
     def repl(m):
         body = m.group(1)
-        rep = re.fullmatch(r"(.)\*(\d+)", body)
+        rep = re.fullmatch(r"(.+)\*(\d+)", body)
         if rep:
             return rep.group(1) * int(rep.group(2))
+        code = re.fullmatch(r"byte:([0-9a-fA-F]{2})", body)
+        if code:
+            return chr(int(code.group(1), 16))
         if body.startswith("other:"):
             parts = body.split(":")
             if len(parts) < 4 or parts[1] not in variables:
