@@ -35,8 +35,16 @@ TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs) {
   return b;
 }
 
+std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs) {
+  std::int64_t margin = perMoveMs / 20;
+  return margin < kMoveMarginMs ? kMoveMarginMs : margin > kMaxMoveMarginMs ? kMaxMoveMarginMs : margin;
+}
+
 TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove) {
-  if (secondsPerMove > 0) return moveTimeBudget(static_cast<std::int64_t>(secondsPerMove) * 1000, kMoveMarginMs);
+  if (secondsPerMove > 0) {
+    std::int64_t perMoveMs = static_cast<std::int64_t>(secondsPerMove) * 1000;
+    return moveTimeBudget(perMoveMs, fixedMoveMarginMs(perMoveMs));
+  }
   // Every figure in 64 bits: the front end may send any int.
   std::int64_t clockMs = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
   std::int64_t incrementMs = incrementSec > 0 ? static_cast<std::int64_t>(incrementSec) * 1000 : 0;

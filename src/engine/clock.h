@@ -12,7 +12,13 @@ struct TimeBudget {
   std::int64_t searchtime;
   std::int64_t maxtime;
 };
-inline constexpr std::int64_t kMoveMarginMs = 20;  // kept back from a fixed time per move
+// Kept back from a fixed time per move (st): a twentieth of it, at least kMoveMarginMs and at
+// most kMaxMoveMarginMs. The front end's clock also counts the pipes and the time until both
+// programs are scheduled, tens of milliseconds on a loaded machine, so a fixed 20 ms lost
+// games on time there.
+inline constexpr std::int64_t kMoveMarginMs = 20;
+inline constexpr std::int64_t kMaxMoveMarginMs = 200;
+std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs);
 TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove = 0);
 
 // The budget for clockMs on the clock, incrementMs added after each move and movesLeft moves
