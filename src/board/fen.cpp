@@ -53,6 +53,9 @@ bool setBoardFromFen(Position& pos, const char* text) {
     }
   }
 
+  // Eight ranks, and a side to move (when given) of w or b (upper-case letters read as white).
+  if (rank != 0) return false;
+  if (sideW.len && std::strchr("wbWB", sideW.text[0]) == nullptr) return false;
   setup.side = sideW.len && sideW.text[0] == 'b' ? BLACK : WHITE;
   for (int i = 0; i < castleW.len; i++)
     for (const CastlingRule& r : kCastlingRules)

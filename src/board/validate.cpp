@@ -58,6 +58,19 @@ int usableEnPassant(const PositionSetup& s) {
   return ep;
 }
 
+// Drops the en-passant square when the king of the side to move stood in check before the
+// double step from a line that the pawn blocks now: the other side cannot have made that move,
+// and taking en passant would open the line again. (A check that stands now is judged by
+// settlePosition.)
+int enPassantAfterLegalMove(const PositionSetup& s, int king, Bitboard checkers) {
+  if (!s.enPassant) return 0;
+  int pushedTo = s.enPassant ^ 8, pushedFrom = s.enPassant ^ 24;
+  Bitboard occ = s.colors[WHITE] | s.colors[BLACK];
+  Bitboard before = (occ & ~BIT[pushedTo]) | BIT[pushedFrom];
+  Bitboard blockedNow = attackersOf(s, king, s.side ^ 1, before) & ~checkers & ~BIT[pushedTo];
+  return blockedNow ? 0 : s.enPassant;
+}
+
 }  // namespace
 
 SetupFault settlePosition(PositionSetup& s) {
@@ -82,6 +95,7 @@ SetupFault settlePosition(PositionSetup& s) {
   if (attackersOf(s, king[side ^ 1], side, occ)) return SetupFault::OpponentInCheck;
 
   Bitboard checkers = attackersOf(s, king[side], side ^ 1, occ);
+  s.enPassant = enPassantAfterLegalMove(s, king[side], checkers);
   int n = bitcnt(checkers);
   if (n > 2) return SetupFault::TooManyCheckers;
   if (n == 0) return SetupFault::None;

@@ -2,7 +2,8 @@
 
 namespace quandrel {
 
-TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
+namespace {
+TimeBudget budgetOf(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
   TimeBudget b;
   if (clockMs < 0) clockMs = 0;
   if (incrementMs < 0) incrementMs = 0;
@@ -11,6 +12,17 @@ TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int6
   // The increment arrives only after the move: the soft limit never passes the hard one.
   b.searchtime = clockMs / movesLeft + incrementMs;
   if (b.searchtime > b.maxtime) b.searchtime = b.maxtime;
+  return b;
+}
+}  // namespace
+
+TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
+  TimeBudget b = budgetOf(clockMs, incrementMs, movesLeft);
+  if (clockMs > kLongestClockMs) {
+    TimeBudget most = budgetOf(kStandInClockMs, 0, kSuddenDeathMoves);
+    if (b.searchtime > most.searchtime) b.searchtime = most.searchtime;
+    if (b.maxtime > most.maxtime) b.maxtime = most.maxtime;
+  }
   return b;
 }
 
@@ -23,14 +35,23 @@ TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs) {
   return b;
 }
 
+std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs) {
+  std::int64_t margin = perMoveMs / 20;
+  return margin < kMoveMarginMs ? kMoveMarginMs : margin > kMaxMoveMarginMs ? kMaxMoveMarginMs : margin;
+}
+
 TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove) {
-  if (secondsPerMove > 0) return moveTimeBudget(static_cast<std::int64_t>(secondsPerMove) * 1000, kMoveMarginMs);
+  if (secondsPerMove > 0) {
+    std::int64_t perMoveMs = static_cast<std::int64_t>(secondsPerMove) * 1000;
+    return moveTimeBudget(perMoveMs, fixedMoveMarginMs(perMoveMs));
+  }
   // Every figure in 64 bits: the front end may send any int.
   std::int64_t clockMs = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
   std::int64_t incrementMs = incrementSec > 0 ? static_cast<std::int64_t>(incrementSec) * 1000 : 0;
   std::int64_t n = plyIndex / 2;
   std::int64_t movesLeft =
       movesPerSession > 0 ? movesPerSession + std::int64_t{1} - (n % movesPerSession) : kSuddenDeathMoves;
+  if (timeLeftCs == kFixedDepthClockCs) return budgetOf(clockMs, incrementMs, movesLeft);
   return clockBudget(clockMs, incrementMs, movesLeft);
 }
 

@@ -12,7 +12,13 @@ struct TimeBudget {
   std::int64_t searchtime;
   std::int64_t maxtime;
 };
-inline constexpr std::int64_t kMoveMarginMs = 20;  // kept back from a fixed time per move
+// Kept back from a fixed time per move (st): a twentieth of it, at least kMoveMarginMs and at
+// most kMaxMoveMarginMs. The front end's clock also counts the pipes and the time until both
+// programs are scheduled, tens of milliseconds on a loaded machine, so a fixed 20 ms lost
+// games on time there.
+inline constexpr std::int64_t kMoveMarginMs = 20;
+inline constexpr std::int64_t kMaxMoveMarginMs = 200;
+std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs);
 TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove = 0);
 
 // The budget for clockMs on the clock, incrementMs added after each move and movesLeft moves
@@ -26,6 +32,14 @@ TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs);
 
 // No time limit at all.
 inline constexpr TimeBudget kUnlimitedTime = {INT64_MAX / 4, INT64_MAX / 4};
+
+// The clock of the -sd switch (centiseconds): practically unlimited, and reckoned as it is.
+inline constexpr int kFixedDepthClockCs = 99999999;
+// Any other clock longer than a day is no game's clock (an overflow or a placeholder): its
+// budget is at most that of five minutes in sudden death, the engine's clock before any time
+// command (9.375 s, hard limit 60 s).
+inline constexpr std::int64_t kLongestClockMs = 24LL * 3600 * 1000;
+inline constexpr std::int64_t kStandInClockMs = 5LL * 60 * 1000;
 
 // The moves to reckon with under sudden death.
 inline constexpr std::int64_t kSuddenDeathMoves = 32;

@@ -57,6 +57,11 @@ bool applyFixedDepth(LaunchOptions& o, const char* word, const char* value) {
     o.fen = nullptr;
     return true;
   }
+  if (value) {
+    char* end = nullptr;
+    std::strtol(value, &end, 10);
+    if (end == value || *end) return fail(o, "%s: the depth must be a number, not '%s'", word, value);
+  }
   o.fixedDepth = true;
   o.depthText = value;
   return true;
@@ -181,8 +186,9 @@ void printUsage() {
   std::printf(
       "Usage: quandrel [--book FILE] [--threads N] [--hash MB] [-sd DEPTH [FEN]]\n"
       "       quandrel [--threads N] [--hash MB] bench [DEPTH]\n"
-      "A chess engine for xboard/WinBoard front ends: it reads the xboard protocol on\n"
-      "standard input and answers on standard output.\n\n");
+      "A chess engine for xboard/WinBoard and UCI front ends: it reads the xboard\n"
+      "protocol, or UCI when the first line is \"uci\", on standard input and answers on\n"
+      "standard output (man quandrel lists the commands and options of both).\n\n");
   for (const OptionEntry& option : kOptions) {
     char head[64];
     std::snprintf(head, sizeof head, "%s%s%s%s%s", option.name, option.alias ? ", " : "",

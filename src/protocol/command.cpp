@@ -23,7 +23,7 @@ constexpr const char* kIgnored[] = {"result",   "otim",     "draw",     "st",   
 
 // Commands that only change settings (or are ignored): an analysis search takes them in
 // its stride; any other line ends it and the analysis starts again once the line is handled.
-constexpr const char* kSettings[] = {"easy", "hard", "time", "level", "post", "nopost", "cores", "memory"};
+constexpr const char* kSettings[] = {"easy", "hard", "time", "level", "post", "nopost", "cores", "memory", "ping"};
 
 bool startsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
 
@@ -77,6 +77,18 @@ int analysisInput() {
 int parseCommand(char* line) {
   if (startsWith(line, "xboard")) {
     std::printf("%s", kFeatures);
+    std::printf("feature ping=1\n");
+    return RESULT_DONE;
+  }
+  if (startsWith(line, "ping") && (isSeparator(line[4]) || !line[4])) {
+    // Every earlier line has been carried out (a search on the engine's move ends before
+    // this line is read, and its move comes first): the answer says so.
+    Word n;
+    const char* p = line + 4;
+    if (nextWord(p, n))
+      std::printf("pong %s\n", n.text);
+    else
+      std::printf("pong\n");
     return RESULT_DONE;
   }
   if (startsWith(line, "quit")) return RESULT_QUIT;

@@ -6,6 +6,7 @@
 
 #include "board/textutil.h"
 #include "engine/book.h"
+#include "engine/clock.h"
 #include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/benchmark.h"
@@ -82,7 +83,7 @@ int engineMain(int argc, char** argv) {
 void openSession(const LaunchOptions& options) {
   startGame();
   if (options.fixedDepth) {
-    timeLeft = 99999999;
+    timeLeft = kFixedDepthClockCs;
     if (options.depthText) {
       const char* p = options.depthText;
       readInt(p, maxDepth);

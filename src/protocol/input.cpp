@@ -9,10 +9,14 @@
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 #include <atomic>
 #include <condition_variable>
-#include <map>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #else
 #include <sys/select.h>
 #include <unistd.h>
@@ -28,44 +32,61 @@ char lineChar(int ch) { return ch ? static_cast<char>(ch) : ' '; }
 
 #if defined(_WIN32) || defined(QUANDREL_READER_THREAD)
 
-// Assembles lines from standard input on its own thread into a numbered line map that the
-// main thread takes them from. Lines carry no line end; of a line longer than kLongLineChars
-// the first kLongLineChars characters are stored (readLine hands over at most kLineChars); the end of input is stored
-// as a last line "quit". Neither side sleeps: the main thread waits on a condition variable that every stored line
-// signals, so a line is handed over as soon as it is complete.
+// Assembles lines from standard input on its own thread into a queue that the main thread
+// takes them from, in order; the queue holds every line that arrived and was not taken yet,
+// however many. Lines carry no line end; of a line longer than kLongLineChars the first
+// kLongLineChars characters are stored (readLine hands over at most kLineChars); the end of
+// input is stored as a last line "quit". Neither side sleeps: the main thread waits on a
+// condition variable that every stored line signals, so a line is handed over as soon as it
+// is complete.
 class ReadThread {
  public:
   void start() {
+#if defined(_WIN32)
+    // In text mode the runtime takes the byte 0x1A for the end of input; line ends are
+    // handled here.
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     std::thread([this] { run(); }).detach();
   }
   void stop() { quitFlag = true; }
 
   bool ready() {
     std::lock_guard<std::mutex> lock(mutex);
-    return linesRead != linesTaken;
+    return !lines.empty();
   }
 
   // Takes the next line, at most size - 1 characters of it; false when it was longer.
   bool take(char* buf, std::size_t size) {
     std::unique_lock<std::mutex> lock(mutex);
-    lineStored.wait(lock, [this] { return linesRead != linesTaken; });
-    auto it = lineMap.find(linesTaken);
-    std::size_t n = it->second.text.size();
-    bool fits = it->second.whole && n < size;
+    lineStored.wait(lock, [this] { return !lines.empty(); });
+    const Line& line = lines.front();
+    std::size_t n = line.text.size();
+    bool fits = line.whole && n < size;
     if (n >= size) n = size - 1;
-    std::memcpy(buf, it->second.text.data(), n);
+    std::memcpy(buf, line.text.data(), n);
     buf[n] = 0;
-    lineMap.erase(it);
-    linesTaken++;
+    lines.pop_front();
     return fits;
   }
 
+  // Copies the beginning of the next line, which stays in the queue; false for the "quit"
+  // that stands for the end of input.
+  bool peek(char* buf, std::size_t size) {
+    std::unique_lock<std::mutex> lock(mutex);
+    lineStored.wait(lock, [this] { return !lines.empty(); });
+    const std::string& text = lines.front().text;
+    std::size_t n = text.size() < size ? text.size() : size - 1;
+    std::memcpy(buf, text.data(), n);
+    buf[n] = 0;
+    return !lines.front().endOfInput;
+  }
+
  private:
-  void store() {
+  void store(bool endOfInput = false) {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      lineMap[linesRead] = {partialLine, partialWhole};
-      linesRead++;
+      lines.push_back({std::move(partialLine), partialWhole, endOfInput});
       partialLine.clear();
       partialWhole = true;
     }
@@ -78,14 +99,11 @@ class ReadThread {
       if (ch == EOF) {
         {
           std::lock_guard<std::mutex> lock(mutex);
-          if (!partialLine.empty()) {
-            lineMap[linesRead] = {partialLine, partialWhole};
-            linesRead++;
-          }
+          if (!partialLine.empty()) lines.push_back({std::move(partialLine), partialWhole, false});
           partialLine = "quit";
           partialWhole = true;
         }
-        store();
+        store(true);
         return;
       }
       if (ch == '\r') continue;
@@ -109,11 +127,10 @@ class ReadThread {
   struct Line {
     std::string text;
     bool whole;
+    bool endOfInput;  // the "quit" that stands for the end of input
   };
-  std::map<int, Line> lineMap;
+  std::deque<Line> lines;
   std::condition_variable lineStored;
-  int linesRead = 0;   // written by the reader thread only
-  int linesTaken = 0;  // written by the main thread only
   std::atomic<bool> quitFlag{false};
 };
 
@@ -126,13 +143,46 @@ void stopInputReader() { reader.stop(); }
 int bioskey() { return reader.ready() ? 1 : 0; }
 void readLine(char* buf) { reader.take(buf, kLineChars + 1); }
 bool readLongLine(char* buf, std::size_t capacity) { return reader.take(buf, capacity); }
+bool peekLine(char* buf, std::size_t size) { return reader.peek(buf, size); }
+void skipLine() {
+  char rest[1];
+  reader.take(rest, sizeof rest);
+}
+void forgetPeekedInput() {}
 
 #else
+
+namespace {
+// Standard input is unbuffered here (select sees every byte the runtime has not taken).
+// What peekLine reads ahead of the line readers: the beginning of one line, at most up to its
+// line end, and whether the end of input came after it.
+struct ReadAhead {
+  unsigned char bytes[kPeekChars + 1];
+  std::size_t first = 0, count = 0;
+  bool endOfInput = false;
+};
+ReadAhead ahead;
+
+// The next byte of input: the bytes read ahead first.
+int nextByte() {
+  if (ahead.first < ahead.count) return ahead.bytes[ahead.first++];
+  if (ahead.endOfInput) {
+    ahead.endOfInput = false;
+    return EOF;
+  }
+  return std::fgetc(stdin);
+}
+
+bool readAheadWaiting() { return ahead.first < ahead.count || ahead.endOfInput; }
+}  // namespace
 
 void startInputReader() {}
 void stopInputReader() {}
 
+void forgetPeekedInput() { ahead = ReadAhead(); }
+
 int bioskey() {
+  if (readAheadWaiting()) return 1;
   fd_set readfds;
   FD_ZERO(&readfds);
   FD_SET(0, &readfds);
@@ -142,7 +192,7 @@ int bioskey() {
 
 void readLine(char* buf) {
   int len = 0, ch;
-  while ((ch = std::fgetc(stdin)) != EOF && ch != '\n')
+  while ((ch = nextByte()) != EOF && ch != '\n')
     if (len < kLineChars) buf[len++] = lineChar(ch);
   if (ch == EOF && len == 0) {
     std::strcpy(buf, "quit\n");
@@ -156,7 +206,7 @@ bool readLongLine(char* buf, std::size_t capacity) {
   std::size_t len = 0;
   bool fits = true;
   int ch;
-  while ((ch = std::fgetc(stdin)) != EOF && ch != '\n') {
+  while ((ch = nextByte()) != EOF && ch != '\n') {
     if (ch == '\r') continue;
     if (len + 1 < capacity)
       buf[len++] = lineChar(ch);
@@ -169,6 +219,38 @@ bool readLongLine(char* buf, std::size_t capacity) {
   }
   buf[len] = 0;
   return fits;
+}
+
+bool peekLine(char* buf, std::size_t size) {
+  if (size > kPeekChars + 1) size = kPeekChars + 1;
+  if (ahead.first > 0) {
+    std::memmove(ahead.bytes, ahead.bytes + ahead.first, ahead.count - ahead.first);
+    ahead.count -= ahead.first;
+    ahead.first = 0;
+  }
+  auto lineEnded = [] { return ahead.count > 0 && ahead.bytes[ahead.count - 1] == '\n'; };
+  while (ahead.count < size - 1 && !lineEnded() && !ahead.endOfInput) {
+    int ch = std::fgetc(stdin);
+    if (ch == EOF)
+      ahead.endOfInput = true;
+    else
+      ahead.bytes[ahead.count++] = static_cast<unsigned char>(ch);
+  }
+  if (ahead.count == 0 && ahead.endOfInput) {
+    std::snprintf(buf, size, "quit");
+    return false;
+  }
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < ahead.count && n + 1 < size && ahead.bytes[i] != '\n'; i++)
+    if (ahead.bytes[i] != '\r') buf[n++] = lineChar(ahead.bytes[i]);
+  buf[n] = 0;
+  return true;
+}
+
+void skipLine() {
+  int ch;
+  while ((ch = nextByte()) != EOF && ch != '\n') {
+  }
 }
 
 #endif

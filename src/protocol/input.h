@@ -1,5 +1,6 @@
-// Line input from the front end, shared by both protocols: the readiness test, line reading
-// and the reader thread of the builds that read input on one.
+// Line input from the front end, shared by both protocols: the readiness test, line reading,
+// a look at the next line without taking it, and the reader thread of the builds that read
+// input on one.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,18 @@ inline constexpr std::size_t kLongLineChars = (std::size_t{1} << 17) - 1;
 // kLongLineChars + 1) without its line end; the part of a longer line that does not fit is
 // skipped, and the result is then false. The end of input reads as "quit".
 bool readLongLine(char* buf, std::size_t capacity);
+// The most characters of the next line that peekLine shows.
+inline constexpr std::size_t kPeekChars = 32;
+// The beginning of the next line (waiting for it), at most size - 1 characters (size at most
+// kPeekChars + 1) and never its line end, into buf; the line stays to be read. At the end of
+// input buf holds "quit" (as the line readers read it) and the result is false. Nothing is
+// allocated: a line that is left waiting stays in the input, however long it is and however
+// many follow it.
+bool peekLine(char* buf, std::size_t size);
+// Drops the next line (waiting for it).
+void skipLine();
+// Forgets what peekLine has read ahead (for a new standard input in a test harness).
+void forgetPeekedInput();
 // Starts the input reader thread of the builds that read input on one.
 void startInputReader();
 // Tells the reader thread to end (on quit).

@@ -1,6 +1,7 @@
 #include "protocol/notation.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/control.h"
 #include "engine/game.h"
@@ -20,6 +21,13 @@ int handleMoveLine(char* line, int side, int* parsed) {
   int verdict = parseMove(game, line, side, kNoMove, m);
   if (parsed) *parsed = verdict;
   if (verdict <= 0) {
+    if (verdict == 0) {
+      // A move the front end sent that is refused: on standard output in the protocol's form,
+      // where the front end reads it, as well as on standard error.
+      int len = static_cast<int>(std::strlen(line));
+      while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) len--;
+      std::printf("Illegal move: %.*s\n", len, line);
+    }
     printUnplayableMove(line, verdict);
     return RESULT_NONE;
   }

@@ -27,13 +27,6 @@ namespace {
 // A position command of a long game is one long line; this holds one of over 20,000 moves.
 constexpr std::size_t kUciLineSize = kLongLineChars + 1;
 char commandLine[kUciLineSize];
-char searchLine[kUciLineSize];  // a line read while a search runs
-
-// Lines that arrive while a search runs and are carried out after its bestmove.
-constexpr int kPendingLines = 16;
-constexpr std::size_t kPendingChars = 256;
-char pendingLines[kPendingLines][kPendingChars];
-int pendingFirst = 0, pendingCount = 0;
 
 constexpr int kDefaultMoveOverheadMs = 20;
 constexpr int kMaxMoveOverheadMs = 5000;
@@ -256,12 +249,15 @@ void printScore(char* out, std::size_t size, int score) {
     std::snprintf(out, size, "cp %d", score);
 }
 
-// The UCI side of a search: lines read at the poll (isready answered, stop and ponderhit
-// acted on, the rest kept for later), an info line per iteration, the last one's PV.
+// The UCI side of a search: lines looked at in the poll (isready answered, stop and
+// ponderhit acted on), an info line per iteration, the last one's PV. Any other line is left
+// in the input, with every line after it, and carried out after the bestmove, in order; it
+// ends a search under infinite or ponder as stop does, as no stop could be read behind it.
 class UciHost : public GameHost {
  public:
   bool stopRequested = false;
   bool quitRequested = false;
+  bool lineWaits = false;  // a line for after the search is next in the input
   Move pv[kMaxPly] = {};
   int pvLength = 0;
   std::int64_t ponderHitAt = -1;  // when a ponder hit came, until the search has learnt it
@@ -274,13 +270,15 @@ class UciHost : public GameHost {
   }
 
   bool stopNow(bool stopping) override {
-    while (!stopRequested && bioskey()) readInput();
+    while (!stopRequested && !lineWaits && bioskey()) readInput();
     return stopping || stopRequested;
   }
 
   void iterationDone(const IterationReport& r) override {
     pvLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
     std::memcpy(pv, r.pv, sizeof(Move) * static_cast<std::size_t>(pvLength));
+    // After quit nothing more is written.
+    if (quitRequested) return;
     char score[32];
     printScore(score, sizeof score, r.score);
     unsigned long long n = r.nodes;
@@ -301,30 +299,34 @@ class UciHost : public GameHost {
     std::fflush(stdout);
   }
 
-  // Reads one line (waiting for it) and acts on it as a search allows (nothing is allocated).
+  // Looks at the next line (waiting for it) and takes it when the search acts on it
+  // (nothing is allocated).
   void readInput() {
-    bool fits = readLongLine(searchLine, kUciLineSize);
+    char start[kPeekChars + 1];
+    peekLine(start, sizeof start);
     char w[16];
-    firstWord(searchLine, w, sizeof w);
+    firstWord(start, w, sizeof w);
     if (sameWord(w, "isready")) {
+      skipLine();
       send("readyok\n");
     } else if (sameWord(w, "stop")) {
+      skipLine();
       stopRequested = true;
     } else if (sameWord(w, "ponderhit")) {
+      skipLine();
       // The predicted move was played: the engine's own clock runs from now.
       if (pondering) {
         pondering = 0;
         ponderHitAt = nowMs();
       }
     } else if (sameWord(w, "quit")) {
+      skipLine();
       quitRequested = stopRequested = true;
-    } else if (w[0]) {
-      if (fits && std::strlen(searchLine) < kPendingChars && pendingCount < kPendingLines) {
-        std::strcpy(pendingLines[(pendingFirst + pendingCount) % kPendingLines], searchLine);
-        pendingCount++;
-      } else {
-        send("info string a line during the search was passed over\n");
-      }
+    } else if (!w[0] && std::strlen(start) + 1 < sizeof start) {
+      skipLine();  // an empty line
+    } else {
+      lineWaits = true;
+      if (analyzeMode || pondering) stopRequested = true;
     }
   }
 };
@@ -394,6 +396,7 @@ bool go(const std::vector<char*>& words) {
   while ((analyzeMode || pondering) && !host.stopRequested) host.readInput();
   analyzeMode = 0;
   pondering = 0;
+  if (host.quitRequested) return false;
 
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
   Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : kNoMove;
@@ -459,19 +462,11 @@ bool uciStep(int& state) {
     positionStart = "startpos";
     positionMoves.clear();
     setUpAfresh = false;
-    pendingFirst = pendingCount = 0;
     state = kUciSessionRunning;
     char first[] = "uci";
     return command(first, true);
   }
-  bool fits = true;
-  if (pendingCount > 0) {
-    std::strcpy(commandLine, pendingLines[pendingFirst]);
-    pendingFirst = (pendingFirst + 1) % kPendingLines;
-    pendingCount--;
-  } else {
-    fits = readLongLine(commandLine, kUciLineSize);
-  }
+  bool fits = readLongLine(commandLine, kUciLineSize);
   return command(commandLine, fits);
 }
 

@@ -43,11 +43,33 @@ class XboardHost : public GameHost {
  public:
   // Once the search is stopping, the line that stopped it waits for the main loop: reading
   // another would overwrite it (and a setting line would take the stop back).
-  bool stopNow(bool stopping) override { return !stopping && bioskey() ? inputPondering() != 0 : stopping; }
+  bool stopNow(bool stopping) override {
+    if (stopping || !bioskey()) return stopping;
+    stoppedByInput = inputPondering() != 0;
+    return stoppedByInput;
+  }
   void iterationDone(const IterationReport& r) override {
     if (showThinking) printThinking(r);
   }
+  bool stoppedByInput = false;  // a line ended the search
 };
+
+// A line that ends the engine's turn without its move: the game the search was for is over,
+// set up anew or in force mode, or the program ends.
+bool endsTurn(const char* line) {
+  for (const char* word : {"new", "setboard", "force", "undo", "remove", "quit"})
+    if (std::strncmp(line, word, std::strlen(word)) == 0) return true;
+  return false;
+}
+
+// Whether the next line (which may have stopped the search) ends the engine's turn. The end
+// of input does not: the move still comes before the program ends.
+bool turnEndedByInput() {
+  if (irbuf[0]) return endsTurn(irbuf);
+  if (!bioskey()) return false;
+  char start[kPeekChars + 1];
+  return peekLine(start, sizeof start) && endsTurn(start);
+}
 
 // The position (its key, its slot of the record and its fifty-move count) and the depth limit
 // of the last analysis.
@@ -116,6 +138,9 @@ int calc(int depthLimit, int clockCs) {
   if (int r = endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
   if (analyzeMode) return RESULT_DONE;
+  // A move announced after a line that ended the search for it (a search that ran to its
+  // end still plays) would be taken for one of the game that follows the line.
+  if (host.stoppedByInput && turnEndedByInput()) return RESULT_NONE;
 
   Move move = d.move;
   if (!isLegalRootMove(move, side)) {
@@ -157,7 +182,15 @@ int readAndDispatch(int side) {
 
 int inputPondering() {
   if (analyzeMode) return analysisInput();
-  if (!pondering) return 1;
+  if (!pondering) {
+    // go while the engine thinks on its own move asks for what it does already (after undo
+    // it thinks for the side to move at once): taken, the search goes on, and the engine
+    // moves once. Any other line ends the search and waits for the main loop.
+    char start[kPeekChars + 1];
+    if (!peekLine(start, sizeof start) || std::strncmp(start, "go", 2) != 0) return 1;
+    skipLine();
+    return 0;
+  }
   readLine(irbuf);
   // A command that changes the position must not run under a search: the search ends
   // and the main loop carries it out once the prediction has been taken back.

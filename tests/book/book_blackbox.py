@@ -13,7 +13,6 @@ means a move found by a search (thinking lines, kibitz with a node count above z
 """
 
 import argparse
-import fcntl
 import os
 import re
 import select
@@ -21,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import programs  # noqa: E402
 
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 ANNOUNCE = re.compile(r"^(\d+)\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)$")
@@ -71,13 +73,8 @@ CASES = [
 
 class Engine:
     def __init__(self, program, workdir, wineprefix):
-        env = dict(os.environ)
-        cmd = [program]
-        if program.endswith(".exe"):
-            cmd = ["wine", program]
-            env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=wineprefix)
-        self.proc = subprocess.Popen(cmd, cwd=workdir, env=env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = programs.popen(program, wineprefix=wineprefix, cwd=workdir, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.buf = b""
         self.transcript = []
 
@@ -203,32 +200,15 @@ def run_case(program, build, name, book, steps, wineprefix):
         return True
 
 
-def init_wine(prefix):
-    """Creates the private wine prefix once, under a lock."""
-    os.makedirs(prefix, exist_ok=True)
-    with open(os.path.join(prefix, ".lock"), "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        marker = os.path.join(prefix, ".quandrel-ready")
-        if os.path.exists(marker):
-            return
-        env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        subprocess.run(["wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=300)
-        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
-        open(marker, "w").close()
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--engine", required=True)
-    ap.add_argument("--wineprefix", default=None)
+    ap.add_argument("--wineprefix", default=programs.default_wineprefix())
     a = ap.parse_args()
     a.engine = os.path.abspath(a.engine)
     build = "win" if a.engine.endswith(".exe") else "linux"
-    if build == "win":
-        if not a.wineprefix:
-            sys.exit("--wineprefix is needed for the Windows build")
-        init_wine(a.wineprefix)
+    if build == "win" and programs.init_wine(a.wineprefix):
+        return 1
     failed = 0
     for name, book, steps in CASES:
         failed += not run_case(a.engine, build, name, book, steps, a.wineprefix)

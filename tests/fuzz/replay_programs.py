@@ -21,6 +21,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import programs  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
 SHORT_CLOCK = b"time 10\n"
@@ -60,14 +63,10 @@ def run_checked(program, wineprefix, path):
 
 
 def run_one(program, wineprefix, path):
-    cmd, env = [program], dict(os.environ)
-    if program.endswith(".exe"):
-        cmd = ["wine", program]
-        env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=wineprefix)
     with tempfile.TemporaryDirectory(prefix="quandrel-replay-") as work:
         try:
-            r = subprocess.run(cmd, input=stream(path), cwd=work, env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, timeout=TIMEOUT_S)
+            r = programs.run(program, (), wineprefix, input=stream(path), cwd=work, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, timeout=TIMEOUT_S)
         except subprocess.TimeoutExpired:
             return "no end within %d s" % TIMEOUT_S
     if r.returncode != 0:
@@ -78,7 +77,7 @@ def run_one(program, wineprefix, path):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--wineprefix", default=os.environ.get("QUANDREL_WINEPREFIX", os.path.expanduser("~/.quandrel-wine")))
+    ap.add_argument("--wineprefix", default=programs.default_wineprefix())
     ap.add_argument("--jobs", type=int, default=2, help="programs run at the same time")
     ap.add_argument("--inputs", action="append", help="a folder of inputs instead of the corpus (repeatable)")
     ap.add_argument("programs", nargs="+")

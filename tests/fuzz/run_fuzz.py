@@ -106,6 +106,9 @@ def fuzz(args, h):
     cmd = [harness(args, h)] + COMMON + dictionary(h) + [
         "-max_total_time=%d" % args.seconds, "-max_len=%d" % MAX_LEN, "-print_final_stats=1",
         "-artifact_prefix=%s/" % args.workdir]
+    if args.runs:
+        # A fixed number of inputs from a fixed seed: the same run every time (the tests' own).
+        cmd += ["-runs=%d" % args.runs, "-seed=%d" % args.seed]
     if args.jobs > 1:
         cmd += ["-fork=%d" % args.jobs]
     rc, out = run(cmd + [scratch] + input_dirs(h, False), args.workdir)
@@ -125,7 +128,7 @@ def fuzz(args, h):
             ok = False
         kept = len(os.listdir(target)) - before
     shutil.rmtree(scratch, ignore_errors=True)
-    print("%s: %s, %d executions in %d s, %d new inputs%s" % (
+    print("%s: %s, %d executions (at most %d s), %d new inputs%s" % (
         h, "clean" if ok else "FAILED", n, args.seconds, new,
         ", %d kept in the corpus" % kept if args.keep else ""))
     return ok
@@ -140,7 +143,9 @@ def main():
     rp.add_argument("--pending", action="store_true", help="also the known faults being mended elsewhere")
     rp.add_argument("harness", nargs="*")
     fz = sub.add_parser("fuzz")
-    fz.add_argument("--seconds", type=int, default=60)
+    fz.add_argument("--seconds", type=int, default=60, help="the longest the run may take")
+    fz.add_argument("--runs", type=int, default=0, help="this many inputs, from --seed (default: as many as fit)")
+    fz.add_argument("--seed", type=int, default=1)
     fz.add_argument("--keep", action="store_true", help="merge new inputs into the committed corpus")
     fz.add_argument("--jobs", type=int, default=1, help="parallel fuzzing processes per harness")
     fz.add_argument("harness", nargs="*")

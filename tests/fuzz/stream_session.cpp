@@ -78,6 +78,7 @@ void feedStandardInput(const std::uint8_t* data, std::size_t size) {
   dup2(fds[0], 0);
   close(fds[0]);
   std::clearerr(stdin);
+  forgetPeekedInput();
 }
 }  // namespace
 

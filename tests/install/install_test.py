@@ -3,9 +3,10 @@
 `make EXE=` (the engine alone, where testers' workers ask for it). Everything is written to
 temporary folders; the programs come from build/bin.
 
-  install_test.py install     make install in two layouts, the installed files, the book
+  install_test.py install     make install in two layouts (the first without the tools, as
+                              make run leaves the build), the installed files, the book
                               found from an empty working directory, the man page, the
-                              plugin, make uninstall
+                              plugin, make uninstall and the folders it removes
   install_test.py deb         make deb, its metadata and contents, and its engine unpacked
   install_test.py exe         make EXE=... CXX=g++: the engine at that path, bench signature
   install_test.py xboard      the installed engine inside Debian's xboard (scripts/xboard-match,
@@ -25,7 +26,11 @@ BUILT = os.path.join(SOURCE, "build", "bin")
 VERSION = re.search(r'kVersion = "([^"]+)"', open(os.path.join(SOURCE, "src", "protocol", "version.h")).read()).group(1)
 ANNOUNCE = re.compile(r"^1\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)$", re.M)
 KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) ", re.M)
-BENCH_DEPTH, BENCH_NODES = "4", "287380"
+sys.path.insert(0, os.path.join(SOURCE, "tests", "common"))
+import programs  # noqa: E402
+
+BENCH_DEPTH = "4"
+BENCH_NODES = str(programs.bench_signature(BENCH_DEPTH))
 
 # Installed layouts: make variables, and where each file is expected below DESTDIR.
 LAYOUTS = [
@@ -111,14 +116,29 @@ def check_plugin(path, root, command):
 
 
 def test_install():
-    for variables, where in LAYOUTS:
+    # Right after `make run`, which builds the engine alone, install builds the tools too
+    # before it copies anything: here the tools are missing from the first layout's build.
+    tools = os.path.join(BUILT, "quandrel-tools")
+    aside = tools + ".aside"
+    if os.path.exists(tools):
+        os.rename(tools, aside)
+    for n, (variables, where) in enumerate(LAYOUTS):
         with tempfile.TemporaryDirectory() as root:
+            # A folder that was there before install stays after uninstall, empty or not.
+            os.makedirs(root + where["man"].rsplit("/", 1)[0])
             args = ["DESTDIR=" + root] + ["%s=%s" % kv for kv in variables.items()]
-            if not make("install", *args):
+            installed = make("install", *args)
+            if n == 0 and os.path.exists(aside):
+                if not check(os.path.exists(tools), "make install builds the tools that make run did not"):
+                    os.rename(aside, tools)
+                else:
+                    os.remove(aside)
+            if not installed:
                 continue
             programs = ["quandrel", "quandrel-tools"] + (["quandrel32"] if os.path.exists(os.path.join(BUILT, "quandrel32")) else [])
             expected = {where["bin"] + "/" + p for p in programs}
-            expected |= {where["book"] + "/quabook.pgn", where["man"] + "/quandrel.6", where["plugin"] + "/quandrel.eng"}
+            expected |= {where["book"] + "/quabook.pgn", where["man"] + "/quandrel.6", where["plugin"] + "/quandrel.eng",
+                         where["book"] + "/installed-folders"}
             found = {os.path.join(d, f)[len(root):] for d, _, fs in os.walk(root) for f in fs}
             check(found == expected, "make install %s puts exactly %s, found %s" % (args[1:], sorted(expected), sorted(found)))
             for p in programs:
@@ -145,6 +165,11 @@ def test_install():
             make("uninstall", *args)
             left = [os.path.join(d, f) for d, _, fs in os.walk(root) for f in fs]
             check(not left, "make uninstall %s removes every file: %s left" % (args[1:], left))
+            folders = sorted(d[len(root):] for d, _, _ in os.walk(root) if d != root)
+            before = where["man"].rsplit("/", 1)[0]
+            kept = [f for f in folders if not before.startswith(f)]
+            check(not kept and before in folders,
+                  "make uninstall %s removes the folders it created and keeps %s: %s left" % (args[1:], before, folders))
 
 
 def test_deb():

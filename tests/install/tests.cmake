@@ -1,8 +1,11 @@
 # The engine as users install it: `make install` into a temporary DESTDIR (two layouts) and
 # `make uninstall`, `make deb` unpacked with dpkg-deb, `make EXE=` as testers' workers call
 # it, and the installed engine in a game inside xboard. The checks are in install_test.py;
-# every file goes to temporary folders.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# every file goes to temporary folders. They run make in the source tree, which installs the
+# programs of build/bin: the native tree's (and the i386 tree's quandrel32).
+if(NOT QUANDREL_PROGRAMS STREQUAL "quandrel")
+  return()
+endif()
 foreach(what install deb exe)
   add_test(NAME install.${what} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/install_test.py ${what})
   set_tests_properties(install.${what} PROPERTIES LABELS "install" TIMEOUT 900)

@@ -1,14 +1,16 @@
 # Perft of quandrel-tools against Stockfish on random-game and rule-stressing positions,
 # and the long perft counts of the well-known positions (label "deep", left out of
 # `make test`; run them with `make test-deep` or `ctest -L deep`).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(NOT QUANDREL_PROGRAMS STREQUAL "quandrel")
+  return()
+endif()
 find_program(STOCKFISH_PROGRAM stockfish PATHS /usr/games)
 if(NOT STOCKFISH_PROGRAM)
   set(STOCKFISH_PROGRAM stockfish-not-found)
 endif()
 
 set(PERFT_DIR ${CMAKE_SOURCE_DIR}/tests/perft)
-set(PERFT_TOOLS ${QUANDREL_BIN_DIR}/quandrel-tools)
+set(PERFT_TOOLS ${QUANDREL_TOOLS})
 
 add_test(NAME perft_vs_stockfish_random_games
          COMMAND ${Python3_EXECUTABLE} ${PERFT_DIR}/compare_stockfish.py --tools ${PERFT_TOOLS}
@@ -18,6 +20,15 @@ add_test(NAME perft_vs_stockfish_rule_stress
                  --stockfish ${STOCKFISH_PROGRAM} --mirror --jobs 2 ${PERFT_DIR}/stress_positions.fen)
 set_tests_properties(perft_vs_stockfish_random_games perft_vs_stockfish_rule_stress
                      PROPERTIES LABELS "perft;blackbox" TIMEOUT 300 PROCESSORS 2)
+
+# A quick count of the start position and of one with every kind of move, without Stockfish
+# (`make check` runs these).
+add_test(NAME perft.smoke.start COMMAND ${PERFT_TOOLS} perft 4)
+add_test(NAME perft.smoke.kiwipete
+         COMMAND ${PERFT_TOOLS} perft 3 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
+set_tests_properties(perft.smoke.start PROPERTIES PASS_REGULAR_EXPRESSION "Nodes searched: 197281\n")
+set_tests_properties(perft.smoke.kiwipete PROPERTIES PASS_REGULAR_EXPRESSION "Nodes searched: 97862\n")
+set_tests_properties(perft.smoke.start perft.smoke.kiwipete PROPERTIES LABELS "perft;smoke" TIMEOUT 60)
 
 # name depth count FEN
 set(PERFT_DEEP_CASES

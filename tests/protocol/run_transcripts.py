@@ -61,8 +61,10 @@ Where the Windows build answers differently, a transcript gives both answers, e.
   timeout: SECONDS     the time-out of every later step (default 30, times $QUANDREL_TIMEOUT_SCALE)
   repeat N ... end     repeats the steps between N times; ${i} is the round, 0 to N-1
 
-Texts may use ${VAR} (a captured variable or ${i}), ${c*N} (the character c N times) and
-${other:VAR:a:b:...} (the first of a, b, ... that differs from the value of VAR).
+Texts may use ${VAR} (a captured variable, ${i}, or ${bench4} and ${bench8}, the bench
+signature's node counts at depths 4 and 8), ${TEXT*N} (TEXT N times), ${byte:HH} (the
+character of code HH, in hexadecimal) and ${other:VAR:a:b:...} (the first of a, b, ... that
+differs from the value of VAR).
 
 Thinking lines, kibitz lines and move announcements are recorded without their time fields;
 --compare runs the transcripts against each --program (runs=N times) and requires
@@ -81,9 +83,12 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import programs  # noqa: E402
+
 DEFAULT_TIMEOUT = 30.0
 TIME_SCALE = float(os.environ.get("QUANDREL_TIMEOUT_SCALE", "1"))
-WINE_NOISE = re.compile(r"^(wine: |it looks like wine32|multiarch needs|execute \"dpkg|apt-get install wine32)")
+WINE_NOISE = programs.WINE_NOISE
 MOVE = r"[a-h][1-8][a-h][1-8][nbrq]?"
 PV_RE = re.compile(r"(?:\((?P<ponder>%s)\) )?(?P<moves>(?:%s )+)" % (MOVE, MOVE))
 KIBITZ_RE = re.compile(
@@ -254,12 +259,20 @@ class Stream:
             return lines
 
 
+def signature_variables():
+    """${bench4}, ${bench8}: the bench signature's node counts at those depths."""
+    return {"bench%d" % d: str(n) for d, n in programs.bench_signatures().items()}
+
+
 def substitute(text, variables, where):
     def repl(m):
         body = m.group(1)
-        rep = re.fullmatch(r"(.)\*(\d+)", body)
+        rep = re.fullmatch(r"(.+)\*(\d+)", body)
         if rep:
             return rep.group(1) * int(rep.group(2))
+        code = re.fullmatch(r"byte:([0-9a-fA-F]{2})", body)
+        if code:
+            return chr(int(code.group(1), 16))
         if body.startswith("other:"):
             parts = body.split(":")
             if len(parts) < 4 or parts[1] not in variables:
@@ -291,7 +304,7 @@ class Session:
         self.flavour = flavour
         self.tags = TAGS[flavour]
         self.log = log
-        self.variables = {}
+        self.variables = signature_variables()
         self.records = []
         self.last_thinking = None
         self.last_info = None
@@ -299,20 +312,12 @@ class Session:
         self.sync_count = 0
         self.send_buffer = []
         self.tsan_report = []
-        env = dict(os.environ)
-        if os.sep in program:
-            program = os.path.abspath(program)
-        cmd = [program] + args
-        self.wine = program.endswith(".exe")
-        if self.wine:
-            cmd = ["wine", program] + args
-            env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=wineprefix)
+        self.wine = programs.is_windows(program)
         try:
-            self.proc = subprocess.Popen(cmd, cwd=workdir, env=env, stdin=subprocess.PIPE,
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                         start_new_session=True)
+            self.proc = programs.popen(program, args, wineprefix, cwd=workdir, stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
         except OSError as e:
-            raise TranscriptError("cannot start %s: %s" % (cmd[0], e))
+            raise TranscriptError("cannot start %s: %s" % (program, e))
         # The Windows build writes its lines in text mode, ending with a carriage return too.
         self.out = Stream(self.proc.stdout, self.wine, lambda t: self._logged("out", t))
         self.err = Stream(self.proc.stderr, self.wine, self._stderr_line)
@@ -635,7 +640,7 @@ def run_session(program, flavour, args_text, steps, wineprefix, keep_dir=None):
     timeout = DEFAULT_TIMEOUT * TIME_SCALE
     current = None
     try:
-        variables = {}
+        variables = signature_variables()
         for s in steps:
             if s.kind == "file" and (s.tag is None or s.tag in TAGS[flavour]):
                 name, _, content = s.text.partition(" ")
@@ -684,30 +689,10 @@ def run_transcript(program, flavour, path, wineprefix):
     return records
 
 
-def init_wine(prefix):
-    """Creates the wine prefix once; a marker file tells later runs that it is complete."""
-    marker = os.path.join(prefix, ".quandrel-ready")
-    if os.path.exists(marker):
-        return 0
-    shutil.rmtree(prefix, ignore_errors=True)
-    os.makedirs(prefix, exist_ok=True)
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    r = subprocess.run(["wineboot", "--init"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=300)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=300)
-    if r.returncode != 0:
-        print("wineboot --init failed with status %d" % r.returncode, file=sys.stderr)
-        return 1
-    with open(marker, "w") as f:
-        f.write("ready\n")
-    return 0
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--flavour", choices=sorted(TAGS), help="build flavour (default: from the program name)")
-    ap.add_argument("--wineprefix", default=os.environ.get("QUANDREL_WINEPREFIX",
-                                                          os.path.expanduser("~/.quandrel-wine")))
+    ap.add_argument("--wineprefix", default=programs.default_wineprefix())
     ap.add_argument("--init-wine", action="store_true", help="create the wine prefix and exit")
     ap.add_argument("--compare", action="store_true", help="compare the records of several programs")
     ap.add_argument("--program", action="append", default=[],
@@ -715,7 +700,7 @@ def main():
     ap.add_argument("items", nargs="*")
     a = ap.parse_args()
     if a.init_wine:
-        return init_wine(a.wineprefix)
+        return programs.init_wine(a.wineprefix)
     try:
         if a.compare:
             reference = {}  # transcript -> (program, records) of the first run

@@ -25,7 +25,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "perft"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import perftlib  # noqa: E402
+import programs  # noqa: E402
 
 POSITIONS = [
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -53,12 +55,8 @@ class Failure(Exception):
 
 class Engine:
     def __init__(self, program, threads, wineprefix, log):
-        cmd = [program, "--threads", str(threads)]
-        env = dict(os.environ)
-        self.wine = program.endswith(".exe")
-        if self.wine:
-            cmd = ["wine"] + cmd
-            env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=wineprefix)
+        cmd, env = programs.command(program, ["--threads", str(threads)], wineprefix)
+        self.wine = programs.is_windows(program)
         self.log = log
         self.log.append("start: " + " ".join(cmd))
         self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -78,7 +76,7 @@ class Engine:
 
     def _read_err(self):
         for line in self.proc.stderr:
-            if self.wine and line.startswith(("wine: ", "it looks like wine32", "multiarch needs")):
+            if self.wine and programs.WINE_NOISE.match(line):
                 continue
             self.errors.append(line.rstrip("\r\n"))
 
@@ -246,7 +244,7 @@ def main():
     p.add_argument("--rounds", type=int, default=1000)
     p.add_argument("--seed", type=int, default=12)
     p.add_argument("--max-threads", type=int, default=8)
-    p.add_argument("--wineprefix", default=os.environ.get("QUANDREL_WINEPREFIX", ""))
+    p.add_argument("--wineprefix", default=programs.default_wineprefix())
     p.add_argument("--flavour", default="linux", help="accepted for symmetry with run_transcripts.py")
     return run(p.parse_args())
 

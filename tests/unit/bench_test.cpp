@@ -5,10 +5,10 @@
 // count is the same in the x86-64, i386 and Windows programs (the i386 node counters are 32
 // bits wide, but one position's count stays far below 2^32 at this depth).
 //
-// Updating it: a change that is meant to alter the search updates kBenchSignatureDepth4 in the
-// same commit and says in the commit message why the search behaves differently. The new value
-// is the "Nodes searched" line of `build/bin/quandrel-tools bench 4`; the default depth
-// (`quandrel-tools bench`, depth 8) gives 14921543 at the time of writing.
+// Updating it: a change that is meant to alter the search updates tests/common/bench_signature.txt
+// (which CMake hands to this test) in the same commit and says in the commit message why the
+// search behaves differently. The new values are the "Nodes searched" lines of
+// `quandrel-tools bench 4` and `quandrel-tools bench`.
 #include "search/bench.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ using namespace quandrel;
 
 namespace {
 
-constexpr std::uint64_t kBenchSignatureDepth4 = 287380;
+constexpr std::uint64_t kBenchSignatureDepth4 = QUANDREL_BENCH_NODES_DEPTH4;
 
 TEST(Bench, SignatureAtDepth4) {
   BenchResult r = runBench(searchPool, 4, nullptr);

@@ -28,6 +28,7 @@ const SetupCase kSetupCases[] = {
     {"d3 with d2 occupied is dropped", "r2qkbnr/1ppp1p2/b4p2/5P2/1npP4/7N/PP1P4/RNBQKBr1 b Qkq d3 0 1",
      256 | 128 | 512},
     {"d6 with d7 occupied is dropped", "4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1", 0},
+    {"d6 is dropped: before d7-d5 the queen on a8 gave check through d5", "q3k3/8/8/2PpP3/4K3/8/8/8 w - d6 0 1", 0},
     {"the checker is the pawn that made the double step", "4k3/8/8/3p4/4K3/8/8/8 w - d6 0 1", 43},
     {"the double step uncovered a bishop's check", "3bk3/8/8/4p3/7K/8/8/8 w - e6 0 1", 44},
     {"the check comes from c5, not from the pawn on d5", "7k/8/8/2ppP3/1N1K4/8/8/8 w - d6 0 1", kRefused},

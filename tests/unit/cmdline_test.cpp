@@ -29,10 +29,12 @@ constexpr const char* kFen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
 
 const Case kCases[] = {
     {{}, Play, false, nullptr, nullptr, nullptr, kBenchDepth, nullptr},
-    // -sd keeps its lenient values: a depth that is no number is kept for start-up to pass over.
+    // -sd without a depth keeps the depth limit; a depth that is no number is a bad value.
     {{"-sd"}, Play, true, nullptr, nullptr, nullptr, kBenchDepth, nullptr},
     {{"-sd", "6"}, Play, true, "6", nullptr, nullptr, kBenchDepth, nullptr},
-    {{"-sd", "x"}, Play, true, "x", nullptr, nullptr, kBenchDepth, nullptr},
+    {{"-sd", "x"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "-sd: the depth must be a number, not 'x'"},
+    {{"-sd", "abc", kFen}, Error, false, nullptr, kFen, nullptr, kBenchDepth, "-sd: the depth must be a number"},
+    {{"-sd", "6x"}, Error, false, nullptr, nullptr, nullptr, kBenchDepth, "-sd: the depth must be a number"},
     {{"-sd", "6", kFen}, Play, true, "6", kFen, nullptr, kBenchDepth, nullptr},
     // Words after -sd's group are passed over as always; long options there are still read.
     {{"-sd", "6", "4k3/8/8/8/8/8/4P3/4K3", "w", "-", "-", "0", "1"},

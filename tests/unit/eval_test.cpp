@@ -131,7 +131,7 @@ const EvalCase kEvalCases[] = {
     {"pawn pinned on a file", "k3r3/8/8/8/8/5P2/4P3/4K3 w - - 0 1", 1, 56, 2, 2, -47},
     {"same pawns not pinned", "k2r4/8/8/8/8/5P2/4P3/4K3 w - - 0 1", 9, 65, 2, 2, -48},
     // e2 pinned along the rank by Rh2: counted as blocked.
-    {"pawn pinned on a rank", "k7/8/8/8/8/5P2/K3P2r w - - 0 1", -31, 40, 2, 2, -71},
+    {"pawn pinned on a rank", "k7/8/8/8/8/5P2/K3P2r/8 w - - 0 1", -31, 40, 2, 2, -71},
     // e2 pinned along a diagonal by Bh5: counted as blocked although e3 is empty.
     {"pawn pinned on a diagonal", "k7/8/8/7b/8/8/4P3/3K4 w - - 0 1", -49, -198, 2, 2, 157},
     {"same pawn not pinned", "k7/8/6b1/8/8/8/4P3/3K4 w - - 0 1", -17, -198, 2, 2, 189},

@@ -121,27 +121,30 @@ const std::string kLongWord = "4k3/8/8/8/8/8/8/4K3 w " + std::string(200, 'K') +
 const char* const kRejected[] = {
     "",
     "   ",
-    "8/8/8/8/8/8/8/8 w - - 0 1",            // no kings
-    "4k3/8/8/8/8/8/8/8 w - - 0 1",          // no white king
-    "8/8/8/8/8/8/8/4K3 b - - 0 1",          // no black king
-    "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",       // two white kings
-    "3kk3/8/8/8/8/8/8/4K3 w - - 0 1",       // two black kings
-    "rnbqkbnrp/8/8/8/8/8/8/4K3 w - - 0 1",  // nine squares in a rank
-    "4k4/8/8/8/8/8/8/4K3 w - - 0 1",        // nine squares by a digit
-    "9/4k3/8/8/8/8/8/4K3 w - - 0 1",        // digit 9
-    "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",      // nine ranks
-    "4k3/8/8/8/8/8/8/4K3/ w - - 0 1",       // a slash after the last rank
-    "4k3/8/8/8/x7/8/8/4K3 w - - 0 1",       // not a piece letter
-    "4k3/8/8/8/.7/8/8/4K3 w - - 0 1",       // '.' is no piece in FEN
-    "4k3/8/8/8/0P6/8/8/4K3 w - - 0 1",      // digit 0
-    "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",       // white pawn on rank 8
-    "4k3/8/8/8/8/8/8/4K2p w - - 0 1",       // black pawn on rank 1
-    "P3k3/8/8/8/8/8/8/4K3 b - - 0 1",       // white pawn on rank 8, a-file
-    "4k3/8/8/8/8/8/8/4K3 wb - - 0 1",       // side longer than one letter
-    "4k3/8/8/8/8/8/8/4K3 w KQkqK - 0 1",    // castling longer than four
-    "4k3/8/8/8/8/8/8/4K3 w - e3x 0 1",      // en passant longer than two
-    kLongPlacement.c_str(),                 // placement longer than 71
-    kLongWord.c_str(),                      // a field far too long
+    "8/8/8/8/8/8/8/8 w - - 0 1",                             // no kings
+    "4k3/8/8/8/8/8/8/8 w - - 0 1",                           // no white king
+    "8/8/8/8/8/8/8/4K3 b - - 0 1",                           // no black king
+    "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",                        // two white kings
+    "3kk3/8/8/8/8/8/8/4K3 w - - 0 1",                        // two black kings
+    "rnbqkbnrp/8/8/8/8/8/8/4K3 w - - 0 1",                   // nine squares in a rank
+    "4k4/8/8/8/8/8/8/4K3 w - - 0 1",                         // nine squares by a digit
+    "9/4k3/8/8/8/8/8/4K3 w - - 0 1",                         // digit 9
+    "4k3/8/8/8/8/8/8/4K3/8 w - - 0 1",                       // nine ranks
+    "4k3/8/8/8/8/8/8/4K3/ w - - 0 1",                        // a slash after the last rank
+    "rnbqkbnr/pppppppp/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // six ranks
+    "4k3/8/8/8/8/8/4K3 w - - 0 1",                           // seven ranks
+    "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                         // side neither w nor b
+    "4k3/8/8/8/x7/8/8/4K3 w - - 0 1",                        // not a piece letter
+    "4k3/8/8/8/.7/8/8/4K3 w - - 0 1",                        // '.' is no piece in FEN
+    "4k3/8/8/8/0P6/8/8/4K3 w - - 0 1",                       // digit 0
+    "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",                        // white pawn on rank 8
+    "4k3/8/8/8/8/8/8/4K2p w - - 0 1",                        // black pawn on rank 1
+    "P3k3/8/8/8/8/8/8/4K3 b - - 0 1",                        // white pawn on rank 8, a-file
+    "4k3/8/8/8/8/8/8/4K3 wb - - 0 1",                        // side longer than one letter
+    "4k3/8/8/8/8/8/8/4K3 w KQkqK - 0 1",                     // castling longer than four
+    "4k3/8/8/8/8/8/8/4K3 w - e3x 0 1",                       // en passant longer than two
+    kLongPlacement.c_str(),                                  // placement longer than 71
+    kLongWord.c_str(),                                       // a field far too long
 };
 
 // A text that is not a usable position leaves every field as it was.

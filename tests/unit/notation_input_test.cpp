@@ -84,6 +84,7 @@ std::vector<std::string> linesRead(const std::string& bytes) {
   EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   close(fds[1]);
   std::clearerr(stdin);
+  forgetPeekedInput();
   std::vector<std::string> lines;
   for (;;) {
     char buf[256];

@@ -100,7 +100,7 @@ TEST_F(Command, ResultCodes) {
       {"quit", RESULT_QUIT},   {"new", RESULT_NEW},   {"newgame", RESULT_NEW},   {"remove", RESULT_TAKEBACK},
       {"force", RESULT_DONE},  {"hard", RESULT_DONE}, {"easy", RESULT_DONE},     {"post", RESULT_DONE},
       {"nopost", RESULT_DONE}, {"sd 5", RESULT_DONE}, {"time 100", RESULT_DONE}, {"level 40 5 0", RESULT_DONE},
-      {"ping 1", RESULT_NONE}, {"e2e4", RESULT_NONE}, {"?", RESULT_NONE},        {"", RESULT_NONE},
+      {"ping 1", RESULT_DONE}, {"e2e4", RESULT_NONE}, {"?", RESULT_NONE},        {"", RESULT_NONE},
       {"Quit", RESULT_NONE},
   };
   for (const ResultCase& c : cases) {
@@ -138,9 +138,30 @@ TEST_F(Command, FeatureLine) {
   auto [r, out] = runCaptured("xboard");
   EXPECT_EQ(r, RESULT_DONE);
   if (kWindows)
-    EXPECT_EQ(out, "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n");
+    EXPECT_EQ(out,
+              "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n"
+              "feature ping=1\n");
   else
-    EXPECT_EQ(out, "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n");
+    EXPECT_EQ(out,
+              "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n"
+              "feature ping=1\n");
+}
+
+// ping N is answered with pong N (the number as sent), and nothing else changes.
+TEST_F(Command, PingIsAnsweredWithItsNumber) {
+  const struct {
+    const char* line;
+    const char* out;
+  } cases[] = {{"ping 1", "pong 1\n"}, {"ping 4711", "pong 4711\n"}, {"ping 2\n", "pong 2\n"}, {"ping", "pong\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    Settings before = Settings::current();
+    auto [r, out] = runCaptured(c.line);
+    EXPECT_EQ(r, RESULT_DONE);
+    EXPECT_EQ(out, c.out);
+    EXPECT_TRUE(Settings::current() == before);
+  }
 }
 
 struct NumberCase {

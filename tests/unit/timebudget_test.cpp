@@ -38,7 +38,11 @@ const BudgetCase kBudgetCases[] = {
     {"moves per session and increment", 9000, 30, 5, 20, 0, 9285, 27000},
     // The -sd switch sets a clock of 99999999 cs: the limits must not overflow.
     {"practically unlimited clock", 99999999, 0, 0, 0, 0, 31249999, 199999998},
-    {"largest clock", 2147483647, 0, 0, 0, 0, 671088639, 4294967294},
+    // A clock of more than a day (time 99999999999 reads as the largest int) gets at most the
+    // budget of five minutes; a day itself still counts.
+    {"largest clock", 2147483647, 0, 0, 0, 0, 9375, 60000},
+    {"a day and a centisecond", 8640001, 0, 0, 0, 0, 9375, 60000},
+    {"a day", 8640000, 0, 0, 0, 0, 2700000, 17280000},
     {"largest moves per session", 30000, 2147483647, 0, 0, 0, 0, 60000},
     {"largest moves per session, late in the session", 30000, 2147483647, 0, 1000, 0, 0, 60000},
     {"largest increment", 30000, 0, 2147483647, 0, 0, 90000, 90000},
@@ -53,10 +57,10 @@ const BudgetCase kBudgetCases[] = {
     {"ten seconds and a one-second increment", 1000, 0, 1, 0, 0, 1312, 3000},
     // st: the whole time per move less a margin, whatever the clock and the level say;
     // the soft limit, twice the hard one, never ends the deepening.
-    {"st 10", 30000, 40, 0, 78, 10, 19960, 9980},
-    {"st 1 with an increment and an almost empty clock", 5, 0, 1, 0, 1, 1960, 980},
-    {"st 1 with an unlimited clock", 99999999, 0, 0, 0, 1, 1960, 980},
-    {"largest st", 30000, 0, 0, 0, 2147483647, 4294967293960, 2147483646980},
+    {"st 10: at most 200 ms kept back", 30000, 40, 0, 78, 10, 19600, 9800},
+    {"st 1 with an increment and an almost empty clock: 50 ms kept back", 5, 0, 1, 0, 1, 1900, 950},
+    {"st 1 with an unlimited clock", 99999999, 0, 0, 0, 1, 1900, 950},
+    {"largest st", 30000, 0, 0, 0, 2147483647, 4294967293600, 2147483646800},
 };
 
 TEST(TimeBudget, LimitsFromClockAndLevel) {
@@ -100,6 +104,9 @@ TEST(TimeBudget, FromMillisecondsAndFixedTimes) {
       {"an empty clock", 0, 100, 32, 0, 0},
       {"a negative clock and increment are empty ones", -50, -100, 32, 0, 0},
       {"no moves left counts as one", 6000, 0, 0, 1200, 1200},
+      {"a clock of more than a day gets at most five minutes' budget", INT64_MAX / 8, 0, kSuddenDeathMoves, 9375,
+       60000},
+      {"the same with many moves to go", INT64_MAX / 8, 0, INT64_MAX / 8, 1, 60000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,9 +1,24 @@
+# Analysis mode in xboard as a user drives it (xdotool types into the board window): a
+# position loaded, moves entered, two taken back, analysis left. The checks are in
+# xboard_analysis.py. The Windows build has no analysis mode.
+if(QUANDREL_PROGRAMS STREQUAL "quandrel" OR QUANDREL_PROGRAMS STREQUAL "quandrel32")
+  add_test(NAME xboard.analysis.${QUANDREL_PROGRAMS}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_analysis.py
+                   --engine ${QUANDREL_ENGINE}
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/analysis)
+  set_tests_properties(xboard.analysis.${QUANDREL_PROGRAMS} PROPERTIES
+                       TIMEOUT 240 RESOURCE_LOCK xvfb LABELS "xboard")
+endif()
+
 # One short game of the engine against Fairy-Max inside xboard (on a virtual X display)
 # per case: 40 moves in 20 seconds unless said otherwise, a draw adjudicated after 60 moves. The checks are in
 # xboard_game.py. The cases share the X display lock so that xvfb-run never races itself.
 #
 # case: the protocol (game: xboard's own; uci: through polyglot, -fUCI), pondering (easy /
 # hard) and the engine's colour
+if(NOT QUANDREL_PROGRAMS STREQUAL "quandrel")
+  return()
+endif()
 set(XBOARD_GAME_CASES
     "game:easy:white"
     "game:hard:black"
@@ -27,7 +42,7 @@ foreach(case ${XBOARD_GAME_CASES})
   endif()
   add_test(NAME xboard.${protocol}.${mode}.${color}
            COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py ${uci}
-                   --engine ${QUANDREL_BIN_DIR}/quandrel
+                   --engine ${QUANDREL_ENGINE}
                    --out ${CMAKE_BINARY_DIR}/tests/xboard/${out}
                    --engine-color ${color} ${ponder}
                    --tc 0:20 --mps 40 --max-moves 60)
@@ -38,28 +53,16 @@ endforeach()
 # Clocks as xboard sends them: an increment (level 0 0:20 1) and a fixed time per move (st 1).
 add_test(NAME xboard.game.increment
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
-                 --engine ${QUANDREL_BIN_DIR}/quandrel
+                 --engine ${QUANDREL_ENGINE}
                  --out ${CMAKE_BINARY_DIR}/tests/xboard/increment
                  --tc 0:20 --inc 1 --max-moves 60)
 add_test(NAME xboard.game.st
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
-                 --engine ${QUANDREL_BIN_DIR}/quandrel
+                 --engine ${QUANDREL_ENGINE}
                  --out ${CMAKE_BINARY_DIR}/tests/xboard/st
                  --engine-color black --st 1 --max-moves 40)
 set_tests_properties(xboard.game.increment xboard.game.st PROPERTIES
                      TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
-
-# Analysis mode in xboard as a user drives it (xdotool types into the board window): a
-# position loaded, moves entered, two taken back, analysis left. The checks are in
-# xboard_analysis.py. The Windows build has no analysis mode.
-foreach(program quandrel quandrel32)
-  add_test(NAME xboard.analysis.${program}
-           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_analysis.py
-                   --engine ${QUANDREL_BIN_DIR}/${program}
-                   --out ${CMAKE_BINARY_DIR}/tests/xboard/analysis-${program})
-  set_tests_properties(xboard.analysis.${program} PROPERTIES
-                       TIMEOUT 240 RESOURCE_LOCK xvfb LABELS "xboard")
-endforeach()
 
 # Results from set-up positions, where xboard checks every claim and leaves the end of games
 # without mating material to the engines. Two games per position (the engine plays the side to
@@ -69,7 +72,7 @@ endforeach()
 function(xboard_claim_case name games fen first result comment)
   add_test(NAME xboard.claim.${name}
            COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
-                   --engine ${QUANDREL_BIN_DIR}/quandrel
+                   --engine ${QUANDREL_ENGINE}
                    --out ${CMAKE_BINARY_DIR}/tests/xboard/claim-${name}
                    --games ${games} --tc 0:20 --mps 40 --max-moves 12 --no-material-draws
                    --fen ${fen} --first-move ${first} --result ${result} --comment ${comment})

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""How every test harness and script starts a Quandrel program.
+
+A program whose name ends in ".exe" is the Windows build and runs under wine, in the wine
+prefix given (or $QUANDREL_WINEPREFIX, else ~/.quandrel-wine), with wine's own messages
+off; any other program runs as it is. The bench signature that the tests check is read from
+bench_signature.txt beside this file.
+
+As a command, for shell scripts:
+  programs.py run PROGRAM [ARGS...]     runs the program (under wine if it is one) in place
+  programs.py init-wine PREFIX          creates the wine prefix once (a lock, a marker file)
+  programs.py signature DEPTH           prints the bench node count at that depth
+"""
+
+import fcntl
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# What wine itself may write on standard error before the program starts.
+WINE_NOISE = re.compile(r"^(wine: |it looks like wine32|multiarch needs|execute \"dpkg|apt-get install wine32)")
+
+# Marks a prefix that wineboot finished creating.
+_READY_MARKER = ".quandrel-ready"
+
+
+def is_windows(program):
+    return program.lower().endswith(".exe")
+
+
+def default_wineprefix():
+    return os.environ.get("QUANDREL_WINEPREFIX") or os.path.expanduser("~/.quandrel-wine")
+
+
+def wine_env(wineprefix=None, base=None):
+    """The environment wine runs a Windows program in."""
+    env = dict(os.environ if base is None else base)
+    env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=wineprefix or default_wineprefix())
+    return env
+
+
+def command(program, args=(), wineprefix=None):
+    """The command line and environment that start PROGRAM with ARGS."""
+    if os.sep in program:
+        program = os.path.abspath(program)
+    if is_windows(program):
+        return ["wine", program] + list(args), wine_env(wineprefix)
+    return [program] + list(args), dict(os.environ)
+
+
+def popen(program, args=(), wineprefix=None, **kwargs):
+    """Starts PROGRAM with subprocess.Popen (pipes and other options as given)."""
+    cmd, env = command(program, args, wineprefix)
+    return subprocess.Popen(cmd, env=env, **kwargs)
+
+
+def run(program, args=(), wineprefix=None, **kwargs):
+    """Runs PROGRAM to its end with subprocess.run."""
+    cmd, env = command(program, args, wineprefix)
+    return subprocess.run(cmd, env=env, **kwargs)
+
+
+def init_wine(prefix):
+    """Creates the wine prefix once, whichever harness asks first; 0 on success."""
+    os.makedirs(prefix, exist_ok=True)
+    with open(os.path.join(prefix, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(os.path.join(prefix, _READY_MARKER)):
+            return 0
+        env = wine_env(prefix)
+        r = subprocess.run(["wineboot", "--init"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=300)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+        if r.returncode != 0:
+            print("wineboot --init failed with status %d" % r.returncode, file=sys.stderr)
+            return 1
+        with open(os.path.join(prefix, _READY_MARKER), "w") as f:
+            f.write("ready\n")
+    return 0
+
+
+def bench_signatures():
+    """{depth: nodes} of `quandrel-tools bench DEPTH`, the same in every build."""
+    table = {}
+    with open(os.path.join(HERE, "bench_signature.txt")) as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if len(words) == 2:
+                table[int(words[0])] = int(words[1])
+    return table
+
+
+def bench_signature(depth):
+    return bench_signatures()[int(depth)]
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[0] == "run":
+        cmd, env = command(argv[1], argv[2:])
+        os.execvpe(cmd[0], cmd, env)
+    if len(argv) == 2 and argv[0] == "init-wine":
+        return init_wine(argv[1])
+    if len(argv) == 2 and argv[0] == "signature":
+        print(bench_signature(argv[1]))
+        return 0
+    print(__doc__.split("\n\n")[-1], file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
