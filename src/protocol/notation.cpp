@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/xboard.h"
 
@@ -17,13 +16,13 @@ void printUnplayableMove(const char* text, int parsed) {
 
 int handleMoveLine(char* line, int side, int* parsed) {
   Move m;
-  int verdict = parseMove(game, line, side, kNoMove, m);
+  int verdict = parseMove(game.position, line, side, kNoMove, m);
   if (parsed) *parsed = verdict;
   if (verdict <= 0) {
     printUnplayableMove(line, verdict);
     return RESULT_NONE;
   }
-  return announceResult(doMove(m));
+  return announceResult(game.doMove(m));
 }
 
 void displaym(Move m) {
@@ -33,9 +32,9 @@ void displaym(Move m) {
 }
 
 void displaypv(const Move* pv, int length) {
-  if (ponderMove) {
+  if (game.ponderMove) {
     std::printf("(");
-    displaym(ponderMove);
+    displaym(game.ponderMove);
     std::printf(") ");
   }
   for (int i = 0; i < length; i++) {
