@@ -7,7 +7,6 @@
 #include "board/textutil.h"
 #include "engine/book.h"
 #include "engine/clock.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/benchmark.h"
 #include "protocol/cmdline.h"
@@ -24,8 +23,8 @@ namespace {
 // The command line's one-shot modes: help, version, the benchmark, and errors (status 2).
 // Returns -1 when the engine is to play.
 int runLaunchMode(const LaunchOptions& options) {
-  if (options.threads) searchPool.setThreads(options.threads);
-  if (options.hashMb) searchPool.setHashMb(options.hashMb);
+  if (options.threads) game.threads.setThreads(options.threads);
+  if (options.hashMb) game.threads.setHashMb(options.hashMb);
   switch (options.mode) {
     case LaunchMode::Play:
       break;
@@ -83,14 +82,14 @@ int engineMain(int argc, char** argv) {
 void openSession(const LaunchOptions& options) {
   startGame();
   if (options.fixedDepth) {
-    timeLeft = kFixedDepthClockCs;
+    game.clock.timeLeft = kFixedDepthClockCs;
     if (options.depthText) {
       const char* p = options.depthText;
-      readInt(p, maxDepth);
+      readInt(p, game.clock.maxDepth);
     }
     if (options.fen) {
-      if (!_parse_fen(options.fen)) std::printf("tellusererror Illegal position\n");
-      engineSide = -1;
+      if (!game.setUp(options.fen)) std::printf("tellusererror Illegal position\n");
+      game.engineSide = -1;
     }
   }
 }

@@ -11,9 +11,7 @@
 #include "board/position.h"
 #include "engine/book.h"
 #include "engine/clock.h"
-#include "engine/control.h"
 #include "engine/game.h"
-#include "engine/play.h"
 #include "protocol/input.h"
 #include "protocol/version.h"
 #include "search/hash.h"
@@ -114,11 +112,11 @@ std::string moveWord(Move m) {
 // wanted) or a FEN. False when the FEN is refused (the position is then unchanged).
 bool setUpStart(const std::string& start) {
   if (start == "startpos") {
-    _parse_fen(sfen);
-    if (options.ownBook) rewindBook();
+    game.setUp(sfen);
+    if (options.ownBook) game.rewindBook();
     return true;
   }
-  return _parse_fen(start.c_str());
+  return game.setUp(start.c_str());
 }
 
 // Plays the move words from index from on as game moves; false at the first that is no
@@ -130,13 +128,13 @@ bool playMoveWords(const std::vector<std::string>& moves, std::size_t from) {
     int verdict = 0;
     if (moves[i].size() < sizeof text) {
       std::strcpy(text, moves[i].c_str());
-      verdict = parseMove(game, text, game.sideToMove, kNoMove, m);
+      verdict = parseMove(game.position, text, game.position.sideToMove, kNoMove, m);
     }
     if (verdict <= 0) {
       send("info string illegal move %.40s in the position command; the position stays as it was\n", moves[i].c_str());
       return false;
     }
-    doMove(m);
+    game.doMove(m);
   }
   return true;
 }
@@ -186,7 +184,7 @@ void setPosition(const std::vector<char*>& words) {
 }
 
 void newGame() {
-  searchPool.clearMemory();
+  game.threads.clearMemory();
   positionStart = "startpos";
   positionMoves.clear();
   setUpStart(positionStart);
@@ -220,14 +218,14 @@ void setOption(const std::vector<char*>& words) {
   const char* v = value.c_str();
   if (sameWord(name.c_str(), "Hash")) {
     // Both settings take effect when the next search starts.
-    searchPool.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, searchPool.hashMb())));
+    game.threads.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, game.threads.hashMb())));
   } else if (sameWord(name.c_str(), "Threads")) {
-    searchPool.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), searchPool.threads())));
+    game.threads.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), game.threads.threads())));
   } else if (sameWord(name.c_str(), "Clear Hash")) {
-    searchPool.table().clear();
+    game.threads.table().clear();
   } else if (sameWord(name.c_str(), "OwnBook")) {
     options.ownBook = sameWord(v, "true");
-    if (!options.ownBook) book = 0;
+    if (!options.ownBook) game.book.open = 0;
     setUpAfresh = true;  // the next position command sets up its game again, with or without the book
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
@@ -255,6 +253,7 @@ void printScore(char* out, std::size_t size, int score) {
 // ends a search under infinite or ponder as stop does, as no stop could be read behind it.
 class UciHost : public GameHost {
  public:
+  UciHost() : GameHost(game) {}
   bool stopRequested = false;
   bool quitRequested = false;
   bool lineWaits = false;  // a line for after the search is next in the input
@@ -287,7 +286,7 @@ class UciHost : public GameHost {
     int len = std::snprintf(line, sizeof line,
                             "info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d pv", r.depth,
                             r.seldepth, score, n, n * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1), ms,
-                            searchPool.table().fullPermille());
+                            game.threads.table().fullPermille());
     for (int i = 0; i < pvLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
       line[len++] = ' ';
       moveText(pv[i], line + len);
@@ -315,8 +314,8 @@ class UciHost : public GameHost {
     } else if (sameWord(w, "ponderhit")) {
       skipLine();
       // The predicted move was played: the engine's own clock runs from now.
-      if (pondering) {
-        pondering = 0;
+      if (game.pondering) {
+        game.pondering = 0;
         ponderHitAt = nowMs();
       }
     } else if (sameWord(w, "quit")) {
@@ -326,7 +325,7 @@ class UciHost : public GameHost {
       skipLine();  // an empty line
     } else {
       lineWaits = true;
-      if (analyzeMode || pondering) stopRequested = true;
+      if (game.analyzeMode || game.pondering) stopRequested = true;
     }
   }
 };
@@ -376,7 +375,7 @@ GoCommand readGo(const std::vector<char*>& words) {
 // Searches as the go command asks and writes exactly one bestmove; false when quit came.
 bool go(const std::vector<char*>& words) {
   GoCommand g = readGo(words);
-  int side = game.sideToMove;
+  int side = game.position.sideToMove;
   TimeBudget budget = kUnlimitedTime;
   long long overhead = options.moveOverheadMs;
   if (g.moveTime >= 0) {
@@ -386,22 +385,22 @@ bool go(const std::vector<char*>& words) {
     // With moves to the next control, one more is reckoned with, as the xboard clock does.
     budget = clockBudget(clock, g.increment[side], g.movesToGo > 0 ? g.movesToGo + 1 : kSuddenDeathMoves);
   }
-  analyzeMode = g.infinite ? 1 : 0;
-  pondering = g.ponder ? 1 : 0;
+  game.analyzeMode = g.infinite ? 1 : 0;
+  game.pondering = g.ponder ? 1 : 0;
   UciHost host;
-  MoveDecision d =
-      decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget, static_cast<NodeCount>(g.nodes), host);
+  MoveDecision d = game.decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget,
+                                   static_cast<NodeCount>(g.nodes), host);
   // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search
   // has ended by itself.
-  while ((analyzeMode || pondering) && !host.stopRequested) host.readInput();
-  analyzeMode = 0;
-  pondering = 0;
+  while ((game.analyzeMode || game.pondering) && !host.stopRequested) host.readInput();
+  game.analyzeMode = 0;
+  game.pondering = 0;
   if (host.quitRequested) return false;
 
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
   Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : kNoMove;
-  if (!isLegalRootMove(best, side)) {
-    best = firstLegalMove(side);
+  if (!game.isLegalRootMove(best, side)) {
+    best = game.firstLegalMove(side);
     reply = kNoMove;
   }
   if (!best)

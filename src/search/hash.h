@@ -5,7 +5,7 @@
 // (and above the data) in the rest. The threads read and write the words without locks; a word
 // written by two threads at once (in two halves on i386) holds its data and its key bits from
 // the same half or fails its key check, and a move from the table is checked against the
-// position before it is played (SearchThread::tableMove).
+// position before it is played (Worker::tableMove).
 #pragma once
 
 #include <atomic>

@@ -50,10 +50,10 @@ int hardwareThreads() {
   return n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : static_cast<int>(n);
 }
 
-ThreadPool::ThreadPool() : main_(std::make_unique<Worker>()) {
-  main_->table = &table_;
-  main_->shared = &shared_;
-  main_->host = &silentHost;
+ThreadPool::ThreadPool() {
+  main_.table = &table_;
+  main_.shared = &shared_;
+  main_.host = &silentHost;
 }
 
 ThreadPool::~ThreadPool() { resizeHelpers(0); }
@@ -68,7 +68,7 @@ void ThreadPool::applySettings() {
 
 void ThreadPool::clearMemory() {
   table_.clear();
-  main_->clearOrdering();
+  main_.clearOrdering();
 }
 
 void ThreadPool::resizeHelpers(int n) {
@@ -139,7 +139,7 @@ void ThreadPool::helperLoop(int i, unsigned seen) {
 
 SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& searchLimits, SearchHost& host) {
   applySettings();
-  Worker& w = *main_;
+  Worker& w = main_;
   w.pos = root;
   w.limits = searchLimits;
   w.host = &host;

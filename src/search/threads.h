@@ -47,8 +47,8 @@ class ThreadPool {
   // that a search depends only on its position and limits.
   void clearMemory();
 
-  Worker& main() { return *main_; }
-  const Worker& main() const { return *main_; }
+  Worker& main() { return main_; }
+  const Worker& main() const { return main_; }
   TranspositionTable& table() { return table_; }
   const TranspositionTable& table() const { return table_; }
   // Whether a search runs, and the depth and time the last one reached.
@@ -63,7 +63,7 @@ class ThreadPool {
   NodeCount helperNodes() const { return helperCount(false); }
   NodeCount helperQnodes() const { return helperCount(true); }
   // The nodes of both kinds of all workers.
-  NodeCount nodesSearched() const { return main_->nodes + main_->qnodes + helperNodes() + helperQnodes(); }
+  NodeCount nodesSearched() const { return main_.nodes + main_.qnodes + helperNodes() + helperQnodes(); }
 
  private:
   void resizeHelpers(int n);
@@ -74,7 +74,9 @@ class ThreadPool {
 
   TranspositionTable table_;
   SharedSearch shared_;
-  std::unique_ptr<Worker> main_;
+  // The main worker is a member, not allocated: in a pool of static storage its tables stay
+  // untouched (and zero) until a search writes them, so an idle engine holds a few MB.
+  Worker main_;
   SearchProgress progress_;
   int threadSetting_ = 1;
   int hashSetting_ = kDefaultHashMb;
