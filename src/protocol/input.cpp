@@ -179,7 +179,7 @@ void endProcess() {
     // at once keeps the runtime's stream clean-up from waiting for it.
     stopInputReader();
     std::fflush(stdout);
-    std::_Exit(0);
+    endProgramNow(0);
   }
 }
 
