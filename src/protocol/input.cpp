@@ -72,6 +72,14 @@ class ReadThread {
     lineStored.notify_one();
   }
 
+  // The thread never ends on its own but with the process: a thread that is ending just as
+  // the process ends can be killed inside the C library's thread exit under wine, holding
+  // the dynamic loader's lock. Waiting here, it is killed in a wait, as when blocked in a read.
+  [[noreturn]] void park() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) parked.wait(lock);  // never signalled
+  }
+
   void run() {
     for (;;) {
       int ch = std::fgetc(stdin);
@@ -86,7 +94,7 @@ class ReadThread {
           partialWhole = true;
         }
         store();
-        return;
+        park();
       }
       if (ch == '\r') continue;
       if (ch != '\n') {
@@ -99,7 +107,7 @@ class ReadThread {
         continue;
       }
       store();
-      if (quitFlag) return;
+      if (quitFlag) park();
     }
   }
 
@@ -112,6 +120,7 @@ class ReadThread {
   };
   std::map<int, Line> lineMap;
   std::condition_variable lineStored;
+  std::condition_variable parked;
   int linesRead = 0;   // written by the reader thread only
   int linesTaken = 0;  // written by the main thread only
   std::atomic<bool> quitFlag{false};
