@@ -81,6 +81,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "common"))
+import programs  # noqa: E402
+
 DEFAULT_TIMEOUT = 30.0
 TIME_SCALE = float(os.environ.get("QUANDREL_TIMEOUT_SCALE", "1"))
 WINE_NOISE = re.compile(r"^(wine: |it looks like wine32|multiarch needs|execute \"dpkg|apt-get install wine32)")
@@ -299,14 +302,10 @@ class Session:
         self.sync_count = 0
         self.send_buffer = []
         self.tsan_report = []
-        env = dict(os.environ)
         if os.sep in program:
             program = os.path.abspath(program)
-        cmd = [program] + args
-        self.wine = program.endswith(".exe")
-        if self.wine:
-            cmd = ["wine", program] + args
-            env.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=wineprefix)
+        self.wine = programs.is_windows(program)
+        cmd, env = programs.command(program, args, wineprefix)
         try:
             self.proc = subprocess.Popen(cmd, cwd=workdir, env=env, stdin=subprocess.PIPE,
                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
