@@ -46,22 +46,6 @@ def stream(path):
     return SHORT_CLOCK + re.sub(rb"(?m)^time[^\n]*", SHORT_CLOCK.rstrip(b"\n"), data)
 
 
-def run_checked(program, wineprefix, path):
-    """A stream that does not end is run once more: the Windows program under load has been
-    seen to hang on about one input in 500 that ends in seconds on its own (a fault of the
-    reader thread's hand-over, being mended); it is reported, and only a second hang fails.
-    The same holds for a run that something outside killed (SIGKILL), as once happened to a
-    program under wine on a heavily loaded machine."""
-    why = run_one(program, wineprefix, path)
-    killed = why and why.startswith("exit status %d " % -9)
-    if why and (why.startswith("no end") or killed) and program.endswith(".exe"):
-        again = run_one(program, wineprefix, path)
-        print("%s < %s: %s; on a second run: %s" % (os.path.basename(program), os.path.relpath(path, CORPUS), why,
-                                                    again or "ended cleanly"))
-        return again
-    return why
-
-
 def run_one(program, wineprefix, path):
     with tempfile.TemporaryDirectory(prefix="quandrel-replay-") as work:
         try:
@@ -88,7 +72,7 @@ def main():
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         for program in a.programs:
-            results = pool.map(lambda p: (p, run_checked(program, a.wineprefix, p)), files)
+            results = pool.map(lambda p: (p, run_one(program, a.wineprefix, p)), files)
             bad = [(p, why) for p, why in results if why]
             for p, why in bad:
                 print("%s < %s: %s" % (os.path.basename(program), os.path.relpath(p, CORPUS), why))
