@@ -258,6 +258,9 @@ class UciHost : public SearchHost {
   bool stopRequested = false;
   bool quitRequested = false;
   bool lineWaits = false;  // a line for after the search is next in the input
+  // A go without any limit: like infinite, nothing but a stop ends it, and none can be read
+  // behind a line that waits.
+  bool endless = false;
   Move pv[kMaxPly] = {};
   int pvLength = 0;
 
@@ -317,7 +320,7 @@ class UciHost : public SearchHost {
       skipLine();  // an empty line
     } else {
       lineWaits = true;
-      if (searchLimits.infinite || searchLimits.ponder) stopRequested = true;
+      if (searchLimits.infinite || searchLimits.ponder || endless) stopRequested = true;
     }
   }
 };
@@ -380,6 +383,7 @@ bool go(const std::vector<char*>& words) {
   searchLimits.infinite = g.infinite ? 1 : 0;
   searchLimits.ponder = g.ponder ? 1 : 0;
   UciHost host;
+  host.endless = g.depth <= 0 && g.nodes <= 0 && g.moveTime < 0 && g.time[side] < 0;
   MoveDecision d =
       decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget, static_cast<NodeCount>(g.nodes), host);
   // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search

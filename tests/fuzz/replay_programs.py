@@ -8,9 +8,8 @@ is written to the program's standard input at once (then the input is closed) in
 working directory; the program must end with exit status 0 within the time-out. A program
 ending in ".exe" runs under wine with the given prefix. In an xboard input the clock is set
 short ("time 10" first and in place of every later "time" command), so that analysis and
-thinking end within moments. A UCI input (from a folder named uci) goes in as it is: it begins
-with the "uci" line that makes the program speak UCI, and each of its searches ends at the
-latest when it reads the end of the input at a poll.
+thinking end within moments. A UCI input (from a folder named uci) begins with the "uci" line that
+makes the program speak UCI; every "go" line gets a depth of at most 3 at its end.
 """
 
 import argparse
@@ -27,6 +26,7 @@ import programs  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
 SHORT_CLOCK = b"time 10\n"
+UCI_DEPTH = 3
 TIMEOUT_S = 120 * float(os.environ.get("QUANDREL_TIMEOUT_SCALE", "1"))
 
 
@@ -42,7 +42,9 @@ def stream(path):
     with open(path, "rb") as f:
         data = f.read()
     if os.path.basename(os.path.dirname(os.path.abspath(path))) == "uci":
-        return data
+        # Every search ends within moments: a line sent during a search waits for its end (and
+        # with it the end of the input behind it), so a deep search would run to its depth.
+        return re.sub(rb"(?m)^(go\b[^\n]*)", rb"\1 depth %d" % UCI_DEPTH, data)
     return SHORT_CLOCK + re.sub(rb"(?m)^time[^\n]*", SHORT_CLOCK.rstrip(b"\n"), data)
 
 
