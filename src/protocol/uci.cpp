@@ -257,6 +257,9 @@ class UciHost : public GameHost {
   bool stopRequested = false;
   bool quitRequested = false;
   bool lineWaits = false;  // a line for after the search is next in the input
+  // A go without any limit: like infinite, nothing but a stop ends it, and none can be read
+  // behind a line that waits.
+  bool endless = false;
   Move pv[kMaxPly] = {};
   int pvLength = 0;
   std::int64_t ponderHitAt = -1;  // when a ponder hit came, until the search has learnt it
@@ -325,7 +328,7 @@ class UciHost : public GameHost {
       skipLine();  // an empty line
     } else {
       lineWaits = true;
-      if (game.analyzeMode || game.pondering) stopRequested = true;
+      if (game.analyzeMode || game.pondering || endless) stopRequested = true;
     }
   }
 };
@@ -388,6 +391,7 @@ bool go(const std::vector<char*>& words) {
   game.analyzeMode = g.infinite ? 1 : 0;
   game.pondering = g.ponder ? 1 : 0;
   UciHost host;
+  host.endless = g.depth <= 0 && g.nodes <= 0 && g.moveTime < 0 && g.time[side] < 0;
   MoveDecision d = game.decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget,
                                    static_cast<NodeCount>(g.nodes), host);
   // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search

@@ -54,20 +54,22 @@ class XboardHost : public GameHost {
 };
 
 // A line that ends the engine's turn without its move: the game the search was for is over,
-// set up anew or in force mode, or the program ends.
-bool endsTurn(const char* line) {
-  for (const char* word : {"new", "setboard", "force", "undo", "remove", "quit"})
+// set up anew or in force mode, or (when the search stopped for it) the program ends.
+bool endsTurn(const char* line, bool withQuit) {
+  for (const char* word : {"new", "setboard", "force", "undo", "remove"})
     if (std::strncmp(line, word, std::strlen(word)) == 0) return true;
-  return false;
+  return withQuit && std::strncmp(line, "quit", 4) == 0;
 }
 
-// Whether the next line (which may have stopped the search) ends the engine's turn. The end
-// of input does not: the move still comes before the program ends.
-bool turnEndedByInput() {
-  if (irbuf[0]) return endsTurn(irbuf);
+// Whether the next line ends the engine's turn, whether the search stopped for it or ended by
+// itself just before it came: the front end has moved on either way. A quit lets the move of
+// a search that ended by itself out first (the last move of a piped session), and so does the
+// end of input.
+bool turnEndedByInput(bool searchStoppedForIt) {
+  if (irbuf[0]) return endsTurn(irbuf, searchStoppedForIt);
   if (!bioskey()) return false;
   char start[kPeekChars + 1];
-  return peekLine(start, sizeof start) && endsTurn(start);
+  return peekLine(start, sizeof start) && endsTurn(start, searchStoppedForIt);
 }
 
 // The position (its key, its slot of the record and its fifty-move count) and the depth limit
@@ -139,9 +141,9 @@ int calc(int depthLimit, int clockCs) {
   if (int r = game.endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
   if (game.analyzeMode) return RESULT_DONE;
-  // A move announced after a line that ended the search for it (a search that ran to its
-  // end still plays) would be taken for one of the game that follows the line.
-  if (host.stoppedByInput && turnEndedByInput()) return RESULT_NONE;
+  // A move announced after a line that ends the turn would be taken for one of the game that
+  // follows the line.
+  if (turnEndedByInput(host.stoppedByInput)) return RESULT_NONE;
 
   Move move = d.move;
   if (!game.isLegalRootMove(move, side)) {
