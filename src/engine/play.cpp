@@ -13,7 +13,8 @@ void GameHost::refreshLimits(SearchLimits& limits) {
   limits.infinite = analyzeMode;
 }
 
-MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host) {
+MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
+                        const RootChoice& root) {
   searchPool.main().resetCounters();
   SearchLimits limits;
   limits.depth = depthLimit;
@@ -23,9 +24,10 @@ MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount node
   limits.start = host.nowMs();
   limits.ponder = pondering;
   limits.infinite = analyzeMode;
+  limits.root = root;
   if (book && !analyzeMode) {
     Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
-    if (bookMove) {
+    if (bookMove && (root.moves.size == 0 || root.moves.contains(bookMove))) {
       searchPool.main().forgetRootMove();
       std::int64_t elapsed = host.nowMs() - limits.start;
       searchPool.setFinished(0, elapsed);
