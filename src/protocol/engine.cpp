@@ -13,6 +13,7 @@
 #include "protocol/cmdline.h"
 #include "protocol/init.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/uci.h"
 #include "protocol/version.h"
 #include "protocol/xboard.h"
@@ -26,6 +27,7 @@ namespace {
 int runLaunchMode(const LaunchOptions& options) {
   if (options.threads) searchPool.setThreads(options.threads);
   if (options.hashMb) searchPool.setHashMb(options.hashMb);
+  noteCommandLineSettings(options.threads != 0, options.hashMb != 0);
   switch (options.mode) {
     case LaunchMode::Play:
       break;

@@ -12,6 +12,7 @@
 #include "protocol/command.h"
 #include "protocol/input.h"
 #include "protocol/notation.h"
+#include "protocol/options.h"
 #include "search/search.h"
 #include "search/threads.h"
 
@@ -26,12 +27,20 @@ bool firstLineWaiting = false;
 
 unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>(n); }
 
+// A score as xboard reads it: centipawns, a mate in N moves as 100000 + N, mated in N as -100000 - N.
+int xboardScore(int score) {
+  if (score >= kMate - kMaxPly) return 100000 + (kMate - score + 1) / 2;
+  if (score <= kMaxPly - kMate) return -100000 - (kMate + score) / 2;
+  return score;
+}
+
 // "depth score cs nodes pv": aligned columns in the Linux builds, single spaces in the Windows build.
 void printThinking(const IterationReport& r) {
+  int score = xboardScore(r.score);
   if constexpr (kWindows) {
-    std::printf("%d %d %d %llu ", r.depth, r.score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
+    std::printf("%d %d %d %llu ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   } else {
-    std::printf("%2d %5d %6d %9llu  ", r.depth, r.score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
+    std::printf("%2d %5d %6d %9llu  ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   }
   displaypv(r.pv, r.pvLength);
   std::printf("\n");
@@ -83,6 +92,7 @@ struct AnalysedPosition {
 
 void startGame() {
   if (!_readbook(bookFile()) && kWindows) std::printf("NO BOOK\n");
+  if (!ownBookEnabled()) book = 0;
 }
 
 int announceResult(int result) {
@@ -132,8 +142,8 @@ int calc(int depthLimit, int clockCs) {
   Bitboard checkers = game.checkersOf(side);
   int n = game.gamePly / 2;
   XboardHost host;
-  MoveDecision d =
-      decideMove(depthLimit, timeBudget(clockCs, mps, timeIncrement, game.gamePly, secondsPerMove), 0, host);
+  MoveDecision d = decideMove(depthLimit, timeBudget(clockCs, mps, timeIncrement, game.gamePly, secondsPerMove), 0,
+                              host, xboardRootChoice());
 
   if (int r = endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
@@ -230,8 +240,10 @@ bool xboardStep(int& lastResult) {
     // the front end asks for it (analyze, new, setboard).
     HashKey key = game.keyFor(game.sideToMove);
     int slot = game.gamePly & kRingMask;
-    if (!analysisDone || key != analysed.key || slot != analysed.recordSlot ||
-        game.fiftyMoveCount != analysed.fiftyMoveCount || maxDepth != analysed.depth) {
+    if (everyRootMoveExcluded()) {
+      analysisDone = 1;  // nothing to search until a move is included again
+    } else if (!analysisDone || key != analysed.key || slot != analysed.recordSlot ||
+               game.fiftyMoveCount != analysed.fiftyMoveCount || maxDepth != analysed.depth) {
       calc(maxDepth, timeLeft);
       analysisDone = !searchPool.main().stopped;
       analysed = {key, slot, game.fiftyMoveCount, maxDepth};
