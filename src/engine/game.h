@@ -90,7 +90,10 @@ class Game {
   // Thinks on the position for the side to move: the book's move when the book is open (not
   // in analysis), else the search to depthLimit within the budget and, when nodeLimit is not
   // 0, that many nodes. host receives the iterations and decides at every poll.
-  MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host);
+  // root names the root moves to choose from and the lines to report (a book move outside
+  // root.moves is not played).
+  MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
+                          const RootChoice& root = RootChoice());
   // After a search: ends pondering. When a predicted move was on the board it is taken back,
   // and the result says whether the engine is to move (0) or not (1); -1 when none was.
   int endPondering();

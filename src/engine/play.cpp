@@ -11,7 +11,8 @@ void GameHost::refreshLimits(SearchLimits& limits) {
   limits.infinite = game_.analyzeMode;
 }
 
-MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host) {
+MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
+                              const RootChoice& root) {
   threads.main().resetCounters();
   SearchLimits limits;
   limits.depth = depthLimit;
@@ -21,9 +22,10 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
   limits.start = host.nowMs();
   limits.ponder = pondering;
   limits.infinite = analyzeMode;
+  limits.root = root;
   if (book.open && !analyzeMode) {
     Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
-    if (bookMove) {
+    if (bookMove && (root.moves.size == 0 || root.moves.contains(bookMove))) {
       threads.main().forgetRootMove();
       std::int64_t elapsed = host.nowMs() - limits.start;
       threads.setFinished(0, elapsed);

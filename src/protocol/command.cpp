@@ -7,6 +7,7 @@
 #include "board/textutil.h"
 #include "engine/game.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/xboard.h"
 #include "search/threads.h"
 
@@ -77,6 +78,7 @@ int parseCommand(char* line) {
   if (startsWith(line, "xboard")) {
     std::printf("%s", kFeatures);
     std::printf("feature ping=1\n");
+    announceOptions();
     return RESULT_DONE;
   }
   if (startsWith(line, "ping") && (isSeparator(line[4]) || !line[4])) {
@@ -171,19 +173,9 @@ int parseCommand(char* line) {
     game.showThinking = 0;
     return RESULT_DONE;
   }
-  // The threads and the hash size a front end gives: taken at the next search.
-  if (startsWith(line, "cores")) {
-    int n = 0;
-    readNumber(argumentAt(line, 6), n);
-    if (n > 0) game.threads.setThreads(n);
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "memory")) {
-    int mb = 0;
-    readNumber(argumentAt(line, 7), mb);
-    if (mb > 0) game.threads.setHashMb(mb);
-    return RESULT_DONE;
-  }
+  // The engine's options, the threads and the hash size a front end gives (taken at the next
+  // search) and the root moves left out.
+  if (handleOptionCommand(line)) return RESULT_DONE;
   for (const char* word : kIgnored)
     if (startsWith(line, word)) return RESULT_DONE;
   return RESULT_NONE;

@@ -12,6 +12,7 @@
 #include "protocol/cmdline.h"
 #include "protocol/init.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/uci.h"
 #include "protocol/version.h"
 #include "protocol/xboard.h"
@@ -25,6 +26,7 @@ namespace {
 int runLaunchMode(const LaunchOptions& options) {
   if (options.threads) game.threads.setThreads(options.threads);
   if (options.hashMb) game.threads.setHashMb(options.hashMb);
+  noteCommandLineSettings(options.threads != 0, options.hashMb != 0);
   switch (options.mode) {
     case LaunchMode::Play:
       break;

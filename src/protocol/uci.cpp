@@ -1,5 +1,6 @@
 #include "protocol/uci.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +29,13 @@ char commandLine[kUciLineSize];
 
 constexpr int kDefaultMoveOverheadMs = 20;
 constexpr int kMaxMoveOverheadMs = 5000;
+constexpr std::int64_t kProgressAfterMs = 1000;  // progress lines from a second into a search on
 
 struct Options {
   bool ownBook = true;
   bool ponder = false;  // the front end may send go ponder; nothing changes here
   int moveOverheadMs = kDefaultMoveOverheadMs;
+  int multiPv = 1;  // the best lines each iteration reports
 };
 Options options;
 
@@ -200,6 +203,7 @@ void printOptions() {
   send("option name OwnBook type check default true\n");
   send("option name Move Overhead type spin default %d min 0 max %d\n", kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   send("option name Clear Hash type button\n");
+  send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
 }
 
 // Appends a word to a name or value of several words, one space between them.
@@ -231,6 +235,15 @@ void setOption(const std::vector<char*>& words) {
     options.ponder = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "Move Overhead")) {
     options.moveOverheadMs = static_cast<int>(numberOf(v, 0, kMaxMoveOverheadMs, options.moveOverheadMs));
+  } else if (sameWord(name.c_str(), "MultiPV")) {
+    long long n = numberOf(v, LLONG_MIN, LLONG_MAX, 0);
+    if (n == 0 && !(v[0] == '0' || (v[0] == '-' && v[1] == '0'))) {
+      send("info string MultiPV needs a number from 1 to %d; it stays %d\n", kMaxMultiPv, options.multiPv);
+    } else {
+      options.multiPv = static_cast<int>(n < 1 ? 1 : n > kMaxMultiPv ? kMaxMultiPv : n);
+      if (n != options.multiPv)
+        send("info string MultiPV %lld is out of range 1 to %d; set to %d\n", n, kMaxMultiPv, options.multiPv);
+    }
   }
   // Any other option is not the engine's and is passed over.
 }
@@ -263,6 +276,31 @@ class UciHost : public GameHost {
   Move pv[kMaxPly] = {};
   int pvLength = 0;
   std::int64_t ponderHitAt = -1;  // when a ponder hit came, until the search has learnt it
+  // The progress lines: from a second after the start of the search on, the root move being
+  // searched and, once a second, the nodes, speed and hash use.
+  std::int64_t searchStart = 0;
+  std::int64_t lastProgress = 0;
+
+  void rootMoveStarted(Move m, int number) override {
+    if (quitRequested) return;
+    std::int64_t now = nowMs();
+    if (now - searchStart < kProgressAfterMs) return;
+    const Worker& w = game.threads.main();
+    char text[kMoveTextSize];
+    moveText(m, text);
+    send("info depth %d currmove %s currmovenumber %d\n", w.iteration, text,
+         number < w.rootMoveCount ? number : w.rootMoveCount);
+  }
+
+  void progressLine() {
+    std::int64_t now = nowMs();
+    if (quitRequested || now - searchStart < kProgressAfterMs || now - lastProgress < kProgressAfterMs) return;
+    lastProgress = now;
+    unsigned long long n = game.threads.nodesSearched();
+    long long ms = now - searchStart;
+    send("info nodes %llu nps %llu time %lld hashfull %d\n", n, n * 1000 / static_cast<unsigned long long>(ms), ms,
+         game.threads.table().fullPermille());
+  }
 
   // A ponder hit starts the search's clock anew.
   void refreshLimits(SearchLimits& limits) override {
@@ -272,27 +310,34 @@ class UciHost : public GameHost {
   }
 
   bool stopNow(bool stopping) override {
+    progressLine();
     while (!stopRequested && !lineWaits && bioskey()) readInput();
     return stopping || stopRequested;
   }
 
   void iterationDone(const IterationReport& r) override {
-    pvLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
-    std::memcpy(pv, r.pv, sizeof(Move) * static_cast<std::size_t>(pvLength));
+    // The best line is the one played.
+    if (r.line == 1) {
+      pvLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
+      std::memcpy(pv, r.pv, sizeof(Move) * static_cast<std::size_t>(pvLength));
+    }
     // After quit nothing more is written.
     if (quitRequested) return;
     char score[32];
     printScore(score, sizeof score, r.score);
+    char rank[32] = "";
+    if (r.multiPv > 1) std::snprintf(rank, sizeof rank, " multipv %d", r.line);
     unsigned long long n = r.nodes;
     long long ms = r.elapsed > 0 ? r.elapsed : 0;
     char line[kMaxPly * kMoveTextSize + 256];
-    int len = std::snprintf(line, sizeof line,
-                            "info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d pv", r.depth,
-                            r.seldepth, score, n, n * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1), ms,
-                            game.threads.table().fullPermille());
-    for (int i = 0; i < pvLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
+    int len = std::snprintf(
+        line, sizeof line, "info depth %d seldepth %d%s score %s nodes %llu nps %llu time %lld hashfull %d pv", r.depth,
+        r.seldepth, rank, score, n, n * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1), ms,
+        game.threads.table().fullPermille());
+    int rootLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
+    for (int i = 0; i < rootLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
       line[len++] = ' ';
-      moveText(pv[i], line + len);
+      moveText(r.pv[i], line + len);
       len += static_cast<int>(std::strlen(line + len));
     }
     line[len++] = '\n';
@@ -338,7 +383,39 @@ struct GoCommand {
   long long increment[2] = {0, 0};
   long long movesToGo = 0, depth = 0, nodes = 0, moveTime = -1;
   bool infinite = false, ponder = false;
+  int mate = 0;
+  RootChoice root;  // searchmoves
 };
+
+// The words go takes (searchmoves ends before the first of them).
+bool isGoWord(const char* w) {
+  for (const char* word : {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes", "movetime", "infinite",
+                           "ponder", "mate", "searchmoves"})
+    if (sameWord(w, word)) return true;
+  return false;
+}
+
+// The moves after searchmoves that are legal in the game's position; the others are named in
+// an info string and passed over.
+std::size_t readSearchMoves(const std::vector<char*>& words, std::size_t i, MoveList& moves) {
+  bool named = false;
+  for (; i < words.size() && !isGoWord(words[i]); i++) {
+    named = true;
+    char text[16];
+    Move m;
+    int verdict = 0;
+    if (std::strlen(words[i]) < sizeof text) {
+      std::strcpy(text, words[i]);
+      verdict = parseMove(game.position, text, game.position.sideToMove, kNoMove, m);
+    }
+    if (verdict <= 0)
+      send("info string searchmoves: %.40s is no legal move here; passed over\n", words[i]);
+    else if (!moves.contains(m) && moves.size < kMaxMoves)
+      moves.moves[moves.size++] = m;
+  }
+  if (named && moves.size == 0) send("info string searchmoves: no legal move given; every move is searched\n");
+  return i;
+}
 
 GoCommand readGo(const std::vector<char*>& words) {
   GoCommand g;
@@ -371,6 +448,11 @@ GoCommand readGo(const std::vector<char*>& words) {
       g.infinite = true;
     else if (sameWord(w, "ponder"))
       g.ponder = true;
+    else if (sameWord(w, "mate")) {
+      g.mate = static_cast<int>(take(0, kMaxPly / 2, 0));
+      if (g.mate <= 0) send("info string go mate needs a number of moves from 1 to %d; passed over\n", kMaxPly / 2);
+    } else if (sameWord(w, "searchmoves"))
+      i = readSearchMoves(words, i + 1, g.root.moves) - 1;
   }
   return g;
 }
@@ -392,8 +474,12 @@ bool go(const std::vector<char*>& words) {
   game.pondering = g.ponder ? 1 : 0;
   UciHost host;
   host.endless = g.depth <= 0 && g.nodes <= 0 && g.moveTime < 0 && g.time[side] < 0;
+  host.searchStart = host.nowMs();
+  g.root.multiPv = options.multiPv;
+  g.root.mate = g.mate;
   MoveDecision d = game.decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget,
-                                   static_cast<NodeCount>(g.nodes), host);
+                                   static_cast<NodeCount>(g.nodes), host, g.root);
+  if (d.fromBook && !host.quitRequested) send("info string book move %s\n", moveWord(d.move).c_str());
   // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search
   // has ended by itself.
   while ((game.analyzeMode || game.pondering) && !host.stopRequested) host.readInput();

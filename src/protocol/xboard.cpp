@@ -10,6 +10,7 @@
 #include "protocol/command.h"
 #include "protocol/input.h"
 #include "protocol/notation.h"
+#include "protocol/options.h"
 #include "search/search.h"
 #include "search/threads.h"
 
@@ -24,12 +25,20 @@ bool firstLineWaiting = false;
 
 unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>(n); }
 
+// A score as xboard reads it: centipawns, a mate in N moves as 100000 + N, mated in N as -100000 - N.
+int xboardScore(int score) {
+  if (score >= kMate - kMaxPly) return 100000 + (kMate - score + 1) / 2;
+  if (score <= kMaxPly - kMate) return -100000 - (kMate + score) / 2;
+  return score;
+}
+
 // "depth score cs nodes pv": aligned columns in the Linux builds, single spaces in the Windows build.
 void printThinking(const IterationReport& r) {
+  int score = xboardScore(r.score);
   if constexpr (kWindows) {
-    std::printf("%d %d %d %llu ", r.depth, r.score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
+    std::printf("%d %d %d %llu ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   } else {
-    std::printf("%2d %5d %6d %9llu  ", r.depth, r.score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
+    std::printf("%2d %5d %6d %9llu  ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   }
   displaypv(r.pv, r.pvLength);
   std::printf("\n");
@@ -84,6 +93,7 @@ struct AnalysedPosition {
 
 void startGame() {
   if (!game.readBook(bookFile()) && kWindows) std::printf("NO BOOK\n");
+  if (!ownBookEnabled()) game.book.open = 0;
 }
 
 int announceResult(int result) {
@@ -136,7 +146,7 @@ int calc(int depthLimit, int clockCs) {
   MoveDecision d = game.decideMove(depthLimit,
                                    timeBudget(clockCs, game.clock.movesPerSession, game.clock.increment,
                                               game.position.gamePly, game.clock.secondsPerMove),
-                                   0, host);
+                                   0, host, xboardRootChoice());
 
   if (int r = game.endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
@@ -233,8 +243,10 @@ bool xboardStep(int& lastResult) {
     // the front end asks for it (analyze, new, setboard).
     HashKey key = game.position.keyFor(game.position.sideToMove);
     int slot = game.position.gamePly & kRingMask;
-    if (!game.analysisDone || key != analysed.key || slot != analysed.recordSlot ||
-        game.position.fiftyMoveCount != analysed.fiftyMoveCount || game.clock.maxDepth != analysed.depth) {
+    if (everyRootMoveExcluded()) {
+      game.analysisDone = 1;  // nothing to search until a move is included again
+    } else if (!game.analysisDone || key != analysed.key || slot != analysed.recordSlot ||
+               game.position.fiftyMoveCount != analysed.fiftyMoveCount || game.clock.maxDepth != analysed.depth) {
       calc(game.clock.maxDepth, game.clock.timeLeft);
       game.analysisDone = !game.threads.main().stopped;
       analysed = {key, slot, game.position.fiftyMoveCount, game.clock.maxDepth};

@@ -246,9 +246,13 @@ int Worker::search(Bitboard checkers, int side, int depth, int ply, int alpha, i
       if (move == skip) continue;
     }
 
-    if (ply == 0 && !helper) {
-      rootMovesStarted++;
-      rootMoveCurrent = move;
+    if (ply == 0) {
+      if (rootFilter && skipsAtRoot(move)) continue;
+      if (!helper) {
+        rootMovesStarted++;
+        rootMoveCurrent = move;
+        host->rootMoveStarted(move, rootMovesStarted);
+      }
     }
     pos.makeMove(move, side);
     int s = searchMove(move, side, depth, ply, best, beta, pvNode, isFirst, i);

@@ -51,6 +51,27 @@ class Worker {
   int rootMoveCount;
   int rootMovesStarted;
   Move rootMoveCurrent;
+  // The root moves the search leaves out: rootRestricted when limits.root lists the moves it
+  // may play, and the first rootSkipCount moves of rootSkip (the lines an iteration has found
+  // already, when it reports several). rootFilter is set when either applies.
+  bool rootFilter = false;
+  bool rootRestricted = false;
+  int rootSkipCount = 0;
+  Move rootSkip[kMaxMultiPv];
+  bool skipsAtRoot(Move m) const {
+    if (rootRestricted && !limits.root.moves.contains(m)) return true;
+    for (int k = 0; k < rootSkipCount; k++)
+      if (rootSkip[k] == m) return true;
+    return false;
+  }
+  // The lines of the main worker's last iteration when it reports several, best first.
+  struct RootLine {
+    int score;
+    int length;
+    Move pv[kMaxPly];
+  };
+  RootLine rootLines[kMaxMultiPv];
+  int rootLineCount = 0;
   bool helper = false;  // a helper: it stops with the main worker's search and reports nothing
   std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
