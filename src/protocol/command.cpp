@@ -78,6 +78,9 @@ int parseCommand(char* line) {
   if (startsWith(line, "xboard")) {
     std::printf("%s", kFeatures);
     std::printf("feature ping=1\n");
+    std::printf(searchPool.searchMode() == SearchMode::Strong
+                    ? "feature option=\"Search -combo Classic /// *Strong\"\n"
+                    : "feature option=\"Search -combo *Classic /// Strong\"\n");
     return RESULT_DONE;
   }
   if (startsWith(line, "ping") && (isSeparator(line[4]) || !line[4])) {
@@ -183,6 +186,13 @@ int parseCommand(char* line) {
     int mb = 0;
     readNumber(argumentAt(line, 7), mb);
     if (mb > 0) searchPool.setHashMb(mb);
+    return RESULT_DONE;
+  }
+  // option NAME=VALUE: the search, from the next search on (another value or option changes nothing).
+  if (startsWith(line, "option ")) {
+    const char* p = line + 7;
+    if (!std::strcmp(p, "Search=Strong")) searchPool.setSearchMode(SearchMode::Strong);
+    if (!std::strcmp(p, "Search=Classic")) searchPool.setSearchMode(SearchMode::Classic);
     return RESULT_DONE;
   }
   for (const char* word : kIgnored)

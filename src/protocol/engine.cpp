@@ -26,6 +26,7 @@ namespace {
 int runLaunchMode(const LaunchOptions& options) {
   if (options.threads) searchPool.setThreads(options.threads);
   if (options.hashMb) searchPool.setHashMb(options.hashMb);
+  searchPool.setSearchMode(options.search);
   switch (options.mode) {
     case LaunchMode::Play:
       break;

@@ -202,6 +202,8 @@ void printOptions() {
   send("option name OwnBook type check default true\n");
   send("option name Move Overhead type spin default %d min 0 max %d\n", kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   send("option name Clear Hash type button\n");
+  send("option name Search type combo default %s var Classic var Strong\n",
+       searchPool.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
 }
 
 // Appends a word to a name or value of several words, one space between them.
@@ -223,6 +225,12 @@ void setOption(const std::vector<char*>& words) {
     searchPool.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, searchPool.hashMb())));
   } else if (sameWord(name.c_str(), "Threads")) {
     searchPool.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), searchPool.threads())));
+  } else if (sameWord(name.c_str(), "Search")) {
+    // From the next search on; a value that is neither leaves the setting.
+    if (sameWord(v, "Strong"))
+      searchPool.setSearchMode(SearchMode::Strong);
+    else if (sameWord(v, "Classic"))
+      searchPool.setSearchMode(SearchMode::Classic);
   } else if (sameWord(name.c_str(), "Clear Hash")) {
     searchPool.table().clear();
   } else if (sameWord(name.c_str(), "OwnBook")) {

@@ -21,6 +21,7 @@ void prepareHelper(Worker& t, const Position& root) {
   t.pvLength[0] = 0;
   t.pvTable[0][0] = kNoMove;
   for (Move& k : t.killer) k = kNoMove;
+  for (Move& k : t.killer2) k = kNoMove;
   for (int& h : t.history) h = 0;
   for (int& s : t.rootScore) s = 0;
 }
@@ -64,6 +65,13 @@ void ThreadPool::setHashMb(int mb) { hashSetting_ = std::clamp(mb, kMinHashMb, k
 void ThreadPool::applySettings() {
   table_.resize(hashSetting_);
   resizeHelpers(threadSetting_ - 1);
+  if (modeSetting_ != mode_) {
+    mode_ = modeSetting_;
+    table_.clear();
+  }
+  const SearchParams& params = paramsFor(mode_);
+  main_->params = params;
+  for (auto& h : helpers_) h->params = params;
 }
 
 void ThreadPool::clearMemory() {
