@@ -64,6 +64,10 @@ struct SearchParams {
   bool historyAges = false;
   // Move ordering: captures by the exchange, victim and attacker, and two killers.
   bool exchangeOrdering = false;
+  // Aspiration: from iteration aspirationDepth on, the root is searched in a window of this
+  // half width around the last score, widened (doubled) on the side that fails (0: off).
+  int aspirationWindow = 0;
+  int aspirationDepth = 5;
 };
 
 // The two sets a user chooses between.
@@ -83,6 +87,7 @@ constexpr SearchParams strongParams() {
   p.mateDistance = true;
   p.historyAges = true;
   p.exchangeOrdering = true;
+  p.aspirationWindow = 25;
   return p;
 }
 inline constexpr SearchParams kStrongParams = strongParams();
