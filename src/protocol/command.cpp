@@ -190,9 +190,12 @@ int parseCommand(char* line) {
   }
   // option NAME=VALUE: the search, from the next search on (another value or option changes nothing).
   if (startsWith(line, "option ")) {
+    Word w;
     const char* p = line + 7;
-    if (!std::strcmp(p, "Search=Strong")) searchPool.setSearchMode(SearchMode::Strong);
-    if (!std::strcmp(p, "Search=Classic")) searchPool.setSearchMode(SearchMode::Classic);
+    if (nextWord(p, w)) {
+      if (!std::strcmp(w.text, "Search=Strong")) searchPool.setSearchMode(SearchMode::Strong);
+      if (!std::strcmp(w.text, "Search=Classic")) searchPool.setSearchMode(SearchMode::Classic);
+    }
     return RESULT_DONE;
   }
   for (const char* word : kIgnored)

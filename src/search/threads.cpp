@@ -87,7 +87,7 @@ void ThreadPool::applySettings() {
   resizeHelpers(threadSetting_ - 1);
   if (modeSetting_ != mode_) {
     mode_ = modeSetting_;
-    table_.clear();
+    clearMemory();  // the table's entries and the history counts mean other things in the other mode
   }
   const SearchParams& params = paramsFor(mode_);
   main_->params = params;

@@ -37,7 +37,7 @@ class ThreadPool {
   void setHashMb(int mb);  // clamped to kMinHashMb..kMaxHashMb
   int hashMb() const { return hashSetting_; }
   // Classic or strong: the parameter set of every worker. A change clears the table, whose
-  // entries the two searches read differently.
+  // entries the two searches read differently, and the killers and history.
   void setSearchMode(SearchMode mode) { modeSetting_ = mode; }
   SearchMode searchMode() const { return modeSetting_; }
   // At the start of a search: the table and the helper threads as the settings ask (a resized
