@@ -58,6 +58,18 @@ TEST(StrongSearch, FindsShortMatesAtTheirDistance) {
   }
 }
 
+// A longer mate goes through many table entries stored at one ply and read at another: the
+// score found is a mate, and never one shorter than the shortest there is (mate in 8 here).
+TEST(StrongSearch, LongerMateIsNeverShorterThanPossible) {
+  ThreadPool pool;
+  pool.setSearchMode(SearchMode::Strong);
+  Position pos;
+  ASSERT_TRUE(setBoardFromFen(pos, "8/8/8/8/3k4/8/8/KQ6 w - - 0 1"));
+  SearchOutcome r = searchDepth(pool, pos, 14);
+  EXPECT_GE(r.score, kMate - kMaxPly);
+  EXPECT_LE(r.score, kMate - 15);
+}
+
 // A game against itself from the start: every move the strong search chooses is legal.
 TEST(StrongSearch, PlaysLegalMovesThroughAGame) {
   ThreadPool pool;
