@@ -27,6 +27,7 @@ int runLaunchMode(const LaunchOptions& options) {
   if (options.threads) game.threads.setThreads(options.threads);
   if (options.hashMb) game.threads.setHashMb(options.hashMb);
   noteCommandLineSettings(options.threads != 0, options.hashMb != 0);
+  game.threads.setSearchMode(options.search);
   switch (options.mode) {
     case LaunchMode::Play:
       break;

@@ -112,6 +112,16 @@ void option(const char* line) {
       settings.ownBook = v != 0;
       if (!settings.ownBook) game.book.open = 0;  // a book the game follows now is closed at once
     }
+  } else if (std::strcmp(name, "Search") == 0) {
+    // From the next search on.
+    if (std::strcmp(value, "Strong") == 0) {
+      game.threads.setSearchMode(SearchMode::Strong);
+    } else if (std::strcmp(value, "Classic") == 0) {
+      game.threads.setSearchMode(SearchMode::Classic);
+    } else {
+      std::printf("tellusererror Option Search: %.40s is neither Classic nor Strong\n", value);
+      return;
+    }
   } else if (std::strcmp(name, "Book File") == 0) {
     // The file is read at the next new game.
     if (!setBookFile(value)) std::printf("tellusererror Cannot read the book file '%.200s'\n", value);
@@ -173,9 +183,11 @@ void noteCommandLineSettings(bool threads, bool hash) {
 void announceOptions() {
   std::printf(
       "feature option=\"Threads -spin %d 1 %d\" option=\"Hash -spin %d %d %d\" option=\"MultiPV -spin %d 1 %d\" "
-      "option=\"OwnBook -check %d\" option=\"Book File -file %s\" smp=1 memory=1%s\n",
+      "option=\"OwnBook -check %d\" option=\"Book File -file %s\" option=\"Search -combo %s\" smp=1 memory=1%s\n",
       game.threads.threads(), kMaxThreads, game.threads.hashMb(), kMinHashMb, kMaxHashMb, settings.multiPv, kMaxMultiPv,
-      settings.ownBook ? 1 : 0, bookFile(), kWindows ? "" : " exclude=1");
+      settings.ownBook ? 1 : 0, bookFile(),
+      game.threads.searchMode() == SearchMode::Strong ? "Classic /// *Strong" : "*Classic /// Strong",
+      kWindows ? "" : " exclude=1");
 }
 
 bool handleOptionCommand(const char* line) {

@@ -204,6 +204,8 @@ void printOptions() {
   send("option name Move Overhead type spin default %d min 0 max %d\n", kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   send("option name Clear Hash type button\n");
   send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
+  send("option name Search type combo default %s var Classic var Strong\n",
+       game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
 }
 
 // Appends a word to a name or value of several words, one space between them.
@@ -225,6 +227,12 @@ void setOption(const std::vector<char*>& words) {
     game.threads.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, game.threads.hashMb())));
   } else if (sameWord(name.c_str(), "Threads")) {
     game.threads.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), game.threads.threads())));
+  } else if (sameWord(name.c_str(), "Search")) {
+    // From the next search on; a value that is neither leaves the setting.
+    if (sameWord(v, "Strong"))
+      game.threads.setSearchMode(SearchMode::Strong);
+    else if (sameWord(v, "Classic"))
+      game.threads.setSearchMode(SearchMode::Classic);
   } else if (sameWord(name.c_str(), "Clear Hash")) {
     game.threads.table().clear();
   } else if (sameWord(name.c_str(), "OwnBook")) {

@@ -24,6 +24,7 @@ void prepareHelper(Worker& t, const Position& root, const Worker& main) {
   t.pvLength[0] = 0;
   t.pvTable[0][0] = kNoMove;
   for (Move& k : t.killer) k = kNoMove;
+  for (Move& k : t.killer2) k = kNoMove;
   for (int& h : t.history) h = 0;
   for (int& s : t.rootScore) s = 0;
 }
@@ -46,6 +47,26 @@ void helperSearch(Worker& t, int index, int depthLimit) {
   t.shownNodes.store(t.nodes, std::memory_order_relaxed);
   t.shownQnodes.store(t.qnodes, std::memory_order_relaxed);
 }
+// One iteration of the main worker: the full window, or with aspiration a window around the
+// last score that widens on the side that fails until the score lies inside it.
+int searchRoot(Worker& w, Bitboard checkers, int side, int it) {
+  const SearchParams& p = w.params;
+  int last = w.rootScore[it - 1];
+  if (!p.aspirationWindow || it < p.aspirationDepth || last >= 1000 || last <= -1000)
+    return w.search(checkers, side, it, 0, -kMate, kMate, true, false);
+  int below = p.aspirationWindow, above = p.aspirationWindow;
+  for (;;) {
+    int alpha = std::max(last - below, -kMate), beta = std::min(last + above, kMate);
+    int score = w.search(checkers, side, it, 0, alpha, beta, true, false);
+    if (w.stopped) return score;
+    if (score <= alpha && alpha > -kMate)
+      below *= 2;
+    else if (score >= beta && beta < kMate)
+      above *= 2;
+    else
+      return score;
+  }
+}
 }  // namespace
 
 int hardwareThreads() {
@@ -67,6 +88,13 @@ void ThreadPool::setHashMb(int mb) { hashSetting_ = std::clamp(mb, kMinHashMb, k
 void ThreadPool::applySettings() {
   table_.resize(hashSetting_);
   resizeHelpers(threadSetting_ - 1);
+  if (modeSetting_ != mode_) {
+    mode_ = modeSetting_;
+    clearMemory();  // the table's entries and the history counts mean other things in the other mode
+  }
+  const SearchParams& params = paramsFor(mode_);
+  main_.params = params;
+  for (auto& h : helpers_) h->params = params;
 }
 
 void ThreadPool::clearMemory() {
@@ -213,7 +241,7 @@ SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& search
   for (w.iteration = 1; w.iteration <= limit; w.iteration++) {
     int it = w.iteration;
     w.rootScoreFell = 0;
-    w.rootScore[it] = w.search(checkers, side, it, 0, -kMate, kMate, true, false);
+    w.rootScore[it] = searchRoot(w, checkers, side, it);
     elapsed = host.nowMs() - limits.start;
     // Stopped before any root move was searched: the last complete iteration stands.
     if (w.stopped && w.pvLength[0] == 0) {

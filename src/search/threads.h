@@ -36,6 +36,10 @@ class ThreadPool {
   int threads() const { return threadSetting_; }
   void setHashMb(int mb);  // clamped to kMinHashMb..kMaxHashMb
   int hashMb() const { return hashSetting_; }
+  // Classic or strong: the parameter set of every worker. A change clears the table, whose
+  // entries the two searches read differently, and the killers and history.
+  void setSearchMode(SearchMode mode) { modeSetting_ = mode; }
+  SearchMode searchMode() const { return modeSetting_; }
   // At the start of a search: the table and the helper threads as the settings ask (a resized
   // table starts empty). Nothing is allocated while a search runs.
   void applySettings();
@@ -80,6 +84,8 @@ class ThreadPool {
   SearchProgress progress_;
   int threadSetting_ = 1;
   int hashSetting_ = kDefaultHashMb;
+  SearchMode modeSetting_ = SearchMode::Classic;
+  SearchMode mode_ = SearchMode::Classic;  // the mode the workers search with
   // The helpers and the hand-over from the main worker. A helper waits for a new generation,
   // searches, and counts itself out of running when it is done.
   std::vector<std::unique_ptr<Worker>> helpers_;

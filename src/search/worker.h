@@ -35,6 +35,7 @@ class Worker {
   Move pvTable[kMaxPly][kMaxPly];      // row ply holds the best line found from that ply
   int pvLength[kMaxPly];               // the row's line ends before this index
   Move killer[kKillerSlots];
+  Move killer2[kKillerSlots];  // the strong search's second killer (the one killer before it)
   int history[kHistorySize];
   NodeCount nodes;         // main search nodes
   NodeCount qnodes;        // quiescence nodes
@@ -108,11 +109,14 @@ class Worker {
  private:
   // The steps of a node of the main search (search/search.cpp).
   bool probeTable(HashKey tableKey, int alpha, int beta, int& estimate, bool& nullAllowed, int& result);
+  bool probeBounds(HashKey key, int depth, int ply, int alpha, int beta, bool pvNode, bool& nullAllowed, int& result);
+  void storeLower(HashKey tableKey, int depth, int ply, int score);
   bool nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed,
                     int estimate, HashKey tableKey);
   Move firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key);
-  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index);
-  void recordCutoff(Move move, int ply, int score, HashKey tableKey);
+  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index,
+                 bool inCheck);
+  void recordCutoff(Move move, int depth, int ply, int score, HashKey tableKey);
   void recordPvMove(Move move, int ply, int score);
   // Called after counting a node of either kind.
   void pollNode() {
