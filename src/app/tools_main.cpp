@@ -7,7 +7,6 @@
 #include "app/flavour.h"
 #include "board/fen.h"
 #include "board/notation.h"
-#include "engine/game.h"
 #include "eval/eval.h"
 #include "protocol/benchmark.h"
 #include "protocol/init.h"
@@ -96,8 +95,11 @@ int runBenchCommand(int argc, char** argv) {
       return usage("bench: depth must be a number from 1 to 63");
     }
   }
-  game.threads.setSearchMode(mode);
-  printBench(depth);
+  // In static storage, the pool's tables stay untouched (and take no memory) until a search
+  // writes them.
+  static ThreadPool threads;
+  threads.setSearchMode(mode);
+  printBench(threads, depth);
   return 0;
 }
 

@@ -5,8 +5,6 @@
 
 namespace quandrel {
 
-Game game;
-
 int drawResult(Draw d) {
   switch (d) {
     case Draw::Repetition:
@@ -20,18 +18,26 @@ int drawResult(Draw d) {
   }
 }
 
-int Game::doMove(Move m) {
+void Game::recordGameMove(Move m) {
   position.recordMove(m);
   if (book.open) bookEliminate(m);
-  HashKey key = position.keyFor(position.sideToMove);
   // The search's move ordering follows the game: its killers move one ply towards the root.
   threads.main().ageOrdering();
+}
+
+int Game::doMove(Move m) {
+  recordGameMove(m);
+  HashKey key = position.keyFor(position.sideToMove);
   Bitboard checkers = position.checkersOf(position.sideToMove);
   MoveList legal;
   position.generateMoves(checkers, position.sideToMove, legal);
-  if (pondering) return legal.size == 0 ? 1 : 0;
   if (legal.size) return drawResult(position.isDraw(key, 2));
   return checkers ? RESULT_WHITE_MATED + position.sideToMove : RESULT_STALEMATE;
+}
+
+bool Game::doPredictedMove(Move m) {
+  recordGameMove(m);
+  return firstLegalMove(position.sideToMove) != kNoMove;
 }
 
 bool Game::setUp(const char* fen) {

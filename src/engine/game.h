@@ -1,5 +1,5 @@
-// The game: its position and record, the book, the clock settings, the engine's side and the
-// modes of play, and the searches that think for it. Every move of the game is made here, the
+// The game: its position and record, the book, the clock settings, the engine's side, and the
+// searches that think for it. Every move of the game is made here, the
 // end of the game is detected (as a result code, whose text the protocol writes), positions
 // are set up and moves taken back, and the engine's moves are chosen.
 #pragma once
@@ -60,24 +60,19 @@ class Game {
   Book book;
   ClockSettings clock;
   ThreadPool threads;   // the searches that think for the game
-  int engineSide = -1;  // -1: force mode
-  int ponderEnabled = 0;
-  // Pondering (thinking on the opponent's time) and analysis (thinking without a clock). A
-  // command read during the search may change them; the search learns it from its host.
-  int pondering = 0;
-  Move ponderMove;  // the opponent's predicted move, made on the board while pondering
-  int analyzeMode = 0;
-  int analysisDone = 0;  // 0 after analyze, new and setboard: the position is analysed afresh
-  int showThinking = 1;
+  int engineSide = -1;  // the side the engine plays; -1 for neither (force mode)
   // How a move text that cannot be played is reported (the protocol in use sets it; nothing
   // when unset): parsed is -1 for a text that is no move notation, 0 for one that fits no
   // legal move.
   void (*reportUnplayableMove)(const char* text, int parsed) = nullptr;
 
   // Plays m as a game move: records it, follows it in the book and ages the search's move
-  // ordering. Returns the result the move leads to (RESULT_DONE while the game goes on). While
-  // pondering the result is 1 when the predicted move leaves no legal move, else 0.
+  // ordering. Returns the result the move leads to (RESULT_DONE while the game goes on).
   int doMove(Move m);
+  // Plays the opponent's predicted move m for pondering: as doMove, but the result is only
+  // whether the side to move then has a legal move (no draw is looked for: the move is taken
+  // back when the search ends).
+  bool doPredictedMove(Move m);
   // Sets up the position the text describes (see setBoardFromFen); a set-up position is never
   // played from the book. False, with the position unchanged, for a text that is refused.
   bool setUp(const char* fen);
@@ -89,17 +84,12 @@ class Game {
 
   // Thinks on the position for the side to move: the book's move when the book is open (not
   // in analysis), else the search to depthLimit within the budget and, when nodeLimit is not
-  // 0, that many nodes. host receives the iterations and decides at every poll.
+  // 0, that many nodes. host receives the iterations and decides at every poll; it tells
+  // whether the search ponders or analyses (refreshLimits), before the search and during it.
   // root names the root moves to choose from and the lines to report (a book move outside
   // root.moves is not played).
   MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
                           const RootChoice& root = RootChoice());
-  // After a search: ends pondering. When a predicted move was on the board it is taken back,
-  // and the result says whether the engine is to move (0) or not (1); -1 when none was.
-  int endPondering();
-  // Starts pondering: makes the predicted reply from the principal variation. 0 when the engine
-  // ponders now, -1 when there is no move to ponder on (or it would end the game).
-  int startPondering();
   // Whether m is a legal move of side in the game's position.
   bool isLegalRootMove(Move m, int side) const;
   // The first legal move of side in the generator's order (none when there is none).
@@ -120,22 +110,9 @@ class Game {
   Move bookChoice(unsigned seed);
 
  private:
+  // Records m, follows it in the book and ages the search's move ordering.
+  void recordGameMove(Move m);
   void readMovetext(const char* line, int g);
 };
-
-// A host that brings the search's ponder and infinite limits up to date with the game's
-// pondering and analysis modes, which commands read during the search change.
-class GameHost : public SearchHost {
- public:
-  explicit GameHost(const Game& game) : game_(game) {}
-  void refreshLimits(SearchLimits& limits) override;
-
- private:
-  const Game& game_;
-};
-
-// The engine's game, which the protocols play. It stays one object of the program until each
-// protocol session holds a game of its own.
-extern Game game;
 
 }  // namespace quandrel

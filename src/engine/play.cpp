@@ -6,11 +6,6 @@
 
 namespace quandrel {
 
-void GameHost::refreshLimits(SearchLimits& limits) {
-  limits.ponder = game_.pondering;
-  limits.infinite = game_.analyzeMode;
-}
-
 MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
                               const RootChoice& root) {
   threads.main().resetCounters();
@@ -20,10 +15,9 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
   limits.hard = budget.maxtime;
   limits.nodes = nodeLimit;
   limits.start = host.nowMs();
-  limits.ponder = pondering;
-  limits.infinite = analyzeMode;
+  host.refreshLimits(limits);  // pondering or analysing, as the protocol's modes are
   limits.root = root;
-  if (book.open && !analyzeMode) {
+  if (book.open && !limits.infinite) {
     Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
     if (bookMove && (root.moves.size == 0 || root.moves.contains(bookMove))) {
       threads.main().forgetRootMove();
@@ -36,30 +30,9 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
   return {s.best, false, s.depth, s.score, s.elapsed};
 }
 
-int Game::endPondering() {
-  pondering = 0;
-  if (!ponderMove) return -1;
-  position.undoMove();
-  ponderMove = kNoMove;
-  return engineSide != position.sideToMove ? 1 : 0;
-}
-
 Move Game::legalPvMove(int side, int i) const {
   Move m = threads.main().pvTable[0][i];
   return m && isLegalRootMove(m, side) ? m : kNoMove;
-}
-
-int Game::startPondering() {
-  ponderMove = legalPvMove(position.sideToMove, 1);
-  if (ponderMove) {
-    pondering = 1;
-    if (doMove(ponderMove)) {
-      pondering = 0;
-      position.undoMove();
-      ponderMove = kNoMove;
-    }
-  }
-  return pondering ? 0 : -1;
 }
 
 bool Game::isLegalRootMove(Move m, int side) const {

@@ -1,5 +1,4 @@
-#include "protocol/command.h"
-
+// The xboard commands: one table from the command word to its handler, searched in order.
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +6,6 @@
 #include "board/textutil.h"
 #include "engine/game.h"
 #include "protocol/input.h"
-#include "protocol/options.h"
 #include "protocol/xboard.h"
 #include "search/threads.h"
 
@@ -49,10 +47,169 @@ void readNumber(const char* p, int& v) {
   readInt(p, v);
 }
 
+// How a table entry's word must begin the line: as a prefix of whatever follows (the way
+// xboard's commands were always read, so "newgame" is new), or as a whole word.
+enum class Match { Prefix, Word };
+}  // namespace
+
+struct XboardSession::CommandEntry {
+  const char* word;
+  Match match;
+  bool analysis;  // a command of the analysis mode, which the Windows build does not have
+  int (*run)(XboardSession& s, char* line);
+};
+
+// In the order the line is matched against them: an earlier word that begins a later one wins.
+const XboardSession::CommandEntry XboardSession::kCommands[] = {
+    {"xboard", Match::Prefix, false,
+     [](XboardSession& s, char*) {
+       std::printf("%s", kFeatures);
+       std::printf("feature ping=1\n");
+       s.announceOptions();
+       return int{RESULT_DONE};
+     }},
+    {"ping", Match::Word, false, [](XboardSession& s, char* line) { return s.ping(line); }},
+    {"quit", Match::Prefix, false, [](XboardSession&, char*) { return int{RESULT_QUIT}; }},
+    {"new", Match::Prefix, false, [](XboardSession& s, char* line) { return s.newGame(line); }},
+    {"remove", Match::Prefix, false, [](XboardSession&, char*) { return int{RESULT_TAKEBACK}; }},
+    {"force", Match::Prefix, false,
+     [](XboardSession& s, char*) {
+       s.game.engineSide = -1;
+       return int{RESULT_DONE};
+     }},
+    {"go", Match::Prefix, false, [](XboardSession& s, char* line) { return s.go(line); }},
+    {"setboard", Match::Prefix, false, [](XboardSession& s, char* line) { return s.setboard(line); }},
+    {"analyze", Match::Prefix, true, [](XboardSession& s, char* line) { return s.analyze(line); }},
+    {".", Match::Prefix, true, [](XboardSession& s, char* line) { return s.status(line); }},
+    {"exit", Match::Prefix, true,
+     [](XboardSession& s, char*) {
+       s.analyzeMode = 0;
+       return int{RESULT_DONE};
+     }},
+    {"undo", Match::Prefix, false,
+     [](XboardSession& s, char*) {
+       s.game.takeBack(1);
+       return int{RESULT_DONE};
+     }},
+    {"easy", Match::Prefix, false,
+     [](XboardSession& s, char*) {
+       s.ponderEnabled = 0;
+       return int{RESULT_DONE};
+     }},
+    {"hard", Match::Prefix, false,
+     [](XboardSession& s, char*) {
+       s.ponderEnabled = 1;
+       return int{RESULT_DONE};
+     }},
+    {"sd", Match::Prefix, false, [](XboardSession& s, char* line) { return s.sd(line); }},
+    {"time", Match::Prefix, false,
+     [](XboardSession& s, char* line) {
+       readNumber(argumentAt(line, 5), s.game.clock.timeLeft);
+       return int{RESULT_DONE};
+     }},
+    {"level", Match::Prefix, false, [](XboardSession& s, char* line) { return s.level(line); }},
+    {"st", Match::Word, false,
+     [](XboardSession& s, char* line) {
+       readNumber(argumentAt(line, 3), s.game.clock.secondsPerMove);
+       return int{RESULT_DONE};
+     }},
+    {"post", Match::Prefix, false,
+     [](XboardSession& s, char*) {
+       s.showThinking = 1;
+       return int{RESULT_DONE};
+     }},
+    {"nopost", Match::Prefix, false,
+     [](XboardSession& s, char*) {
+       s.showThinking = 0;
+       return int{RESULT_DONE};
+     }},
+};
+
+int XboardSession::parseCommand(char* line) {
+  for (const CommandEntry& c : kCommands) {
+    if (c.analysis && kWindows) continue;
+    std::size_t n = std::strlen(c.word);
+    if (std::strncmp(line, c.word, n) != 0) continue;
+    if (c.match == Match::Word && !isSeparator(line[n]) && line[n]) continue;
+    return c.run(*this, line);
+  }
+  // The engine's options, the threads and the hash size a front end gives (taken at the next
+  // search) and the root moves left out.
+  if (handleOptionCommand(line)) return RESULT_DONE;
+  for (const char* word : kIgnored)
+    if (startsWith(line, word)) return RESULT_DONE;
+  return RESULT_NONE;
+}
+
+int XboardSession::analysisInput() {
+  readLine(pendingLine_);
+  if (pendingLine_[0] != '.' && !isSettingLine(pendingLine_)) return 1;
+  parseCommand(pendingLine_);
+  pendingLine_[0] = 0;
+  return 0;
+}
+
+// Every earlier line has been carried out (a search on the engine's move ends before this
+// line is read, and its move comes first): the answer says so.
+int XboardSession::ping(char* line) {
+  Word n;
+  const char* p = line + 4;
+  if (nextWord(p, n))
+    std::printf("pong %s\n", n.text);
+  else
+    std::printf("pong\n");
+  return RESULT_DONE;
+}
+
+// In analysis mode a new game is the start position, analysed at once; the keys of the
+// positions stay as they are, so that repetitions are still found.
+int XboardSession::newGame(char*) {
+  if (!kWindows && analyzeMode) {
+    game.setUp(sfen);
+    analysisDone = 0;
+    return RESULT_DONE;
+  }
+  return RESULT_NEW;
+}
+
+// While pondering the predicted reply is on the board: the engine plays the side really to move.
+int XboardSession::go(char*) {
+  game.engineSide = pondering ? game.position.sideToMove ^ 1 : game.position.sideToMove;
+  return RESULT_DONE;
+}
+
+int XboardSession::setboard(char* line) {
+  if (!game.setUp(argumentAt(line, 9))) std::printf("tellusererror Illegal position\n");
+  analysisDone = 0;
+  return RESULT_DONE;
+}
+
+// Analysis is force mode with a search of the position on the board: the engine plays for
+// neither side, also after exit. Its depth is 86 (practically none) unless sd gave one.
+int XboardSession::analyze(char*) {
+  analyzeMode = 1;
+  if (!game.clock.depthSetByCommand) game.clock.maxDepth = 86;
+  game.engineSide = -1;
+  analysisDone = 0;
+  return RESULT_DONE;
+}
+
+int XboardSession::status(char*) {
+  if (analyzeMode) printSearchStatus();
+  return RESULT_DONE;
+}
+
+int XboardSession::sd(char* line) {
+  readNumber(argumentAt(line, 3), game.clock.maxDepth);
+  game.clock.depthSetByCommand = game.clock.maxDepth;
+  return RESULT_DONE;
+}
+
 // level MPS BASE INC, BASE in minutes or minutes:seconds. The base time itself is not kept
 // (the clock comes with time); a field that is missing or not a number leaves its setting.
 // A level replaces a fixed time per move.
-void readLevel(const char* p) {
+int XboardSession::level(char* line) {
+  const char* p = argumentAt(line, 6);
   int values[3] = {game.clock.movesPerSession, 0, game.clock.increment};
   Word w;
   for (int& value : values) {
@@ -63,122 +220,7 @@ void readLevel(const char* p) {
   game.clock.movesPerSession = values[0];
   game.clock.increment = values[2];
   game.clock.secondsPerMove = 0;
-}
-}  // namespace
-
-int analysisInput() {
-  readLine(irbuf);
-  if (irbuf[0] != '.' && !isSettingLine(irbuf)) return 1;
-  parseCommand(irbuf);
-  irbuf[0] = 0;
-  return 0;
-}
-
-int parseCommand(char* line) {
-  if (startsWith(line, "xboard")) {
-    std::printf("%s", kFeatures);
-    std::printf("feature ping=1\n");
-    announceOptions();
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "ping") && (isSeparator(line[4]) || !line[4])) {
-    // Every earlier line has been carried out (a search on the engine's move ends before
-    // this line is read, and its move comes first): the answer says so.
-    Word n;
-    const char* p = line + 4;
-    if (nextWord(p, n))
-      std::printf("pong %s\n", n.text);
-    else
-      std::printf("pong\n");
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "quit")) return RESULT_QUIT;
-  if (startsWith(line, "new")) {
-    // In analysis mode a new game is the start position, analysed at once; the keys of the
-    // positions stay as they are, so that repetitions are still found.
-    if (!kWindows && game.analyzeMode) {
-      game.setUp(sfen);
-      game.analysisDone = 0;
-      return RESULT_DONE;
-    }
-    return RESULT_NEW;
-  }
-  if (startsWith(line, "remove")) return RESULT_TAKEBACK;
-  if (startsWith(line, "force")) {
-    game.engineSide = -1;
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "go")) {
-    game.engineSide = game.pondering ? game.position.sideToMove ^ 1 : game.position.sideToMove;
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "setboard")) {
-    if (!game.setUp(argumentAt(line, 9))) std::printf("tellusererror Illegal position\n");
-    game.analysisDone = 0;
-    return RESULT_DONE;
-  }
-  if (!kWindows) {
-    // Analysis is force mode with a search of the position on the board: the engine plays
-    // for neither side, also after exit.
-    if (startsWith(line, "analyze")) {
-      game.analyzeMode = 1;
-      if (!game.clock.depthSetByCommand) game.clock.maxDepth = 86;
-      game.engineSide = -1;
-      game.analysisDone = 0;
-      return RESULT_DONE;
-    }
-    if (line[0] == '.') {
-      if (game.analyzeMode) printSearchStatus();
-      return RESULT_DONE;
-    }
-    if (startsWith(line, "exit")) {
-      game.analyzeMode = 0;
-      return RESULT_DONE;
-    }
-  }
-  if (startsWith(line, "undo")) {
-    game.takeBack(1);
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "easy")) {
-    game.ponderEnabled = 0;
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "hard")) {
-    game.ponderEnabled = 1;
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "sd")) {
-    readNumber(argumentAt(line, 3), game.clock.maxDepth);
-    game.clock.depthSetByCommand = game.clock.maxDepth;
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "time")) {
-    readNumber(argumentAt(line, 5), game.clock.timeLeft);
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "level")) {
-    readLevel(argumentAt(line, 6));
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "st") && (isSeparator(line[2]) || !line[2])) {
-    readNumber(argumentAt(line, 3), game.clock.secondsPerMove);
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "post")) {
-    game.showThinking = 1;
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "nopost")) {
-    game.showThinking = 0;
-    return RESULT_DONE;
-  }
-  // The engine's options, the threads and the hash size a front end gives (taken at the next
-  // search) and the root moves left out.
-  if (handleOptionCommand(line)) return RESULT_DONE;
-  for (const char* word : kIgnored)
-    if (startsWith(line, word)) return RESULT_DONE;
-  return RESULT_NONE;
+  return RESULT_DONE;
 }
 
 }  // namespace quandrel

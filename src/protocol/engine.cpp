@@ -12,7 +12,7 @@
 #include "protocol/cmdline.h"
 #include "protocol/init.h"
 #include "protocol/input.h"
-#include "protocol/options.h"
+#include "protocol/notation.h"
 #include "protocol/uci.h"
 #include "protocol/version.h"
 #include "protocol/xboard.h"
@@ -23,10 +23,9 @@ namespace quandrel {
 namespace {
 // The command line's one-shot modes: help, version, the benchmark, and errors (status 2).
 // Returns -1 when the engine is to play.
-int runLaunchMode(const LaunchOptions& options) {
+int runLaunchMode(Game& game, const LaunchOptions& options) {
   if (options.threads) game.threads.setThreads(options.threads);
   if (options.hashMb) game.threads.setHashMb(options.hashMb);
-  noteCommandLineSettings(options.threads != 0, options.hashMb != 0);
   game.threads.setSearchMode(options.search);
   switch (options.mode) {
     case LaunchMode::Play:
@@ -39,7 +38,7 @@ int runLaunchMode(const LaunchOptions& options) {
       return 0;
     case LaunchMode::Bench:
       initEngine();
-      printBench(options.benchDepth);
+      printBench(game.threads, options.benchDepth);
       return 0;
     case LaunchMode::Error:
       std::fprintf(stderr, "quandrel: %s\n", options.error);
@@ -54,8 +53,11 @@ int runLaunchMode(const LaunchOptions& options) {
 }  // namespace
 
 int engineMain(int argc, char** argv) {
+  // The program's one game. In static storage, its search tables stay untouched (and take no
+  // memory) until a search writes them.
+  static Game game;
   LaunchOptions options = parseLaunchOptions(argc, argv);
-  if (int status = runLaunchMode(options); status >= 0) return status;
+  if (int status = runLaunchMode(game, options); status >= 0) return status;
 
   if constexpr (kReaderThread) {
     startInputReader();
@@ -68,22 +70,23 @@ int engineMain(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   initEngine();
   // The Windows build says at once when it has no book, whichever protocol follows.
-  openSession(options);
+  openSession(game, options);
 
   // The first line chooses the protocol: "uci" for UCI, anything else is xboard's first command.
   char first[256];
   readLine(first);
   if (isUciLine(first)) {
-    uciLoop();
+    UciSession(game).run();
   } else {
-    xboardLoop(first);
+    XboardSession(game, options).run(first);
   }
   endProcess();
   return 0;
 }
 
-void openSession(const LaunchOptions& options) {
-  startGame();
+void openSession(Game& game, const LaunchOptions& options) {
+  game.reportUnplayableMove = printUnplayableMove;
+  if (!game.readBook(bookFile()) && kWindows) std::printf("NO BOOK\n");
   if (options.fixedDepth) {
     game.clock.timeLeft = kFixedDepthClockCs;
     if (options.depthText) {

@@ -1,10 +1,7 @@
 #include "protocol/init.h"
 
 #include "board/bitboard.h"
-#include "engine/game.h"
 #include "eval/eval.h"
-#include "protocol/notation.h"
-#include "protocol/xboard.h"
 #include "search/hash.h"
 
 namespace quandrel {
@@ -12,13 +9,13 @@ namespace quandrel {
 void initEngine() {
   initBoardTables();
   initEvalTables();
-  // The hash tables are static storage, zero when the program starts, and nothing searches
-  // before the first initEngine: clearing them then would only fault in 48 MiB of pages.
+  // A second run (only tests make one) draws new keys, so what the default hash tables hold
+  // belongs to no position any more. They are static storage, zero when the program starts,
+  // and nothing searches before the first run: clearing them then would only fault in 48 MiB
+  // of pages.
   static bool firstRun = true;
-  if (!firstRun) game.threads.table().clear();
+  if (!firstRun) clearDefaultHashStorage();
   firstRun = false;
-  irbuf[0] = 0;
-  game.reportUnplayableMove = printUnplayableMove;
 }
 
 }  // namespace quandrel

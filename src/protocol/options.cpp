@@ -8,33 +8,13 @@
 #include "board/position.h"
 #include "engine/book.h"
 #include "engine/game.h"
+#include "protocol/xboard.h"
 #include "search/hash.h"
 #include "search/threads.h"
 
 namespace quandrel {
 
 namespace {
-// Where the threads and the hash size came from, and what xboard last sent for them. A cores
-// or memory command counts when it brings a value xboard did not send before (the user
-// changed it in xboard's dialog), and its first value counts unless the command line or an
-// option set the setting already.
-struct SettingSource {
-  bool chosen = false;  // by the command line or by an option command
-  int lastSent = 0;     // the value of the last cores or memory command, 0 before the first
-};
-
-// The xboard session's settings.
-struct XboardSettings {
-  SettingSource threads, hash;
-  int multiPv = 1;
-  bool ownBook = true;
-  // The moves exclude left out, and the position they belong to.
-  MoveList excluded;
-  HashKey excludedKey = 0;
-  int excludedPly = -1;
-};
-XboardSettings settings;
-
 bool startsWith(const char* line, const char* word) { return std::strncmp(line, word, std::strlen(word)) == 0; }
 
 // The word after the command (from offset on, without the line end).
@@ -70,8 +50,15 @@ bool numberValue(const char* name, const char* value, int lo, int hi, int& out) 
   return true;
 }
 
+void legalMoves(const Game& game, MoveList& list) {
+  int side = game.position.sideToMove;
+  Position p = game.position;
+  p.generateMoves(p.checkersOf(side), side, list);
+}
+}  // namespace
+
 // The exclusions are those of the game's position; another position starts with none.
-MoveList& exclusions() {
+MoveList& XboardSession::exclusions() {
   HashKey key = game.position.keyFor(game.position.sideToMove);
   if (key != settings.excludedKey || game.position.gamePly != settings.excludedPly) {
     settings.excluded.size = 0;
@@ -81,13 +68,7 @@ MoveList& exclusions() {
   return settings.excluded;
 }
 
-void legalMoves(MoveList& list) {
-  int side = game.position.sideToMove;
-  Position p = game.position;
-  p.generateMoves(p.checkersOf(side), side, list);
-}
-
-void option(const char* line) {
+void XboardSession::setOption(const char* line) {
   char text[256];
   argument(line, 6, text, sizeof text);
   char* eq = std::strchr(text, '=');
@@ -129,12 +110,12 @@ void option(const char* line) {
     std::printf("Error (unknown option): %.40s\n", name);
     return;
   }
-  game.analysisDone = 0;  // an analysis shows the new setting at once
+  analysisDone = 0;  // an analysis shows the new setting at once
 }
 
 // cores N and memory N: see SettingSource.
-void frontEndValue(const char* line, std::size_t offset, SettingSource& source, const char* what, int current,
-                   void (ThreadPool::*set)(int)) {
+void XboardSession::frontEndValue(const char* line, std::size_t offset, SettingSource& source, const char* what,
+                                  int current, void (ThreadPool::*set)(int)) {
   char text[32];
   argument(line, offset, text, sizeof text);
   long long v;
@@ -148,14 +129,14 @@ void frontEndValue(const char* line, std::size_t offset, SettingSource& source, 
     std::printf("# %s %d: keeping %d from the command line or the option\n", what, n, current);
 }
 
-void exclude(const char* line, bool leaveOut) {
+void XboardSession::exclude(const char* line, bool leaveOut) {
   char text[32];
   argument(line, 7, text, sizeof text);
   MoveList& list = exclusions();
-  game.analysisDone = 0;
+  analysisDone = 0;
   if (std::strcmp(text, "all") == 0) {
     if (leaveOut)
-      legalMoves(list);
+      legalMoves(game, list);
     else
       list.size = 0;
     return;
@@ -172,15 +153,8 @@ void exclude(const char* line, bool leaveOut) {
     }
   if (leaveOut) list.moves[list.size++] = m;
 }
-}  // namespace
 
-void noteCommandLineSettings(bool threads, bool hash) {
-  settings = XboardSettings();
-  settings.threads.chosen = threads;
-  settings.hash.chosen = hash;
-}
-
-void announceOptions() {
+void XboardSession::announceOptions() const {
   std::printf(
       "feature option=\"Threads -spin %d 1 %d\" option=\"Hash -spin %d %d %d\" option=\"MultiPV -spin %d 1 %d\" "
       "option=\"OwnBook -check %d\" option=\"Book File -file %s\" option=\"Search -combo %s\" smp=1 memory=1%s\n",
@@ -190,9 +164,9 @@ void announceOptions() {
       kWindows ? "" : " exclude=1");
 }
 
-bool handleOptionCommand(const char* line) {
+bool XboardSession::handleOptionCommand(const char* line) {
   if (startsWith(line, "option ")) {
-    option(line);
+    setOption(line);
   } else if (startsWith(line, "cores")) {
     frontEndValue(line, 6, settings.threads, "cores", game.threads.threads(), &ThreadPool::setThreads);
   } else if (startsWith(line, "memory")) {
@@ -207,28 +181,26 @@ bool handleOptionCommand(const char* line) {
   return true;
 }
 
-RootChoice xboardRootChoice() {
+RootChoice XboardSession::rootChoice() {
   RootChoice root;
   root.multiPv = settings.multiPv;
   MoveList& out = exclusions();
   if (out.size == 0) return root;
   MoveList legal;
-  legalMoves(legal);
+  legalMoves(game, legal);
   for (Move m : legal)
     if (!out.contains(m)) root.moves.moves[root.moves.size++] = m;
   return root;
 }
 
-bool everyRootMoveExcluded() {
+bool XboardSession::everyRootMoveExcluded() {
   MoveList& out = exclusions();
   if (out.size == 0) return false;
   MoveList legal;
-  legalMoves(legal);
+  legalMoves(game, legal);
   for (Move m : legal)
     if (!out.contains(m)) return false;
   return true;
 }
-
-bool ownBookEnabled() { return settings.ownBook; }
 
 }  // namespace quandrel

@@ -1,28 +1,32 @@
 // The engine's settings as xboard sees them: the options it announces for xboard's engine
 // settings dialog (option NAME=VALUE), the cores and memory commands, and the root moves left
-// out of the search (exclude, include).
+// out of the search (exclude, include). XboardSession holds them and carries out the commands
+// (options.cpp).
 #pragma once
 
+#include "board/types.h"
 #include "search/think.h"
 
 namespace quandrel {
 
-// The command line gave the threads or the hash size: xboard's standing cores and memory
-// values do not replace them (see handleOptionCommand).
-void noteCommandLineSettings(bool threads, bool hash);
+// Where the threads and the hash size came from, and what xboard last sent for them. A cores
+// or memory command counts when it brings a value xboard did not send before (the user
+// changed it in xboard's dialog), and its first value counts unless the command line or an
+// option set the setting already.
+struct SettingSource {
+  bool chosen = false;  // by the command line or by an option command
+  int lastSent = 0;     // the value of the last cores or memory command, 0 before the first
+};
 
-// Writes the feature line of the options, smp, memory and exclude (after the build's feature line).
-void announceOptions();
-
-// Carries out option, cores, memory, exclude and include lines; false for any other line.
-bool handleOptionCommand(const char* line);
-
-// The root moves and lines of the next search of the game's position: the moves not excluded
-// (all when none is, or when every one is outside analysis) and the MultiPV setting.
-RootChoice xboardRootChoice();
-// Whether exclude has left no root move of the game's position to search.
-bool everyRootMoveExcluded();
-// Whether the engine plays from its book (the OwnBook option).
-bool ownBookEnabled();
+// The xboard session's settings.
+struct XboardSettings {
+  SettingSource threads, hash;
+  int multiPv = 1;
+  bool ownBook = true;  // whether the engine plays from its book (the OwnBook option)
+  // The moves exclude left out, and the position they belong to.
+  MoveList excluded = {};
+  HashKey excludedKey = 0;
+  int excludedPly = -1;
+};
 
 }  // namespace quandrel

@@ -23,26 +23,11 @@ namespace quandrel {
 
 namespace {
 
-// A position command of a long game is one long line; this holds one of over 20,000 moves.
 constexpr std::size_t kUciLineSize = kLongLineChars + 1;
-char commandLine[kUciLineSize];
 
-constexpr int kDefaultMoveOverheadMs = 20;
+constexpr int kDefaultMoveOverheadMs = UciSession::Options().moveOverheadMs;
 constexpr int kMaxMoveOverheadMs = 5000;
 constexpr std::int64_t kProgressAfterMs = 1000;  // progress lines from a second into a search on
-
-struct Options {
-  bool ownBook = true;
-  bool ponder = false;  // the front end may send go ponder; nothing changes here
-  int moveOverheadMs = kDefaultMoveOverheadMs;
-  int multiPv = 1;  // the best lines each iteration reports
-};
-Options options;
-
-// The position as the last position command set it up: "startpos" or the FEN, and the moves.
-std::string positionStart = "startpos";
-std::vector<std::string> positionMoves;
-bool setUpAfresh = false;  // the next position command does not continue the last one
 
 // Every line goes out in one write.
 void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -108,12 +93,14 @@ std::string moveWord(Move m) {
   return text;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // Positions.
 
 // Sets up the start of a position command: the start position (with the book when it is
 // wanted) or a FEN. False when the FEN is refused (the position is then unchanged).
-bool setUpStart(const std::string& start) {
+bool UciSession::setUpStart(const std::string& start) {
   if (start == "startpos") {
     game.setUp(sfen);
     if (options.ownBook) game.rewindBook();
@@ -124,7 +111,7 @@ bool setUpStart(const std::string& start) {
 
 // Plays the move words from index from on as game moves; false at the first that is no
 // legal move (named in an info string).
-bool playMoveWords(const std::vector<std::string>& moves, std::size_t from) {
+bool UciSession::playMoveWords(const std::vector<std::string>& moves, std::size_t from) {
   for (std::size_t i = from; i < moves.size(); i++) {
     char text[16];
     Move m;
@@ -142,7 +129,7 @@ bool playMoveWords(const std::vector<std::string>& moves, std::size_t from) {
   return true;
 }
 
-void setPosition(const std::vector<char*>& words) {
+void UciSession::setPosition(const std::vector<char*>& words) {
   std::size_t i = 1;
   std::string start;
   if (i < words.size() && sameWord(words[i], "startpos")) {
@@ -169,34 +156,34 @@ void setPosition(const std::vector<char*>& words) {
 
   // A position that continues the last one only plays the new moves, so that the game's
   // history (and the book's place in it) stays as it was.
-  bool continues = !setUpAfresh && start == positionStart && moves.size() >= positionMoves.size();
-  for (std::size_t k = 0; continues && k < positionMoves.size(); k++) continues = moves[k] == positionMoves[k];
+  bool continues = !setUpAfresh_ && start == positionStart_ && moves.size() >= positionMoves_.size();
+  for (std::size_t k = 0; continues && k < positionMoves_.size(); k++) continues = moves[k] == positionMoves_[k];
   if (!continues && !setUpStart(start)) {
     send("info string illegal FEN in the position command; the position stays as it was\n");
     return;
   }
-  if (!playMoveWords(moves, continues ? positionMoves.size() : 0)) {
+  if (!playMoveWords(moves, continues ? positionMoves_.size() : 0)) {
     // Back to the position before the command, which was set up this way before.
-    setUpStart(positionStart);
-    playMoveWords(positionMoves, 0);
+    setUpStart(positionStart_);
+    playMoveWords(positionMoves_, 0);
     return;
   }
-  positionStart = start;
-  positionMoves = std::move(moves);
-  setUpAfresh = false;
+  positionStart_ = start;
+  positionMoves_ = std::move(moves);
+  setUpAfresh_ = false;
 }
 
-void newGame() {
+void UciSession::newGame() {
   game.threads.clearMemory();
-  positionStart = "startpos";
-  positionMoves.clear();
-  setUpStart(positionStart);
+  positionStart_ = "startpos";
+  positionMoves_.clear();
+  setUpStart(positionStart_);
 }
 
 // ---------------------------------------------------------------------------------------
 // Options.
 
-void printOptions() {
+void UciSession::printOptions() const {
   send("option name Hash type spin default %d min %d max %d\n", kDefaultHashMb, kMinHashMb, kMaxHashMb);
   send("option name Threads type spin default 1 min 1 max %d\n", hardwareThreads());
   send("option name Ponder type check default false\n");
@@ -208,13 +195,15 @@ void printOptions() {
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
 }
 
+namespace {
 // Appends a word to a name or value of several words, one space between them.
 void appendWord(std::string& text, const char* word) {
   if (!text.empty()) text.push_back(' ');
   text.append(word);
 }
+}  // namespace
 
-void setOption(const std::vector<char*>& words) {
+void UciSession::setOption(const std::vector<char*>& words) {
   std::string name, value;
   std::size_t i = 1;
   if (i < words.size() && sameWord(words[i], "name")) i++;
@@ -238,27 +227,34 @@ void setOption(const std::vector<char*>& words) {
   } else if (sameWord(name.c_str(), "OwnBook")) {
     options.ownBook = sameWord(v, "true");
     if (!options.ownBook) game.book.open = 0;
-    setUpAfresh = true;  // the next position command sets up its game again, with or without the book
+    setUpAfresh_ = true;  // the next position command sets up its game again, with or without the book
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "Move Overhead")) {
     options.moveOverheadMs = static_cast<int>(numberOf(v, 0, kMaxMoveOverheadMs, options.moveOverheadMs));
   } else if (sameWord(name.c_str(), "MultiPV")) {
-    long long n = numberOf(v, LLONG_MIN, LLONG_MAX, 0);
-    if (n == 0 && !(v[0] == '0' || (v[0] == '-' && v[1] == '0'))) {
-      send("info string MultiPV needs a number from 1 to %d; it stays %d\n", kMaxMultiPv, options.multiPv);
-    } else {
-      options.multiPv = static_cast<int>(n < 1 ? 1 : n > kMaxMultiPv ? kMaxMultiPv : n);
-      if (n != options.multiPv)
-        send("info string MultiPV %lld is out of range 1 to %d; set to %d\n", n, kMaxMultiPv, options.multiPv);
-    }
+    setMultiPv(v);
   }
   // Any other option is not the engine's and is passed over.
+}
+
+// A number clamped to 1..kMaxMultiPv with a word to the user; a value that is no number
+// leaves the setting.
+void UciSession::setMultiPv(const char* v) {
+  long long n = numberOf(v, LLONG_MIN, LLONG_MAX, 0);
+  if (n == 0 && !(v[0] == '0' || (v[0] == '-' && v[1] == '0'))) {
+    send("info string MultiPV needs a number from 1 to %d; it stays %d\n", kMaxMultiPv, options.multiPv);
+    return;
+  }
+  options.multiPv = static_cast<int>(n < 1 ? 1 : n > kMaxMultiPv ? kMaxMultiPv : n);
+  if (n != options.multiPv)
+    send("info string MultiPV %lld is out of range 1 to %d; set to %d\n", n, kMaxMultiPv, options.multiPv);
 }
 
 // ---------------------------------------------------------------------------------------
 // The search.
 
+namespace {
 void printScore(char* out, std::size_t size, int score) {
   if (score >= kMate - kMaxPly)
     std::snprintf(out, size, "mate %d", (kMate - score + 1) / 2);
@@ -272,9 +268,9 @@ void printScore(char* out, std::size_t size, int score) {
 // ponderhit acted on), an info line per iteration, the last one's PV. Any other line is left
 // in the input, with every line after it, and carried out after the bestmove, in order; it
 // ends a search under infinite or ponder as stop does, as no stop could be read behind it.
-class UciHost : public GameHost {
+class UciHost : public SearchHost {
  public:
-  UciHost() : GameHost(game) {}
+  explicit UciHost(UciSession& session) : session_(session), game(session.game) {}
   bool stopRequested = false;
   bool quitRequested = false;
   bool lineWaits = false;  // a line for after the search is next in the input
@@ -310,9 +306,10 @@ class UciHost : public GameHost {
          game.threads.table().fullPermille());
   }
 
-  // A ponder hit starts the search's clock anew.
+  // A ponder hit ends pondering and starts the search's clock anew.
   void refreshLimits(SearchLimits& limits) override {
-    GameHost::refreshLimits(limits);
+    limits.ponder = session_.pondering;
+    limits.infinite = session_.analyzing;
     if (ponderHitAt >= 0) limits.start = ponderHitAt;
     ponderHitAt = -1;
   }
@@ -370,8 +367,8 @@ class UciHost : public GameHost {
     } else if (sameWord(w, "ponderhit")) {
       skipLine();
       // The predicted move was played: the engine's own clock runs from now.
-      if (game.pondering) {
-        game.pondering = 0;
+      if (session_.pondering) {
+        session_.pondering = 0;
         ponderHitAt = nowMs();
       }
     } else if (sameWord(w, "quit")) {
@@ -381,9 +378,13 @@ class UciHost : public GameHost {
       skipLine();  // an empty line
     } else {
       lineWaits = true;
-      if (game.analyzeMode || game.pondering || endless) stopRequested = true;
+      if (session_.analyzing || session_.pondering || endless) stopRequested = true;
     }
   }
+
+ private:
+  UciSession& session_;
+  const Game& game;
 };
 
 struct GoCommand {
@@ -405,7 +406,7 @@ bool isGoWord(const char* w) {
 
 // The moves after searchmoves that are legal in the game's position; the others are named in
 // an info string and passed over.
-std::size_t readSearchMoves(const std::vector<char*>& words, std::size_t i, MoveList& moves) {
+std::size_t readSearchMoves(const Position& position, const std::vector<char*>& words, std::size_t i, MoveList& moves) {
   bool named = false;
   for (; i < words.size() && !isGoWord(words[i]); i++) {
     named = true;
@@ -414,7 +415,7 @@ std::size_t readSearchMoves(const std::vector<char*>& words, std::size_t i, Move
     int verdict = 0;
     if (std::strlen(words[i]) < sizeof text) {
       std::strcpy(text, words[i]);
-      verdict = parseMove(game.position, text, game.position.sideToMove, kNoMove, m);
+      verdict = parseMove(position, text, position.sideToMove, kNoMove, m);
     }
     if (verdict <= 0)
       send("info string searchmoves: %.40s is no legal move here; passed over\n", words[i]);
@@ -425,7 +426,7 @@ std::size_t readSearchMoves(const std::vector<char*>& words, std::size_t i, Move
   return i;
 }
 
-GoCommand readGo(const std::vector<char*>& words) {
+GoCommand readGo(const Position& position, const std::vector<char*>& words) {
   GoCommand g;
   constexpr long long kMaxMs = INT64_MAX / 8;
   for (std::size_t i = 1; i < words.size(); i++) {
@@ -460,14 +461,16 @@ GoCommand readGo(const std::vector<char*>& words) {
       g.mate = static_cast<int>(take(0, kMaxPly / 2, 0));
       if (g.mate <= 0) send("info string go mate needs a number of moves from 1 to %d; passed over\n", kMaxPly / 2);
     } else if (sameWord(w, "searchmoves"))
-      i = readSearchMoves(words, i + 1, g.root.moves) - 1;
+      i = readSearchMoves(position, words, i + 1, g.root.moves) - 1;
   }
   return g;
 }
 
+}  // namespace
+
 // Searches as the go command asks and writes exactly one bestmove; false when quit came.
-bool go(const std::vector<char*>& words) {
-  GoCommand g = readGo(words);
+bool UciSession::go(const std::vector<char*>& words) {
+  GoCommand g = readGo(game.position, words);
   int side = game.position.sideToMove;
   TimeBudget budget = kUnlimitedTime;
   long long overhead = options.moveOverheadMs;
@@ -478,9 +481,9 @@ bool go(const std::vector<char*>& words) {
     // With moves to the next control, one more is reckoned with, as the xboard clock does.
     budget = clockBudget(clock, g.increment[side], g.movesToGo > 0 ? g.movesToGo + 1 : kSuddenDeathMoves);
   }
-  game.analyzeMode = g.infinite ? 1 : 0;
-  game.pondering = g.ponder ? 1 : 0;
-  UciHost host;
+  analyzing = g.infinite ? 1 : 0;
+  pondering = g.ponder ? 1 : 0;
+  UciHost host(*this);
   host.endless = g.depth <= 0 && g.nodes <= 0 && g.moveTime < 0 && g.time[side] < 0;
   host.searchStart = host.nowMs();
   g.root.multiPv = options.multiPv;
@@ -490,9 +493,9 @@ bool go(const std::vector<char*>& words) {
   if (d.fromBook && !host.quitRequested) send("info string book move %s\n", moveWord(d.move).c_str());
   // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search
   // has ended by itself.
-  while ((game.analyzeMode || game.pondering) && !host.stopRequested) host.readInput();
-  game.analyzeMode = 0;
-  game.pondering = 0;
+  while ((analyzing || pondering) && !host.stopRequested) host.readInput();
+  analyzing = 0;
+  pondering = 0;
   if (host.quitRequested) return false;
 
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
@@ -510,8 +513,7 @@ bool go(const std::vector<char*>& words) {
   return !host.quitRequested;
 }
 
-// Carries out one command line; false on quit.
-bool command(char* line, bool fits) {
+bool UciSession::command(char* line, bool fits) {
   std::vector<char*> words = splitWords(line);
   if (words.empty()) return true;
   const char* w = words[0];
@@ -539,8 +541,6 @@ bool command(char* line, bool fits) {
   return true;
 }
 
-}  // namespace
-
 bool isUciLine(const char* line) {
   if (std::strncmp(line, "uci", 3) != 0) return false;
   for (const char* p = line + 3; *p; p++)
@@ -548,28 +548,20 @@ bool isUciLine(const char* line) {
   return true;
 }
 
-namespace {
-constexpr int kUciSessionRunning = kUciSessionStart + 1;
-}  // namespace
+UciSession::UciSession(Game& g) : game(g), commandLine_(new char[kUciLineSize]) {}
 
-bool uciStep(int& state) {
-  if (state == kUciSessionStart) {
-    // What a fresh process starts with; the start position is set up (with the book) already.
-    options = Options();
-    positionStart = "startpos";
-    positionMoves.clear();
-    setUpAfresh = false;
-    state = kUciSessionRunning;
+bool UciSession::step() {
+  if (!started_) {
+    started_ = true;
     char first[] = "uci";
     return command(first, true);
   }
-  bool fits = readLongLine(commandLine, kUciLineSize);
-  return command(commandLine, fits);
+  bool fits = readLongLine(commandLine_.get(), kUciLineSize);
+  return command(commandLine_.get(), fits);
 }
 
-int uciLoop() {
-  int state = kUciSessionStart;
-  while (uciStep(state)) {
+int UciSession::run() {
+  while (step()) {
   }
   return 0;
 }

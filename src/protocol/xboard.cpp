@@ -7,7 +7,7 @@
 #include "engine/book.h"
 #include "engine/game.h"
 #include "eval/eval.h"
-#include "protocol/command.h"
+#include "protocol/cmdline.h"
 #include "protocol/input.h"
 #include "protocol/notation.h"
 #include "protocol/options.h"
@@ -16,13 +16,7 @@
 
 namespace quandrel {
 
-char irbuf[256];
-
 namespace {
-// The line that chose the protocol, read before the main loop began.
-char firstLine[256];
-bool firstLineWaiting = false;
-
 unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>(n); }
 
 // A score as xboard reads it: centipawns, a mate in N moves as 100000 + N, mated in N as -100000 - N.
@@ -33,33 +27,41 @@ int xboardScore(int score) {
 }
 
 // "depth score cs nodes pv": aligned columns in the Linux builds, single spaces in the Windows build.
-void printThinking(const IterationReport& r) {
+void printThinking(const IterationReport& r, Move ponderMove) {
   int score = xboardScore(r.score);
   if constexpr (kWindows) {
     std::printf("%d %d %d %llu ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   } else {
     std::printf("%2d %5d %6d %9llu  ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   }
-  displaypv(r.pv, r.pvLength);
+  displaypv(r.pv, r.pvLength, ponderMove);
   std::printf("\n");
 }
 
 // The xboard side of a search: the wall clock, input handled at the poll, thinking lines when
 // the front end asks for them.
-class XboardHost : public GameHost {
+class XboardHost : public SearchHost {
  public:
-  XboardHost() : GameHost(game) {}
+  explicit XboardHost(XboardSession& session) : session_(session) {}
   // Once the search is stopping, the line that stopped it waits for the main loop: reading
   // another would overwrite it (and a setting line would take the stop back).
   bool stopNow(bool stopping) override {
     if (stopping || !bioskey()) return stopping;
-    stoppedByInput = inputPondering() != 0;
+    stoppedByInput = session_.inputDuringSearch();
     return stoppedByInput;
   }
+  // Commands read during the search switch pondering and analysis.
+  void refreshLimits(SearchLimits& limits) override {
+    limits.ponder = session_.pondering;
+    limits.infinite = session_.analyzeMode;
+  }
   void iterationDone(const IterationReport& r) override {
-    if (game.showThinking) printThinking(r);
+    if (session_.showThinking) printThinking(r, session_.ponderMove);
   }
   bool stoppedByInput = false;  // a line ended the search
+
+ private:
+  XboardSession& session_;
 };
 
 // A line that ends the engine's turn without its move: the game the search was for is over,
@@ -74,29 +76,26 @@ bool endsTurn(const char* line, bool withQuit) {
 // itself just before it came: the front end has moved on either way. A quit lets the move of
 // a search that ended by itself out first (the last move of a piped session), and so does the
 // end of input.
-bool turnEndedByInput(bool searchStoppedForIt) {
-  if (irbuf[0]) return endsTurn(irbuf, searchStoppedForIt);
+}  // namespace
+
+bool XboardSession::turnEndedByInput(bool searchStoppedForIt) {
+  if (pendingLine_[0]) return endsTurn(pendingLine_, searchStoppedForIt);
   if (!bioskey()) return false;
   char start[kPeekChars + 1];
   return peekLine(start, sizeof start) && endsTurn(start, searchStoppedForIt);
 }
 
-// The position (its key, its slot of the record and its fifty-move count) and the depth limit
-// of the last analysis.
-struct AnalysedPosition {
-  HashKey key;
-  int recordSlot;
-  int fiftyMoveCount;
-  int depth;
-};
-}  // namespace
-
-void startGame() {
-  if (!game.readBook(bookFile()) && kWindows) std::printf("NO BOOK\n");
-  if (!ownBookEnabled()) game.book.open = 0;
+XboardSession::XboardSession(Game& g, const LaunchOptions& launch) : game(g) {
+  settings.threads.chosen = launch.threads != 0;
+  settings.hash.chosen = launch.hashMb != 0;
 }
 
-int announceResult(int result) {
+void XboardSession::startGame() {
+  if (!game.readBook(bookFile()) && kWindows) std::printf("NO BOOK\n");
+  if (!settings.ownBook) game.book.open = 0;
+}
+
+int XboardSession::announceResult(int result) const {
   switch (result) {
     case RESULT_REPETITION:
       std::printf("1/2-1/2 {Draw by Repetition}\n");
@@ -108,13 +107,13 @@ int announceResult(int result) {
       std::printf("1/2-1/2 {Insufficient material}\n");
       break;
     case RESULT_STALEMATE:
-      if (!game.analyzeMode) std::printf(kWindows ? "1/2-1/2 {Stalemate}\n" : "1/2-1/2 {}\n");
+      if (!analyzeMode) std::printf(kWindows ? "1/2-1/2 {Stalemate}\n" : "1/2-1/2 {}\n");
       break;
     case RESULT_WHITE_MATED:
-      if (!game.analyzeMode) std::printf("0-1 {Black mates}\n");
+      if (!analyzeMode) std::printf("0-1 {Black mates}\n");
       break;
     case RESULT_BLACK_MATED:
-      if (!game.analyzeMode) std::printf("1-0 {White mates}\n");
+      if (!analyzeMode) std::printf("1-0 {White mates}\n");
       break;
     default:
       break;
@@ -122,7 +121,7 @@ int announceResult(int result) {
   return result;
 }
 
-void printSearchStatus() {
+void XboardSession::printSearchStatus() const {
   const Worker& w = game.threads.main();
   const SearchProgress& progress = game.threads.progress();
   bool running = progress.running;
@@ -138,19 +137,29 @@ void printSearchStatus() {
   std::printf("\n");
 }
 
-int calc(int depthLimit, int clockCs) {
+// The nodes of all threads, the evaluations of the main thread.
+void XboardSession::printKibitz(const MoveDecision& d) const {
+  const ThreadPool& threads = game.threads;
+  std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
+              asCount(threads.main().nodes + threads.helperNodes()),
+              asCount(threads.main().qnodes + threads.helperQnodes()), threads.main().evalCount,
+              static_cast<int>(d.elapsed / 10),
+              asCount(threads.nodesSearched()) / static_cast<unsigned long long>(d.elapsed + 1));
+}
+
+int XboardSession::calc(int depthLimit, int clockCs) {
   int side = game.position.sideToMove;
   Bitboard checkers = game.position.checkersOf(side);
   int n = game.position.gamePly / 2;
-  XboardHost host;
+  XboardHost host(*this);
   MoveDecision d = game.decideMove(depthLimit,
                                    timeBudget(clockCs, game.clock.movesPerSession, game.clock.increment,
                                               game.position.gamePly, game.clock.secondsPerMove),
-                                   0, host, xboardRootChoice());
+                                   0, host, rootChoice());
 
-  if (int r = game.endPondering(); r >= 0) return r;
+  if (int r = endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
-  if (game.analyzeMode) return RESULT_DONE;
+  if (analyzeMode) return RESULT_DONE;
   // A move announced after a line that ends the turn would be taken for one of the game that
   // follows the line.
   if (turnEndedByInput(host.stoppedByInput)) return RESULT_NONE;
@@ -166,97 +175,122 @@ int calc(int depthLimit, int clockCs) {
   std::printf("%d. ... ", n + 1);
   displaym(move);
   std::printf("\n");
-  if (game.showThinking) {
-    // The nodes of all threads, the evaluations of the main thread.
-    std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
-                asCount(game.threads.main().nodes + game.threads.helperNodes()),
-                asCount(game.threads.main().qnodes + game.threads.helperQnodes()), game.threads.main().evalCount,
-                static_cast<int>(d.elapsed / 10),
-                asCount(game.threads.nodesSearched()) / static_cast<unsigned long long>(d.elapsed + 1));
-  }
+  if (showThinking) printKibitz(d);
   return announceResult(game.doMove(move));
 }
 
-int readAndDispatch(int side) {
+// After a search: ends pondering. When a predicted move was on the board it is taken back,
+// and the result says whether the engine is to move (0) or not (1); -1 when none was.
+int XboardSession::endPondering() {
+  pondering = 0;
+  if (!ponderMove) return -1;
+  game.position.undoMove();
+  ponderMove = kNoMove;
+  return game.engineSide != game.position.sideToMove ? 1 : 0;
+}
+
+// Starts pondering: makes the predicted reply from the principal variation. 0 when the engine
+// ponders now, -1 when there is no move to ponder on (or it would end the game).
+int XboardSession::startPondering() {
+  ponderMove = game.legalPvMove(game.position.sideToMove, 1);
+  if (ponderMove) {
+    pondering = 1;
+    if (!game.doPredictedMove(ponderMove)) {
+      pondering = 0;
+      game.position.undoMove();
+      ponderMove = kNoMove;
+    }
+  }
+  return pondering ? 0 : -1;
+}
+
+int XboardSession::readAndDispatch(int side) {
   char line[256];
-  if (firstLineWaiting) {
-    std::memcpy(line, firstLine, sizeof line);
-    firstLineWaiting = false;
-  } else if (irbuf[0]) {
-    std::memcpy(line, irbuf, sizeof line);
+  if (firstLineWaiting_) {
+    std::memcpy(line, firstLine_, sizeof line);
+    firstLineWaiting_ = false;
+  } else if (pendingLine_[0]) {
+    std::memcpy(line, pendingLine_, sizeof line);
   } else {
     readLine(line);
   }
-  irbuf[0] = 0;
+  pendingLine_[0] = 0;
   int r = parseCommand(line);
   if (r == RESULT_NONE) r = handleMoveLine(line, side);
   return r;
 }
 
-int inputPondering() {
-  if (game.analyzeMode) return analysisInput();
-  if (!game.pondering) {
+bool XboardSession::inputDuringSearch() {
+  if (analyzeMode) return analysisInput() != 0;
+  if (!pondering) {
     // go while the engine thinks on its own move asks for what it does already (after undo
     // it thinks for the side to move at once): taken, the search goes on, and the engine
     // moves once. Any other line ends the search and waits for the main loop.
     char start[kPeekChars + 1];
-    if (!peekLine(start, sizeof start) || std::strncmp(start, "go", 2) != 0) return 1;
+    if (!peekLine(start, sizeof start) || std::strncmp(start, "go", 2) != 0) return true;
     skipLine();
-    return 0;
+    return false;
   }
-  readLine(irbuf);
+  return ponderingInput() != 0;
+}
+
+// A line read while pondering: a setting is carried out at once, the predicted move goes on
+// as a search of the engine's own; anything else ends the search and waits for the main loop.
+int XboardSession::ponderingInput() {
+  readLine(pendingLine_);
   // A command that changes the position must not run under a search: the search ends
   // and the main loop carries it out once the prediction has been taken back.
-  if (std::strncmp(irbuf, "setboard", 8) == 0 || std::strncmp(irbuf, "undo", 4) == 0) {
-    game.pondering = 0;
+  if (std::strncmp(pendingLine_, "setboard", 8) == 0 || std::strncmp(pendingLine_, "undo", 4) == 0) {
+    pondering = 0;
     return 1;
   }
-  int r = parseCommand(irbuf);
-  if (!game.ponderEnabled) {
-    game.pondering = 0;
-    if (r == RESULT_DONE) irbuf[0] = 0;
+  int r = parseCommand(pendingLine_);
+  if (!ponderEnabled) {
+    pondering = 0;
+    if (r == RESULT_DONE) pendingLine_[0] = 0;
   } else if (r != RESULT_DONE) {
-    game.pondering = 0;
+    pondering = 0;
   } else {
-    if (game.engineSide != game.position.sideToMove) game.pondering = 0;
-    irbuf[0] = 0;
+    if (game.engineSide != game.position.sideToMove) pondering = 0;
+    pendingLine_[0] = 0;
   }
   if (r == RESULT_NONE) {
     Move m;
-    if (parseMove(game.position, irbuf, game.ponderMove.side(), game.ponderMove, m) <= 0) return 1;
-    irbuf[0] = 0;
-    game.ponderMove = kNoMove;
+    if (parseMove(game.position, pendingLine_, ponderMove.side(), ponderMove, m) <= 0) return 1;
+    pendingLine_[0] = 0;
+    ponderMove = kNoMove;
     return 0;
   }
-  return game.pondering ? 0 : 1;
+  return pondering ? 0 : 1;
 }
 
-namespace {
-// The position and depth limit the last analysis ran on.
-AnalysedPosition analysed = {0, -1, -1, -1};
-}  // namespace
+// The position on the board is analysed until a line ends the search. An analysis that ran
+// to its end is repeated only for another position or depth limit, or when the front end asks
+// for it (analyze, new, setboard).
+void XboardSession::analyse() {
+  HashKey key = game.position.keyFor(game.position.sideToMove);
+  int slot = game.position.gamePly & kRingMask;
+  if (everyRootMoveExcluded()) {
+    analysisDone = 1;  // nothing to search until a move is included again
+  } else if (!analysisDone || key != analysed_.key || slot != analysed_.recordSlot ||
+             game.position.fiftyMoveCount != analysed_.fiftyMoveCount || game.clock.maxDepth != analysed_.depth) {
+    calc(game.clock.maxDepth, game.clock.timeLeft);
+    analysisDone = !game.threads.main().stopped;
+    analysed_ = {key, slot, game.position.fiftyMoveCount, game.clock.maxDepth};
+  }
+}
 
-bool xboardStep(int& lastResult) {
-  if (game.analyzeMode) {
-    // The position on the board is analysed until a line ends the search. An analysis
-    // that ran to its end is repeated only for another position or depth limit, or when
-    // the front end asks for it (analyze, new, setboard).
-    HashKey key = game.position.keyFor(game.position.sideToMove);
-    int slot = game.position.gamePly & kRingMask;
-    if (everyRootMoveExcluded()) {
-      game.analysisDone = 1;  // nothing to search until a move is included again
-    } else if (!game.analysisDone || key != analysed.key || slot != analysed.recordSlot ||
-               game.position.fiftyMoveCount != analysed.fiftyMoveCount || game.clock.maxDepth != analysed.depth) {
-      calc(game.clock.maxDepth, game.clock.timeLeft);
-      game.analysisDone = !game.threads.main().stopped;
-      analysed = {key, slot, game.position.fiftyMoveCount, game.clock.maxDepth};
-    }
+bool XboardSession::step() {
+  int& lastResult = lastResult_;
+  if (analyzeMode) {
+    analyse();
   } else if (game.engineSide == game.position.sideToMove) {
     lastResult = calc(game.clock.maxDepth, game.clock.timeLeft);
-  } else if (lastResult == RESULT_DONE && game.ponderEnabled && game.engineSide != -1 && !game.book.open) {
-    lastResult = game.startPondering();
+  } else if (lastResult == RESULT_DONE && ponderEnabled && game.engineSide != -1 && !game.book.open) {
+    lastResult = startPondering();
   }
-  if (!game.analyzeMode && game.ponderEnabled && !game.book.open && game.engineSide != -1 && lastResult == RESULT_DONE)
+  // Pondering goes on: no line is read until the search has ended.
+  if (!analyzeMode && ponderEnabled && !game.book.open && game.engineSide != -1 && lastResult == RESULT_DONE)
     return true;
   lastResult = readAndDispatch(game.position.sideToMove);
   if (lastResult > 0) game.engineSide = -1;
@@ -266,16 +300,32 @@ bool xboardStep(int& lastResult) {
   return true;
 }
 
-int xboardLoop(const char* first) {
+int XboardSession::run(const char* first) {
   if (first) {
-    std::snprintf(firstLine, sizeof firstLine, "%s", first);
-    firstLineWaiting = true;
+    std::snprintf(firstLine_, sizeof firstLine_, "%s", first);
+    firstLineWaiting_ = true;
   }
-  int lastResult = RESULT_NONE;
-  analysed = {0, -1, -1, -1};
-  while (xboardStep(lastResult)) {
+  while (step()) {
   }
   return 0;
+}
+
+int XboardSession::handleMoveLine(char* line, int side, int* parsed) {
+  Move m;
+  int verdict = parseMove(game.position, line, side, kNoMove, m);
+  if (parsed) *parsed = verdict;
+  if (verdict <= 0) {
+    if (verdict == 0) {
+      // A move the front end sent that is refused: on standard output in the protocol's form,
+      // where the front end reads it, as well as on standard error.
+      int len = static_cast<int>(std::strlen(line));
+      while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) len--;
+      std::printf("Illegal move: %.*s\n", len, line);
+    }
+    printUnplayableMove(line, verdict);
+    return RESULT_NONE;
+  }
+  return announceResult(game.doMove(m));
 }
 
 }  // namespace quandrel

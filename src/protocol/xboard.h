@@ -1,40 +1,112 @@
-// The xboard protocol: the engine's turn as xboard sees it (thinking lines, the move, the
-// kibitz line, result texts, the status line), input during a search and the main loop.
+// The xboard protocol: one XboardSession plays a Game for the front end. It owns the line
+// buffers, the modes the front end switches (pondering, analysis, thinking output) and the
+// engine's options; the commands (command.cpp) and the options (options.cpp) are its members.
 #pragma once
 
 #include "board/types.h"
+#include "engine/game.h"
+#include "protocol/options.h"
 
 namespace quandrel {
 
-// A line read during a search that the main loop must handle next; empty when irbuf[0] is 0.
-extern char irbuf[256];
+struct LaunchOptions;
 
-// Thinks on the current position and plays the chosen move; returns the game result.
-// In analysis mode it searches without a clock or book until the depth limit, a mate or a
-// line that changes the position, writes only thinking lines and returns RESULT_DONE.
-int calc(int depthLimit, int clockCs);
+class XboardSession {
+ public:
+  // A session on game, which the program's start has set up (openSession). The command line's
+  // threads and hash size, when it gave them, are kept against xboard's standing values.
+  XboardSession(Game& game, const LaunchOptions& launch);
+  XboardSession(const XboardSession&) = delete;
+  XboardSession& operator=(const XboardSession&) = delete;
 
-// Writes the text of a game result (nothing for RESULT_DONE, nor for a mate or stalemate in
-// analysis mode) and returns the result.
-int announceResult(int result);
+  // The main loop: carries out the first line when one was read already (the one that chose
+  // the protocol), then reads and carries out commands, thinks and ponders, until quit.
+  int run(const char* firstLine = nullptr);
+  // One pass of the main loop: thinks or ponders when it is due and carries out one line;
+  // false after quit.
+  bool step();
 
-// Writes the status line "stat01: cs nodes depth movesLeft movesTotal [move]" of the running
-// search, or of the last one when none runs (then no moves are left and no move is named).
-void printSearchStatus();
+  // Thinks on the current position and plays the chosen move; returns the game result.
+  // In analysis mode it searches without a clock or book until the depth limit, a mate or a
+  // line that changes the position, writes only thinking lines and returns RESULT_DONE.
+  int calc(int depthLimit, int clockCs);
+  // Carries out the command the line begins with; returns a result code (RESULT_NONE: no command).
+  int parseCommand(char* line);
+  // Plays the move a line from the front end names; a line that is no legal move is answered.
+  // Returns the result of the move (RESULT_NONE for no move); parsed receives parseMove's verdict.
+  int handleMoveLine(char* line, int side, int* parsed = nullptr);
+  // A new game from the book file (the Windows build writes "NO BOOK" when there is none).
+  void startGame();
 
-// Reads the next line (or the one saved during a search) and carries it out.
-int readAndDispatch(int side);
-// Handles a line that arrived during a search: 1 stops the search, 0 lets it go on.
-int inputPondering();
+  // Handles a line that arrived during a search: true stops the search, false lets it go on.
+  bool inputDuringSearch();
 
-// A new game from the book file (the Windows build writes "NO BOOK" when there is none).
-void startGame();
+  Game& game;
+  // Thinking on the opponent's time: allowed (hard) or not (easy), and while it runs, the
+  // predicted move that is on the board. A command read during the search may change them.
+  int ponderEnabled = 0;
+  int pondering = 0;
+  Move ponderMove = kNoMove;
+  // Analysis: a search of the position on the board without a clock, repeated when the
+  // position or the depth changes; analysisDone is 0 after analyze, new and setboard (the
+  // position is analysed afresh).
+  int analyzeMode = 0;
+  int analysisDone = 0;
+  int showThinking = 1;  // post and nopost
+  XboardSettings settings;
 
-// The main loop: carries out the first line when one was read already (the one that chose
-// the protocol), then reads and carries out commands, thinks and ponders, until quit.
-int xboardLoop(const char* firstLine = nullptr);
-// One pass of the main loop (lastResult starts as RESULT_NONE): thinks or ponders when it is
-// due and carries out one line; false after quit.
-bool xboardStep(int& lastResult);
+ private:
+  // The position (its key, its slot of the record and its fifty-move count) and the depth limit
+  // of the last analysis.
+  struct AnalysedPosition {
+    HashKey key = 0;
+    int recordSlot = -1;
+    int fiftyMoveCount = -1;
+    int depth = -1;
+  };
+
+  int readAndDispatch(int side);
+  int ponderingInput();
+  int analysisInput();
+  bool turnEndedByInput(bool searchStoppedForIt);
+  void analyse();
+  int announceResult(int result) const;
+  void printSearchStatus() const;
+  void printKibitz(const MoveDecision& d) const;
+  int endPondering();
+  int startPondering();
+
+  // The option commands (options.cpp).
+  bool handleOptionCommand(const char* line);
+  void announceOptions() const;
+  void setOption(const char* line);
+  void frontEndValue(const char* line, std::size_t offset, SettingSource& source, const char* what, int current,
+                     void (ThreadPool::*set)(int));
+  void exclude(const char* line, bool leaveOut);
+  MoveList& exclusions();
+  RootChoice rootChoice();
+  bool everyRootMoveExcluded();
+
+  // The commands (command.cpp): one handler per command word, found in a table.
+  struct CommandEntry;
+  static const CommandEntry kCommands[];
+  int ping(char* line);
+  int newGame(char* line);
+  int go(char* line);
+  int setboard(char* line);
+  int analyze(char* line);
+  int status(char* line);
+  int sd(char* line);
+  int level(char* line);
+
+  // A line read during a search that the main loop must handle next; empty when its first
+  // character is 0.
+  char pendingLine_[256] = {};
+  // The line that chose the protocol, read before the main loop began.
+  char firstLine_[256] = {};
+  bool firstLineWaiting_ = false;
+  int lastResult_ = RESULT_NONE;  // the result of the last pass of the main loop
+  AnalysedPosition analysed_;
+};
 
 }  // namespace quandrel

@@ -14,6 +14,11 @@ HashSlot defaultMoves[std::size_t{1} << (kDefaultBits + 1)];
 std::atomic<bool> defaultTaken{false};
 }  // namespace
 
+void clearDefaultHashStorage() {
+  std::memset(static_cast<void*>(defaultScores), 0, sizeof defaultScores);
+  std::memset(static_cast<void*>(defaultMoves), 0, sizeof defaultMoves);
+}
+
 int hashSizeBits(int mb) {
   if (mb < kMinHashMb) mb = kMinHashMb;
   if (mb > kMaxHashMb) mb = kMaxHashMb;

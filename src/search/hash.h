@@ -77,6 +77,9 @@ inline constexpr int kDefaultHashMb = 48;
 inline constexpr int kMinHashMb = 1;
 inline constexpr int kMaxHashMb = 1024;
 
+// Empties the default tables' static storage (between searches), whichever table uses it.
+void clearDefaultHashStorage();
+
 // The largest tables that fit in mb megabytes (clamped to the limits above): 2^k score entries
 // and 2^(k+1) move entries, 24 * 2^k bytes.
 int hashSizeBits(int mb);

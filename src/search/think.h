@@ -71,7 +71,8 @@ class SearchHost {
   // from the start while pondering: stopping is the search's own verdict from its limits and
   // any earlier stop. Returns whether the search stops.
   virtual bool stopNow(bool stopping) { return stopping; }
-  // After stopNow: the host brings the limits it may change up to date (see SearchLimits).
+  // Before the search and after every stopNow: the host brings the limits it may change up to
+  // date (see SearchLimits).
   virtual void refreshLimits(SearchLimits&) {}
   virtual void iterationDone(const IterationReport&) {}
   // The main worker begins to search a root move, the number-th of its iteration.

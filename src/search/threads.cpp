@@ -7,9 +7,6 @@
 namespace quandrel {
 
 namespace {
-// The host of a worker that is not searching for anyone.
-SearchHost silentHost;
-
 // The state of a helper as its search starts: it searches the root moves the main worker may play.
 void prepareHelper(Worker& t, const Position& root, const Worker& main) {
   t.pos = root;
@@ -77,7 +74,7 @@ int hardwareThreads() {
 ThreadPool::ThreadPool() {
   main_.table = &table_;
   main_.shared = &shared_;
-  main_.host = &silentHost;
+  main_.host = &silentHost_;
 }
 
 ThreadPool::~ThreadPool() { resizeHelpers(0); }
@@ -120,7 +117,7 @@ void ThreadPool::resizeHelpers(int n) {
     w.helper = true;
     w.table = &table_;
     w.shared = &shared_;
-    w.host = &silentHost;
+    w.host = &silentHost_;
   }
   unsigned g = generation_;
   for (int i = 0; i < n; i++) threads_.emplace_back([this, i, g] { helperLoop(i, g); });
@@ -273,7 +270,7 @@ SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& search
   progress_.running = false;
   int depth = w.iteration < limit ? w.iteration : limit;
   setFinished(depth, elapsed);
-  w.host = &silentHost;
+  w.host = &silentHost_;
   return {w.pvTable[0][0], depth, w.rootScore[depth], elapsed};
 }
 

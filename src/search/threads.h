@@ -78,6 +78,7 @@ class ThreadPool {
 
   TranspositionTable table_;
   SharedSearch shared_;
+  SearchHost silentHost_;  // the host of a worker that is not searching for anyone
   // The main worker is a member, not allocated: in a pool of static storage its tables stay
   // untouched (and zero) until a search writes them, so an idle engine holds a few MB.
   Worker main_;

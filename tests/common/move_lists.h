@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "board/position.h"
-#include "engine/game.h"
+#include "shared_game.h"
 
 namespace quandrel {
 // A move in test messages: its word.

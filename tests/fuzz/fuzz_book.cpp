@@ -10,8 +10,8 @@
 
 #include "../common/move_lists.h"
 #include "engine/book.h"
-#include "engine/game.h"
 #include "invariants.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 using quandrel::testutil::plyList;

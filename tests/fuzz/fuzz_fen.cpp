@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "engine/game.h"
 #include "fen_text.h"
 #include "invariants.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 

@@ -20,14 +20,23 @@ using namespace quandrel;
 
 namespace {
 
-bool startUci() {
-  fuzz::openDefaultSession();
+class Uci : public fuzz::StreamSession {
+ public:
+  explicit Uci(Game& game) : session_(game) {}
+  bool step() override { return session_.step(); }
+
+ private:
+  UciSession session_;
+};
+
+std::unique_ptr<fuzz::StreamSession> startUci(Game& game) {
   char first[kLineChars + 2];
   readLine(first);
-  return isUciLine(first);
+  if (!isUciLine(first)) return nullptr;
+  return std::make_unique<Uci>(game);
 }
 
-const fuzz::StreamProtocol kUci = {"uci", startUci, uciStep, kUciSessionStart, nullptr};
+const fuzz::StreamProtocol kUci = {"uci", startUci, nullptr};
 
 // White space as the UCI loop splits words; a zero byte reads as a space, a carriage
 // return is dropped (protocol/input.cpp).

@@ -1,17 +1,23 @@
 // The xboard command stream, run through the engine's main loop in-process.
-#include "engine/game.h"
 #include "protocol/xboard.h"
+#include "shared_game.h"
 #include "stream_session.h"
 
 using namespace quandrel;
 
 namespace {
-bool startXboard() {
-  fuzz::openDefaultSession();
-  return true;
-}
+class Xboard : public fuzz::StreamSession {
+ public:
+  explicit Xboard(Game& game) : session_(game, LaunchOptions()) {}
+  bool step() override { return session_.step(); }
 
-const fuzz::StreamProtocol kXboard = {"xboard", startXboard, xboardStep, RESULT_NONE, nullptr};
+ private:
+  XboardSession session_;
+};
+
+std::unique_ptr<fuzz::StreamSession> startXboard(Game& game) { return std::make_unique<Xboard>(game); }
+
+const fuzz::StreamProtocol kXboard = {"xboard", startXboard, nullptr};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,8 +8,13 @@
 
 #include "board/position.h"
 #include "board/validate.h"
-#include "engine/game.h"
 #include "protocol/init.h"
+#include "protocol/notation.h"
+#include "shared_game.h"
+
+namespace quandrel {
+Game game;
+}  // namespace quandrel
 
 namespace quandrel::fuzz {
 
@@ -174,6 +179,10 @@ bool checkAcceptedPosition(const char* context) {
   return true;
 }
 
-void initHarness() { initEngine(); }
+void initHarness() {
+  initEngine();
+  // As the program's start sets up its game: moves that cannot be played are named as xboard names them.
+  game.reportUnplayableMove = printUnplayableMove;
+}
 
 }  // namespace quandrel::fuzz

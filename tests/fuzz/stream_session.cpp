@@ -6,16 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/game.h"
 #include "invariants.h"
 #include "protocol/cmdline.h"
 #include "protocol/engine.h"
 #include "protocol/input.h"
-#include "protocol/xboard.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "search/threads.h"
+#include "shared_game.h"
 
 namespace quandrel::fuzz {
 
@@ -36,30 +35,6 @@ void limitSearchSettings() {
   if (game.threads.hashMb() > kMaxStreamHashMb) game.threads.setHashMb(kMaxStreamHashMb);
 }
 
-// The game-control settings, as at the program's start, put back before every input.
-struct Controls {
-  ClockSettings clock;
-  int engineSide, ponderEnabled, pondering;
-  Move ponderMove;
-  int analyzeMode, bookOpen, showThinking;
-
-  static Controls current() {
-    return {game.clock,      game.engineSide,  game.ponderEnabled, game.pondering,
-            game.ponderMove, game.analyzeMode, game.book.open,     game.showThinking};
-  }
-  void restore() const {
-    game.clock = clock;
-    game.engineSide = engineSide;
-    game.ponderEnabled = ponderEnabled;
-    game.pondering = pondering;
-    game.ponderMove = ponderMove;
-    game.analyzeMode = analyzeMode;
-    game.book.open = bookOpen;
-    game.showThinking = showThinking;
-  }
-};
-Controls initialControls;
-
 void feedStandardInput(const std::uint8_t* data, std::size_t size) {
   int fds[2];
   if (pipe(fds) != 0) fail("stream", "set-up", "no pipe");
@@ -76,19 +51,21 @@ void feedStandardInput(const std::uint8_t* data, std::size_t size) {
   std::clearerr(stdin);
   forgetPeekedInput();
 }
-}  // namespace
 
-void openDefaultSession() {
+// Sets the game up as the program's start does when it is given no arguments: a new game
+// with the book, the clock as a fresh process has it.
+void openDefaultGame() {
   char name[] = "quandrel";
   char* argv[] = {name, nullptr};
-  openSession(parseLaunchOptions(1, argv));
+  game.clock = ClockSettings();
+  openSession(game, parseLaunchOptions(1, argv));
 }
+}  // namespace
 
 void initStreamHarness() {
   initHarness();
   // As in the program: unbuffered, so that nothing of one input is left for the next.
   std::setbuf(stdin, nullptr);
-  initialControls = Controls::current();
 }
 
 void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol& protocol) {
@@ -100,24 +77,25 @@ void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol&
   int lines = 1;
   for (std::size_t i = 0; i < size; i++) lines += data[i] == '\n';
   feedStandardInput(data, size);
-  // The state a fresh process starts with (its tables are built once, in initStreamHarness).
-  initialControls.restore();
+  // The state a fresh process starts with (its tables are built once, in initStreamHarness);
+  // the session's modes are those of a new session.
   game.threads.setThreads(1);
   game.threads.setHashMb(kStartHashMb);
+  game.threads.setSearchMode(SearchMode::Classic);
   game.threads.applySettings();
   // Only a search leaves memory of itself (the hash tables, killers, history and principal
   // variations), and every search counts nodes.
   if (game.threads.main().nodes || game.threads.main().qnodes) game.threads.clearMemory();
   game.threads.main().nodes = game.threads.main().qnodes = 0;
-  irbuf[0] = 0;
-  if (!protocol.start()) return;
+  openDefaultGame();
+  std::unique_ptr<StreamSession> session = protocol.start(game);
+  if (!session) return;
   checkPosition("session start");
-  int state = protocol.initialState;
   PositionSnapshot checked = PositionSnapshot::take();
   for (int steps = 0;; steps++) {
     if (steps > kStepsPerLine * lines + kExtraSteps) fail(protocol.name, "session", "the input is no longer read");
     if (game.clock.maxDepth > kStreamDepth) game.clock.maxDepth = kStreamDepth;
-    bool more = protocol.step(state);
+    bool more = session->step();
     limitSearchSettings();
     // Most lines leave the position as it was; a changed one is checked. A session in an
     // unsound position (set up by a command) is left alone from there on.

@@ -6,18 +6,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+
+#include "engine/game.h"
 
 namespace quandrel::fuzz {
 
+// A protocol session as the harness drives it.
+class StreamSession {
+ public:
+  virtual ~StreamSession() = default;
+  // Thinks or carries out one input line; false once the session has ended.
+  virtual bool step() = 0;
+};
+
 struct StreamProtocol {
   const char* name;
-  // Sets the session up as the program does at its start, once its tables are built; false
+  // A new session on the game, which is set up as the program's start leaves it; nullptr
   // when the input is no session of this protocol (UCI reads its first line here, as the
   // program does to choose the protocol).
-  bool (*start)();
-  // Thinks or carries out one input line; false once the session has ended.
-  bool (*step)(int& state);
-  int initialState;
+  std::unique_ptr<StreamSession> (*start)(Game& game);
   // Drops from the stream the lines that show a known fault being mended elsewhere, so that
   // fuzzing goes on past it (nullptr: none; strict mode keeps every line).
   std::size_t (*screen)(char* text, std::size_t size);
@@ -27,8 +35,6 @@ struct StreamProtocol {
 inline constexpr int kStreamDepth = 2;
 
 void initStreamHarness();
-// Opens the session as the program does when started without arguments.
-void openDefaultSession();
 
 // Keeps only the lines of text for which keep(line, length) holds; returns the new size.
 template <typename Keep>

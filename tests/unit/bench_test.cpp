@@ -17,10 +17,10 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "engine/game.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 

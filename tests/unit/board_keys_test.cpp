@@ -21,9 +21,9 @@
 
 #include "board/bitboard.h"
 #include "board_testutil.h"
-#include "engine/game.h"
 #include "protocol/init.h"
 #include "search/hash.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "board_testutil.h"
-#include "engine/game.h"
 #include "search/search.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 using namespace quandrel::testutil;

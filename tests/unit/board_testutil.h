@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "board/position.h"
-#include "engine/game.h"
 #include "fen_text.h"
+#include "shared_game.h"
 
 namespace quandrel::testutil {
 

@@ -17,10 +17,11 @@
 
 #include "../common/move_lists.h"
 #include "board/position.h"
-#include "engine/game.h"
+#include "protocol/cmdline.h"
 #include "protocol/notation.h"
 #include "protocol/xboard.h"
 #include "search/search.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 using quandrel::testutil::plyList;
@@ -77,7 +78,6 @@ class BookTest : public ::testing::Test {
     path_ = dir_ + "/quabook.pgn";
     savedEngineSide_ = game.engineSide;
     savedMaxDepth_ = game.clock.maxDepth;
-    savedShowThinking_ = game.showThinking;
   }
 
   void TearDown() override {
@@ -86,7 +86,6 @@ class BookTest : public ::testing::Test {
     game.readBook((dir_ + "/none.pgn").c_str());
     game.engineSide = savedEngineSide_;
     game.clock.maxDepth = savedMaxDepth_;
-    game.showThinking = savedShowThinking_;
   }
 
   // Writes the text as the book file and reads it; returns what the reader wrote.
@@ -111,12 +110,12 @@ class BookTest : public ::testing::Test {
   }
 
   // Plays a move of the game from input, for the side to move.
-  static void play(const std::string& text) {
+  void play(const std::string& text) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s", text.c_str());
     int parsed = 0;
     testing::internal::CaptureStdout();
-    handleMoveLine(buf, game.position.sideToMove, &parsed);
+    xboard_.handleMoveLine(buf, game.position.sideToMove, &parsed);
     testing::internal::GetCapturedStdout();
     ASSERT_GT(parsed, 0) << text;
   }
@@ -163,7 +162,8 @@ class BookTest : public ::testing::Test {
   }
 
   std::string dir_, path_;
-  int savedEngineSide_ = 0, savedMaxDepth_ = 0, savedShowThinking_ = 0;
+  int savedEngineSide_ = 0, savedMaxDepth_ = 0;
+  XboardSession xboard_{game, LaunchOptions()};  // plays the moves and thinks as the xboard protocol does
 };
 
 const std::string kWhiteBook = "[White \"Quandrel 5.2\"]\n1.e4 e5 2.Nf3 *\n";
@@ -404,9 +404,9 @@ TEST_F(BookTest, PlaysBookMovesUntilTheLineEnds) {
 
 TEST_F(BookTest, BookMoveIsPlayedWithoutSearching) {
   load(kWhiteBook);
-  game.showThinking = 1;
+  xboard_.showThinking = 1;
   testing::internal::CaptureStdout();
-  int r = calc(1, 100000);
+  int r = xboard_.calc(1, 100000);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(r, 0);
   EXPECT_EQ(out.rfind("1. ... e2e4\n\nkibitz W: 0 Nodes: 0 QNodes: 0 Evals: 0 cs: ", 0), 0u) << out;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/position.h"
-#include "engine/game.h"
 #include "search_testutil.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 

@@ -11,9 +11,9 @@
 
 #include "board/position.h"
 #include "board_testutil.h"
-#include "engine/game.h"
 #include "search/search.h"
 #include "search_testutil.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 using quandrel::testutil::plyList;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board_testutil.h"
-#include "engine/game.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 using namespace quandrel::testutil;

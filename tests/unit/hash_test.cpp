@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "board/position.h"
-#include "engine/game.h"
 #include "protocol/input.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search_testutil.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 

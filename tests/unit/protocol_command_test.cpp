@@ -1,86 +1,74 @@
-// The command interpreter: result codes and the game-control settings each command changes.
+// The xboard command interpreter: result codes and the settings and modes each command changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "board/platform.h"
 #include "board/position.h"
-#include "engine/game.h"
-#include "protocol/command.h"
+#include "protocol/cmdline.h"
+#include "protocol/xboard.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 
 namespace {
 
-// The game's settings and modes, saved before and restored after every test.
-struct Settings {
-  ClockSettings clock;
-  int engineSide, ponderEnabled, pondering;
-  Move ponderMove;
-  int analyzeMode, bookOpen, showThinking;
+// The command tests' own game, made once (its hash tables are large) and set up anew by every test.
+Game& commandGame() {
+  static Game g;
+  return g;
+}
 
-  static Settings current() {
-    return {game.clock,      game.engineSide,  game.ponderEnabled, game.pondering,
-            game.ponderMove, game.analyzeMode, game.book.open,     game.showThinking};
+// What the commands may change: the game's clock, side and book, the session's modes.
+struct State {
+  ClockSettings clock;
+  int engineSide, bookOpen, ponderEnabled, pondering;
+  Move ponderMove;
+  int analyzeMode, showThinking;
+
+  static State of(const XboardSession& s) {
+    return {s.game.clock, s.game.engineSide, s.game.book.open, s.ponderEnabled,
+            s.pondering,  s.ponderMove,      s.analyzeMode,    s.showThinking};
   }
-  void restore() const {
-    game.clock = clock;
-    game.engineSide = engineSide;
-    game.ponderEnabled = ponderEnabled;
-    game.pondering = pondering;
-    game.ponderMove = ponderMove;
-    game.analyzeMode = analyzeMode;
-    game.book.open = bookOpen;
-    game.showThinking = showThinking;
-  }
-  bool operator==(const Settings&) const = default;
+  bool operator==(const State&) const = default;
 };
 
 class Command : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = Settings::current();
+    session = std::make_unique<XboardSession>(game, LaunchOptions());
     ASSERT_TRUE(game.setUp(sfen));
     // Known values that every command below moves away from.
     game.engineSide = 1;
+    game.clock = ClockSettings();
     game.clock.maxDepth = 32;
-    game.clock.depthSetByCommand = 0;
     game.clock.timeLeft = 30000;
-    game.clock.movesPerSession = 0;
-    game.clock.increment = 0;
-    game.clock.secondsPerMove = 0;
-    game.ponderEnabled = 0;
-    game.pondering = 0;
-    game.ponderMove = kNoMove;
-    game.analyzeMode = 0;
-    game.showThinking = 1;
-  }
-  void TearDown() override {
-    saved.restore();
-    game.setUp(sfen);
-    game.book.open = saved.bookOpen;
   }
 
   // Runs the line as the front end sends it: with its line end in the Linux builds.
-  static int run(const char* text) {
+  int run(const char* text) {
     std::string line = text;
     if (!kWindows) line += "\n";
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s", line.c_str());
-    return parseCommand(buf);
+    return session->parseCommand(buf);
   }
 
   // The result of the line and what it wrote to standard output.
-  static std::pair<int, std::string> runCaptured(const char* text) {
+  std::pair<int, std::string> runCaptured(const char* text) {
     ::testing::internal::CaptureStdout();
     int r = run(text);
     std::fflush(stdout);
     return {r, ::testing::internal::GetCapturedStdout()};
   }
 
-  Settings saved{};
+  State state() const { return State::of(*session); }
+
+  Game& game = commandGame();
+  std::unique_ptr<XboardSession> session;
 };
 
 struct ResultCase {
@@ -117,13 +105,13 @@ TEST_F(Command, IgnoredCommandsChangeNothing) {
                          "random",
                          "rating 2100 2000",
                          "name Someone"};
-  Settings before = Settings::current();
+  State before = state();
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     auto [r, out] = runCaptured(line);
     EXPECT_EQ(r, RESULT_DONE);
     EXPECT_EQ(out, "");
-    EXPECT_TRUE(Settings::current() == before);
+    EXPECT_TRUE(state() == before);
   }
 }
 
@@ -135,13 +123,15 @@ TEST_F(Command, FeatureLine) {
               "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n"
               "feature ping=1\n"
               "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
-              "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic /// Strong\" smp=1 memory=1\n");
+              "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic "
+              "/// Strong\" smp=1 memory=1\n");
   else
     EXPECT_EQ(out,
               "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n"
               "feature ping=1\n"
               "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
-              "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic /// Strong\" smp=1 memory=1 exclude=1\n");
+              "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic "
+              "/// Strong\" smp=1 memory=1 exclude=1\n");
 }
 
 // ping N is answered with pong N (the number as sent), and nothing else changes.
@@ -153,11 +143,11 @@ TEST_F(Command, PingIsAnsweredWithItsNumber) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     SetUp();
-    Settings before = Settings::current();
+    State before = state();
     auto [r, out] = runCaptured(c.line);
     EXPECT_EQ(r, RESULT_DONE);
     EXPECT_EQ(out, c.out);
-    EXPECT_TRUE(Settings::current() == before);
+    EXPECT_TRUE(state() == before);
   }
 }
 
@@ -223,18 +213,18 @@ TEST_F(Command, PlayingSideAndSwitches) {
   EXPECT_EQ(run("go"), RESULT_DONE);
   EXPECT_EQ(game.engineSide, game.position.sideToMove);
   // While pondering the predicted reply is on the board: go takes the side really to move.
-  game.pondering = 1;
+  session->pondering = 1;
   EXPECT_EQ(run("go"), RESULT_DONE);
   EXPECT_EQ(game.engineSide, game.position.sideToMove ^ 1);
-  game.pondering = 0;
+  session->pondering = 0;
   EXPECT_EQ(run("hard"), RESULT_DONE);
-  EXPECT_EQ(game.ponderEnabled, 1);
+  EXPECT_EQ(session->ponderEnabled, 1);
   EXPECT_EQ(run("easy"), RESULT_DONE);
-  EXPECT_EQ(game.ponderEnabled, 0);
+  EXPECT_EQ(session->ponderEnabled, 0);
   EXPECT_EQ(run("nopost"), RESULT_DONE);
-  EXPECT_EQ(game.showThinking, 0);
+  EXPECT_EQ(session->showThinking, 0);
   EXPECT_EQ(run("post"), RESULT_DONE);
-  EXPECT_EQ(game.showThinking, 1);
+  EXPECT_EQ(session->showThinking, 1);
 }
 
 // analyze analyses the position on the board, to depth 86 unless sd gave a depth, and plays
@@ -242,12 +232,12 @@ TEST_F(Command, PlayingSideAndSwitches) {
 TEST_F(Command, AnalysisMode) {
   if (kWindows) GTEST_SKIP() << "the Windows build has no analysis mode";
   EXPECT_EQ(run("analyze"), RESULT_DONE);
-  EXPECT_EQ(game.analyzeMode, 1);
-  EXPECT_EQ(game.analysisDone, 0);
+  EXPECT_EQ(session->analyzeMode, 1);
+  EXPECT_EQ(session->analysisDone, 0);
   EXPECT_EQ(game.clock.maxDepth, 86);
   EXPECT_EQ(game.engineSide, -1);
   EXPECT_EQ(run("exit"), RESULT_DONE);
-  EXPECT_EQ(game.analyzeMode, 0);
+  EXPECT_EQ(session->analyzeMode, 0);
   EXPECT_EQ(game.engineSide, -1);
 
   SetUp();
@@ -262,7 +252,7 @@ TEST_F(Command, AnalysisMode) {
 TEST_F(Command, AnalysisCommands) {
   if (kWindows) GTEST_SKIP() << "the Windows build has no analysis mode";
   EXPECT_EQ(runCaptured(".").second, "");
-  game.analyzeMode = 1;
+  session->analyzeMode = 1;
   auto [r, out] = runCaptured(".");
   EXPECT_EQ(r, RESULT_DONE);
   EXPECT_TRUE(out.starts_with("stat01: ") && out.ends_with("\n")) << out;
@@ -270,10 +260,10 @@ TEST_F(Command, AnalysisCommands) {
 
   HashKey startKey = game.position.keyFor(WHITE);
   ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/4K2R b K - 3 40"));
-  game.analysisDone = 1;
+  session->analysisDone = 1;
   EXPECT_EQ(run("new"), RESULT_DONE);
-  EXPECT_EQ(game.analyzeMode, 1);
-  EXPECT_EQ(game.analysisDone, 0);
+  EXPECT_EQ(session->analyzeMode, 1);
+  EXPECT_EQ(session->analysisDone, 0);
   EXPECT_EQ(game.position.sideToMove, WHITE);
   EXPECT_EQ(game.position.gamePly, 0);
   EXPECT_EQ(game.position.fiftyMoveCount, 0);

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "board/position.h"
-#include "engine/game.h"
 #include "eval/eval.h"
 #include "search/search.h"
 #include "search_testutil.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 

@@ -12,18 +12,18 @@
 
 #include "board/position.h"
 #include "board_testutil.h"
-#include "engine/game.h"
 #include "eval/eval.h"
 #include "protocol/input.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search_testutil.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 
 namespace {
 
-// A clean start for every test: empty tables, no clock, no input, no pondering.
+// A clean start for every test: empty tables, no clock, no input.
 class PvSearch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,18 +35,11 @@ class PvSearch : public ::testing::Test {
     prepare();
   }
   void TearDown() override {
-    game.pondering = 0;
-    game.analyzeMode = 0;
     game.threads.main().stopped = 0;
     for (Move& k : game.threads.main().killer) k = kNoMove;
     std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
   }
-  static void prepare() {
-    game.pondering = 0;
-    game.ponderMove = kNoMove;
-    game.analyzeMode = 0;
-    prepareSearch();
-  }
+  static void prepare() { prepareSearch(); }
 };
 
 // Iterations 1, 2, ... as the driver runs them, ending at a mate found within the depth.

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "../common/move_lists.h"
-#include "engine/game.h"
 #include "protocol/input.h"
 #include "search/search.h"
+#include "shared_game.h"
 
 namespace quandrel {
 

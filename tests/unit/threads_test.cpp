@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "board_testutil.h"
-#include "engine/game.h"
 #include "search/bench.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search_testutil.h"
+#include "shared_game.h"
 
 using namespace quandrel;
 using namespace quandrel::testutil;
