@@ -1,6 +1,6 @@
 // The xboard command stream, run through the engine's main loop in-process.
+#include "protocol/cmdline.h"
 #include "protocol/xboard.h"
-#include "shared_game.h"
 #include "stream_session.h"
 
 using namespace quandrel;
