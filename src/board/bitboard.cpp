@@ -20,6 +20,8 @@ const int _knight[8] = {-17, -10, 6, 15, 17, 10, -6, -15};
 const int _king[8] = {-9, -1, 7, 8, 9, 1, -7, -8};
 
 namespace {
+// The state of the key generator. It carries on from one initBoardTables to the next, so a
+// second run (only tests make one) draws other keys; the program runs it once.
 std::uint32_t r_x = 30903, r_y = 30903, r_z = 30903, r_w = 30903, r_carry = 0;
 
 // The squares of a line through s: free up to the first piece, that first piece (the

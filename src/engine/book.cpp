@@ -79,11 +79,12 @@ namespace {
 // Folders the book is looked for in after the working directory, relative to the program's.
 constexpr const char* kBookFolders[] = {"", "../share/quandrel/", "../share/games/quandrel/"};
 constexpr int kBookFolderCount = sizeof kBookFolders / sizeof kBookFolders[0];
-constexpr std::size_t kPathSize = 4096;
+constexpr std::size_t kPathSize = kBookPathSize;
 
-char namedBook[kPathSize];
-char installedBooks[kBookFolderCount][kPathSize];
-bool installedBooksKnown = false;
+// The book paths beside the program (an empty path where one does not fit).
+struct InstalledBooks {
+  char paths[kBookFolderCount][kPathSize] = {};
+};
 
 bool readable(const char* filename) {
   std::FILE* f = std::fopen(filename, "r");
@@ -91,36 +92,37 @@ bool readable(const char* filename) {
   return f != nullptr;
 }
 
-// The book paths beside the program, worked out once (an empty path where they do not fit).
-void findInstalledBooks() {
-  installedBooksKnown = true;
+InstalledBooks findInstalledBooks() {
+  InstalledBooks books;
   char exe[kPathSize];
-  if (!executablePath(exe, sizeof exe)) return;
+  if (!executablePath(exe, sizeof exe)) return books;
   char* slash = std::strrchr(exe, '/');
   if (kWindows) {
     char* backslash = std::strrchr(exe, '\\');
     if (!slash || (backslash && backslash > slash)) slash = backslash;
   }
-  if (!slash) return;
+  if (!slash) return books;
   slash[1] = 0;
   for (int i = 0; i < kBookFolderCount; i++) {
-    int n = std::snprintf(installedBooks[i], kPathSize, "%s%s%s", exe, kBookFolders[i], kBookFile);
-    if (n < 0 || static_cast<std::size_t>(n) >= kPathSize) installedBooks[i][0] = 0;
+    int n = std::snprintf(books.paths[i], kPathSize, "%s%s%s", exe, kBookFolders[i], kBookFile);
+    if (n < 0 || static_cast<std::size_t>(n) >= kPathSize) books.paths[i][0] = 0;
   }
+  return books;
 }
 }  // namespace
 
-bool setBookFile(const char* filename) {
+bool Book::nameFile(const char* filename) {
   if (std::strlen(filename) >= kPathSize || !readable(filename)) return false;
-  std::strcpy(namedBook, filename);
+  std::strcpy(namedFile, filename);
   return true;
 }
 
-const char* bookFile() {
-  if (namedBook[0]) return namedBook;
+const char* Book::file() const {
+  if (namedFile[0]) return namedFile;
   if (readable(kBookFile)) return kBookFile;
-  if (!installedBooksKnown) findInstalledBooks();
-  for (const char* path : installedBooks)
+  // Worked out once, when first needed: the program does not move.
+  static const InstalledBooks installed = findInstalledBooks();
+  for (const char* path : installed.paths)
     if (path[0] && readable(path)) return path;
   return kBookFile;
 }

@@ -1,6 +1,8 @@
 // The opening book: games the engine itself played, read from a PGN file at every new game.
 #pragma once
 
+#include <cstddef>
+
 #include "board/types.h"
 
 namespace quandrel {
@@ -8,6 +10,8 @@ namespace quandrel {
 inline constexpr int kBookGames = 1024;
 inline constexpr int kBookPlies = 32;
 inline constexpr const char* kBookFile = "quabook.pgn";
+
+inline constexpr std::size_t kBookPathSize = 4096;
 
 // The games of the book file (a game's moves from the start position, at most kBookPlies) and
 // which of them the game still follows.
@@ -19,14 +23,15 @@ struct Book {
   // The games as the last read left them, for rewindBook.
   int loadedOwner[kBookGames];
   int loadedCount[2];
-};
+  char namedFile[kBookPathSize] = {};  // the file the command line or an option named, or empty
 
-// The book file to read now: the one named on the command line, else quabook.pgn in the
-// working directory, else in the program's folder or in the data folder of the program
-// installed beside it (../share/quandrel, ../share/games/quandrel); when there is none,
-// the working directory's name again (so the engine plays without a book).
-const char* bookFile();
-// Names the file for every later bookFile(); false when it cannot be read.
-bool setBookFile(const char* filename);
+  // The book file to read now: the one named on the command line or by an option, else
+  // quabook.pgn in the working directory, else in the program's folder or in the data folder
+  // of the program installed beside it (../share/quandrel, ../share/games/quandrel); when
+  // there is none, the working directory's name again (so the engine plays without a book).
+  const char* file() const;
+  // Names the file for every later file(); false when it cannot be read.
+  bool nameFile(const char* filename);
+};
 
 }  // namespace quandrel

@@ -44,7 +44,7 @@ int runLaunchMode(Game& game, const LaunchOptions& options) {
       std::fprintf(stderr, "quandrel: %s\n", options.error);
       return 2;
   }
-  if (options.bookFile && !setBookFile(options.bookFile)) {
+  if (options.bookFile && !game.book.nameFile(options.bookFile)) {
     std::fprintf(stderr, "quandrel: cannot read the book file '%s'\n", options.bookFile);
     return 2;
   }
@@ -86,7 +86,7 @@ int engineMain(int argc, char** argv) {
 
 void openSession(Game& game, const LaunchOptions& options) {
   game.reportUnplayableMove = printUnplayableMove;
-  if (!game.readBook(bookFile()) && kWindows) std::printf("NO BOOK\n");
+  if (!game.readBook(game.book.file()) && kWindows) std::printf("NO BOOK\n");
   if (options.fixedDepth) {
     game.clock.timeLeft = kFixedDepthClockCs;
     if (options.depthText) {

@@ -105,7 +105,7 @@ void XboardSession::setOption(const char* line) {
     }
   } else if (std::strcmp(name, "Book File") == 0) {
     // The file is read at the next new game.
-    if (!setBookFile(value)) std::printf("tellusererror Cannot read the book file '%.200s'\n", value);
+    if (!game.book.nameFile(value)) std::printf("tellusererror Cannot read the book file '%.200s'\n", value);
   } else {
     std::printf("Error (unknown option): %.40s\n", name);
     return;
@@ -159,7 +159,7 @@ void XboardSession::announceOptions() const {
       "feature option=\"Threads -spin %d 1 %d\" option=\"Hash -spin %d %d %d\" option=\"MultiPV -spin %d 1 %d\" "
       "option=\"OwnBook -check %d\" option=\"Book File -file %s\" option=\"Search -combo %s\" smp=1 memory=1%s\n",
       game.threads.threads(), kMaxThreads, game.threads.hashMb(), kMinHashMb, kMaxHashMb, settings.multiPv, kMaxMultiPv,
-      settings.ownBook ? 1 : 0, bookFile(),
+      settings.ownBook ? 1 : 0, game.book.file(),
       game.threads.searchMode() == SearchMode::Strong ? "Classic /// *Strong" : "*Classic /// Strong",
       kWindows ? "" : " exclude=1");
 }

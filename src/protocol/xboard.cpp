@@ -91,7 +91,7 @@ XboardSession::XboardSession(Game& g, const LaunchOptions& launch) : game(g) {
 }
 
 void XboardSession::startGame() {
-  if (!game.readBook(bookFile()) && kWindows) std::printf("NO BOOK\n");
+  if (!game.readBook(game.book.file()) && kWindows) std::printf("NO BOOK\n");
   if (!settings.ownBook) game.book.open = 0;
 }
 
