@@ -269,10 +269,167 @@ inline void Worker::recordPvMove(Move move, int ply, int score) {
   if (ply == 0 && iteration > 1 && score >= rootScore[iteration - 1] - params.rootScoreRecovered) rootScoreFell = 0;
 }
 
+// Before the node's moves: a draw by rule ends it with 0 (a mate given on the hundredth
+// half-move excepted), and with mate-distance pruning a window no line from here can reach
+// ends it too. True when the node ends, with its score in result.
+inline bool Worker::drawOrOutOfReach(Bitboard checkers, int side, int ply, HashKey key, int& alpha, int& beta,
+                                     int& result) {
+  // A mate given on the hundredth half-move wins: the fifty-move rule yields to it.
+  Draw draw = pos.isDraw(key, 1);
+  if (draw == Draw::Fifty && checkers && pos.isMated(checkers, side, lists[ply])) {
+    result = ply - kMate;
+    return true;
+  }
+  if (draw != Draw::None) {
+    result = 0;
+    return true;
+  }
+  if (params.mateDistance) {  // no line from here mates sooner than mate next ply
+    if (alpha < ply - kMate) alpha = ply - kMate;
+    if (beta > kMateNextPly - ply) beta = kMateNextPly - ply;
+    if (alpha >= beta) {
+      result = alpha;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The table probe of the parameter set: the bound table (keyed with the position alone, and
+// followed by reverse futility, which needs the static evaluation) or the score table (keyed
+// with the remaining depth too). Sets the key the node stores under and the estimate the null
+// move and the pruning use; true when the node ends, with its score in result.
+inline bool Worker::tableCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
+                              HashKey key, HashKey& tableKey, int& estimate, bool& nullAllowed, int& result) {
+  if (!params.boundTable) {
+    tableKey = pos.depthKeyFor(side, depth);
+    return probeTable(tableKey, alpha, beta, estimate, nullAllowed, result);
+  }
+  tableKey = key;
+  if (probeBounds(key, depth, ply, alpha, beta, pvNode, nullAllowed, result)) return true;
+  if (checkers) return false;
+  estimate = eval(side) + estimate;
+  // Reverse futility: far enough above beta, the node is taken to fail high.
+  if (!pvNode && depth <= params.reverseFutilityDepth && estimate - params.reverseFutilityMargin * depth >= beta &&
+      beta < kMate - kMaxPly) {
+    result = beta;
+    return true;
+  }
+  return false;
+}
+
+// Leaf pruning (strong search): quiet moves that give no check are left out from this index
+// of the list on, or all of them when the node is futile (kMaxMoves: none is).
+inline int Worker::pruningIndex(Bitboard checkers, int depth, int alpha, bool pvNode, int estimate) const {
+  int pruneFrom = kMaxMoves;
+  if (!pvNode && !checkers) {
+    if (depth <= params.lateMoveDepth) pruneFrom = params.lateMoveBase + depth * depth;
+    if (depth <= params.futilityDepth && estimate + params.futilityBase + params.futilityMargin * depth <= alpha)
+      pruneFrom = 0;
+  }
+  return pruneFrom;
+}
+
+// The next move of the node: the first move, then the list (generated when it is first needed)
+// in the order of pickMove, without the first move again. kNoMove after the last one, and when
+// the node has no legal move (the list is then empty).
+inline Move Worker::nextMove(NodeMoves& moves, Bitboard checkers, int side, int ply) {
+  if (moves.first) {
+    Move m = moves.first;
+    moves.first = kNoMove;
+    return m;
+  }
+  MoveList& list = lists[ply];
+  if (!moves.generated) {
+    pos.generateMoves(checkers, side, list);
+    moves.generated = true;
+    if (list.size == 0) return kNoMove;
+    if (params.exchangeOrdering) writeStrongScores(*this, list, moveScores[ply], ply);
+  }
+  for (;;) {
+    if (moves.index + 1 == list.size) return kNoMove;
+    moves.index++;
+    Move m = params.exchangeOrdering ? pickScored(*this, list.moves, moveScores[ply], list.size, moves.index)
+                                     : pickMove(*this, list.moves, moveScores[ply], list.size, moves.index, ply);
+    if (m != moves.skip) return m;
+  }
+}
+
+// A root move the search may play is about to be searched: the main worker reports it.
+inline void Worker::rootMoveStarts(Move move) {
+  rootMovesStarted++;
+  rootMoveCurrent = move;
+  host->rootMoveStarted(move, rootMovesStarted);
+}
+
+// The end of a node without a cut-off: an upper bound when no move raised alpha (at a non-PV
+// node, the best score); in the bound table an exact score when one did. A stopped search
+// stores nothing, its scores being incomplete.
+inline void Worker::storeNoCutoff(HashKey tableKey, int depth, int ply, int alpha, int best, int q, int beta,
+                                  bool pvNode) {
+  if (stopped) return;
+  if (params.boundTable) {
+    if (pvNode && best > alpha)
+      table->storeBound(tableKey, depth, Bound::Exact, toTable(best, ply));
+    else
+      table->storeBound(tableKey, depth, Bound::Upper, toTable(pvNode ? alpha : q, ply));
+  } else if (pvNode) {
+    if (best == alpha) table->storeScore(tableKey, alpha, true);
+  } else if (q < beta) {
+    table->storeScore(tableKey, q, true);
+  }
+}
+
+// The move loop: every move in turn (searchMove), the best score and line kept, until a
+// cut-off. Returns the node's score: beta after a cut-off, else the best score above alpha or
+// alpha (a mate or stalemate when there is no legal move).
+inline int Worker::searchMoves(NodeMoves& moves, Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
+                               bool pvNode, HashKey key, HashKey tableKey, int pruneFrom) {
+  int best = alpha;
+  int q = pvNode ? alpha : -kMate - 1;  // the best score so far; below any score at a non-PV node
+  bool isFirst = true;
+  for (Move move; (move = nextMove(moves, checkers, side, ply));) {
+    if (ply == 0) {
+      if (rootFilter && skipsAtRoot(move)) continue;
+      if (!helper) rootMoveStarts(move);
+    }
+    bool prunable =
+        moves.index >= pruneFrom && !isFirst && !move.captured() && !move.promotion() && move != killer[ply];
+    pos.makeMove(move, side);
+    if (prunable && !pos.checkersOf(side ^ 1)) {
+      pos.unmakeMove(move, side);
+      if (q < best) q = best;  // the moves left out are taken to stay at or below alpha
+      continue;
+    }
+    int s = searchMove(move, side, depth, ply, best, beta, pvNode, isFirst, moves.index, checkers != 0);
+    pos.unmakeMove(move, side);
+
+    isFirst = false;
+    if (stopped || s <= q) continue;
+    if (s > best) {
+      table->storeMove(key, move);
+      best = s;
+    }
+    if (s >= beta) {
+      recordCutoff(move, depth, ply, s, tableKey);
+      return beta;
+    }
+    q = s;
+    if (pvNode) {
+      recordPvMove(move, ply, s);
+      if (s == kMateNextPly - ply) return s;  // no move can do better than mate next ply
+    }
+  }
+  if (moves.generated && lists[ply].size == 0) return checkers ? ply - kMate : 0;
+  storeNoCutoff(tableKey, depth, ply, alpha, best, q, beta, pvNode);
+  return best;
+}
+
 // Principal variation search. A PV node searches its first move with the full window and
 // collects the line in pvTable; the other moves, and every non-PV node, get a null window
-// first. A cut-off returns beta, a node where no move beats alpha returns alpha. The score
-// table is keyed with the remaining depth, the move table only with the position.
+// first. A cut-off returns beta, a node where no move beats alpha returns alpha. The steps:
+// the draw rules, the table probe, the null move, the first move (internal deepening finds
+// one), the move loop with its cut-off bookkeeping.
 int Worker::search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
                    bool nullAllowed) {
   pvLength[ply] = ply;
@@ -283,126 +440,23 @@ int Worker::search(Bitboard checkers, int side, int depth, int ply, int alpha, i
   if (stopped) return 0;
 
   HashKey key = pos.keyFor(side);
-  if (ply > 0) {
-    // A mate given on the hundredth half-move wins: the fifty-move rule yields to it.
-    Draw draw = pos.isDraw(key, 1);
-    if (draw == Draw::Fifty && checkers && pos.isMated(checkers, side, lists[ply])) return ply - kMate;
-    if (draw != Draw::None) return 0;
-    if (params.mateDistance) {  // no line from here mates sooner than mate next ply
-      if (alpha < ply - kMate) alpha = ply - kMate;
-      if (beta > kMateNextPly - ply) beta = kMateNextPly - ply;
-      if (alpha >= beta) return alpha;
-    }
-  }
+  int result;
+  if (ply > 0 && drawOrOutOfReach(checkers, side, ply, key, alpha, beta, result)) return result;
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
   pos.keyHistory[pos.gamePly & kRingMask] = key;  // this position in the repetition record, for the nodes below
 
-  HashKey hb;
-  int estimate = m, result;
-  if (params.boundTable) {
-    hb = key;
-    if (probeBounds(key, depth, ply, alpha, beta, pvNode, nullAllowed, result)) return result;
-    if (!checkers) {
-      estimate = eval(side) + m;
-      // Reverse futility: far enough above beta, the node is taken to fail high.
-      if (!pvNode && depth <= params.reverseFutilityDepth && estimate - params.reverseFutilityMargin * depth >= beta &&
-          beta < kMate - kMaxPly)
-        return beta;
-    }
-  } else {
-    hb = pos.depthKeyFor(side, depth);
-    if (probeTable(hb, alpha, beta, estimate, nullAllowed, result)) return result;
-  }
-  if (nullMoveCuts(checkers, side, depth, ply, alpha, beta, pvNode, nullAllowed, estimate, hb)) return beta;
+  HashKey tableKey;
+  int estimate = m;
+  if (tableCuts(checkers, side, depth, ply, alpha, beta, pvNode, key, tableKey, estimate, nullAllowed, result))
+    return result;
+  if (nullMoveCuts(checkers, side, depth, ply, alpha, beta, pvNode, nullAllowed, estimate, tableKey)) return beta;
 
-  Move first = firstMove(checkers, side, depth, ply, alpha, beta, pvNode, key);
+  NodeMoves moves;
+  moves.first = firstMove(checkers, side, depth, ply, alpha, beta, pvNode, key);
   // The first move is not searched again in its place in the list, except at the root.
-  Move skip = ply == 0 ? kNoMove : first;
-
-  // The move loop: the first move, then the list in the order of pickMove.
-  int best = alpha;
-  int q = pvNode ? alpha : -kMate - 1;  // the best score so far; below any score at a non-PV node
-  bool isFirst = true, generated = false;
-  int i = -1;
-  // Leaf pruning (strong search): quiet moves that give no check are left out from index
-  // pruneFrom on, or all of them when the node is futile.
-  int pruneFrom = kMaxMoves;
-  if (!pvNode && !checkers) {
-    if (depth <= params.lateMoveDepth) pruneFrom = params.lateMoveBase + depth * depth;
-    if (depth <= params.futilityDepth && estimate + params.futilityBase + params.futilityMargin * depth <= alpha)
-      pruneFrom = 0;
-  }
-  for (;;) {
-    Move move;
-    if (first) {
-      move = first;
-      first = kNoMove;
-    } else {
-      MoveList& list = lists[ply];
-      if (!generated) {
-        pos.generateMoves(checkers, side, list);
-        generated = true;
-        if (list.size == 0) return checkers ? ply - kMate : 0;
-        if (params.exchangeOrdering) writeStrongScores(*this, list, moveScores[ply], ply);
-      }
-      if (i + 1 == list.size) break;
-      i++;
-      move = params.exchangeOrdering ? pickScored(*this, list.moves, moveScores[ply], list.size, i)
-                                     : pickMove(*this, list.moves, moveScores[ply], list.size, i, ply);
-      if (move == skip) continue;
-    }
-
-    if (ply == 0) {
-      if (rootFilter && skipsAtRoot(move)) continue;
-      if (!helper) {
-        rootMovesStarted++;
-        rootMoveCurrent = move;
-        host->rootMoveStarted(move, rootMovesStarted);
-      }
-    }
-    bool prunable = i >= pruneFrom && !isFirst && !move.captured() && !move.promotion() && move != killer[ply];
-    pos.makeMove(move, side);
-    if (prunable && !pos.checkersOf(side ^ 1)) {
-      pos.unmakeMove(move, side);
-      if (q < best) q = best;  // the moves left out are taken to stay at or below alpha
-      continue;
-    }
-    int s = searchMove(move, side, depth, ply, best, beta, pvNode, isFirst, i, checkers != 0);
-    pos.unmakeMove(move, side);
-
-    isFirst = false;
-    if (stopped) continue;
-    if (s <= q) continue;
-    if (s > best) {
-      table->storeMove(key, move);
-      best = s;
-    }
-    if (s >= beta) {
-      recordCutoff(move, depth, ply, s, hb);
-      return beta;
-    }
-    q = s;
-    if (pvNode) {
-      recordPvMove(move, ply, s);
-      if (s == kMateNextPly - ply) return s;  // no move can do better than mate next ply
-    }
-  }
-
-  // No cut-off: an upper bound when no move raised alpha (at a non-PV node, the best score);
-  // in the bound table an exact score when one did.
-  if (params.boundTable) {
-    if (!stopped) {
-      if (pvNode && best > alpha)
-        table->storeBound(hb, depth, Bound::Exact, toTable(best, ply));
-      else
-        table->storeBound(hb, depth, Bound::Upper, toTable(pvNode ? alpha : q, ply));
-    }
-  } else if (pvNode) {
-    if (!stopped && best == alpha) table->storeScore(hb, alpha, true);
-  } else if (!stopped && q < beta) {
-    table->storeScore(hb, q, true);
-  }
-  return best;
+  moves.skip = ply == 0 ? kNoMove : moves.first;
+  int pruneFrom = pruningIndex(checkers, depth, alpha, pvNode, estimate);
+  return searchMoves(moves, checkers, side, depth, ply, alpha, beta, pvNode, key, tableKey, pruneFrom);
 }
 
 }  // namespace quandrel

@@ -107,7 +107,24 @@ class Worker {
   void clearOrdering();
 
  private:
+  // Where a node stands in its moves (see nextMove).
+  struct NodeMoves {
+    Move first = kNoMove;  // the move tried before the list, until it is taken
+    Move skip = kNoMove;   // the move the list passes over (the first move, tried already)
+    bool generated = false;
+    int index = -1;  // the list index of the last move taken from the list
+  };
+
   // The steps of a node of the main search (search/search.cpp).
+  bool drawOrOutOfReach(Bitboard checkers, int side, int ply, HashKey key, int& alpha, int& beta, int& result);
+  bool tableCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key,
+                 HashKey& tableKey, int& estimate, bool& nullAllowed, int& result);
+  int pruningIndex(Bitboard checkers, int depth, int alpha, bool pvNode, int estimate) const;
+  Move nextMove(NodeMoves& moves, Bitboard checkers, int side, int ply);
+  void rootMoveStarts(Move move);
+  int searchMoves(NodeMoves& moves, Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
+                  HashKey key, HashKey tableKey, int pruneFrom);
+  void storeNoCutoff(HashKey tableKey, int depth, int ply, int alpha, int best, int q, int beta, bool pvNode);
   bool probeTable(HashKey tableKey, int alpha, int beta, int& estimate, bool& nullAllowed, int& result);
   bool probeBounds(HashKey key, int depth, int ply, int alpha, int beta, bool pvNode, bool& nullAllowed, int& result);
   void storeLower(HashKey tableKey, int depth, int ply, int score);
