@@ -113,38 +113,11 @@ inline void addCastling(const Position& pos, MoveList& list, int s, int side, Bi
   }
 }
 
+// The moves of side that step between its king on k and the one slider checking it from c.
 template <bool kCount>
-void checkEvasions(const Position& pos, Bitboard checkers, Bitboard notPinned, int side, MoveList& list) {
-  Bitboard own = pos.colors[side], enemy = pos.colors[side ^ 1];
-  Bitboard occ = own | enemy, empty = ~occ;
-  int k = pos.kingSquare[side];
-  int n = bitcnt(checkers);
-  // The king's squares are tested with the king off the board, so that it cannot step back
-  // along the checking line.
-  registerKing<kCount>(pos, list, k, kmoves[k] & enemy, kmoves[k] & empty, side, occ ^ BIT[k]);
-  if (n > 1) return;
-
-  int c = getLowestBit(checkers);
-  Bitboard capturers = notPinned & ((pos.pieces[PAWN] & own & pcaps[side ^ 1][c]) | pos.pieceAttackers(c, side ^ 1));
-  while (capturers) {
-    int s = popLsb(capturers);
-    int p = pos.pieceOn(s);
-    if (p == PAWN && onPromotionRank(s, side)) {
-      registerProms<kCount>(pos, list, s, side, BIT[c], 0);
-    } else {
-      add<kCount>(list, Move(s, c, p, side, pos.pieceOn(c)));
-    }
-  }
-  int e = pos.enPassant;
-  if (e && (checkers & pos.pieces[PAWN])) {
-    Bitboard pawns = notPinned & pos.pieces[PAWN] & own & pcaps[side ^ 1][e];
-    while (pawns) {
-      int s = popLsb(pawns);
-      registerMoves<kCount>(pos, list, s, PAWN, side, BIT[e], 0);
-    }
-  }
-  if (checkers & (kmoves[k] | nmoves[k])) return;
-
+void interpositions(const Position& pos, int k, int c, Bitboard notPinned, int side, MoveList& list) {
+  Bitboard own = pos.colors[side];
+  Bitboard occ = own | pos.colors[side ^ 1], empty = ~occ;
   int d = getDir(k, c);
   int section = d == DIR_RANK     ? RankAttacks
                 : d == DIR_FILE   ? FileAttacks
@@ -177,6 +150,70 @@ void checkEvasions(const Position& pos, Bitboard checkers, Bitboard notPinned, i
   }
 }
 
+template <bool kCount>
+void checkEvasions(const Position& pos, Bitboard checkers, Bitboard notPinned, int side, MoveList& list) {
+  Bitboard own = pos.colors[side], enemy = pos.colors[side ^ 1];
+  Bitboard occ = own | enemy, empty = ~occ;
+  int k = pos.kingSquare[side];
+  int n = bitcnt(checkers);
+  // The king's squares are tested with the king off the board, so that it cannot step back
+  // along the checking line.
+  registerKing<kCount>(pos, list, k, kmoves[k] & enemy, kmoves[k] & empty, side, occ ^ BIT[k]);
+  if (n > 1) return;
+
+  int c = getLowestBit(checkers);
+  Bitboard capturers = notPinned & ((pos.pieces[PAWN] & own & pcaps[side ^ 1][c]) | pos.pieceAttackers(c, side ^ 1));
+  while (capturers) {
+    int s = popLsb(capturers);
+    int p = pos.pieceOn(s);
+    if (p == PAWN && onPromotionRank(s, side)) {
+      registerProms<kCount>(pos, list, s, side, BIT[c], 0);
+    } else {
+      add<kCount>(list, Move(s, c, p, side, pos.pieceOn(c)));
+    }
+  }
+  int e = pos.enPassant;
+  if (e && (checkers & pos.pieces[PAWN])) {
+    Bitboard pawns = notPinned & pos.pieces[PAWN] & own & pcaps[side ^ 1][e];
+    while (pawns) {
+      int s = popLsb(pawns);
+      registerMoves<kCount>(pos, list, s, PAWN, side, BIT[e], 0);
+    }
+  }
+  if (checkers & (kmoves[k] | nmoves[k])) return;
+
+  interpositions<kCount>(pos, k, c, notPinned, side, list);
+}
+
+// The moves of the knights, bishops, rooks and queens of side to the enemy's pieces and the
+// quiet targets (castling with the rooks when quiet moves are wanted), then those of the pinned
+// sliders along their pin lines.
+template <bool kCaptures, bool kCount>
+void pieceMoves(const Position& pos, int side, Bitboard pinned, Bitboard quietTargets, MoveList& list) {
+  Bitboard own = pos.colors[side], enemy = pos.colors[side ^ 1];
+  Bitboard occ = own | enemy;
+  auto pieces = [&](int piece) {
+    for (Bitboard b = pos.pieces[piece] & own & ~pinned; b;) {
+      int s = popLsb(b);
+      Bitboard a = piece == KNIGHT   ? nmoves[s]
+                   : piece == BISHOP ? bishopAttacks(s, occ)
+                   : piece == ROOK   ? rookAttacks(s, occ)
+                                     : queenAttacks(s, occ);
+      registerMoves<kCount>(pos, list, s, piece, side, a & enemy, a & quietTargets);
+      if (!kCaptures && piece == ROOK && pos.castling) addCastling<kCount>(pos, list, s, side, occ);
+    }
+  };
+  pieces(KNIGHT);
+  for (int piece : kCaptures ? std::array{BISHOP, ROOK} : std::array{ROOK, BISHOP}) pieces(piece);
+  pieces(QUEEN);
+  int k = pos.kingSquare[side];
+  for (Bitboard b = (pos.pieces[BISHOP] | pos.pieces[ROOK] | pos.pieces[QUEEN]) & pinned; b;) {
+    int s = popLsb(b);
+    Bitboard a = pinLineAttacks(pos, s, k, occ);
+    registerMoves<kCount>(pos, list, s, pos.pieceOn(s), side, a & enemy, a & quietTargets);
+  }
+}
+
 // The one generator behind generateMoves, generateCaptures and countMoves. With kCaptures it
 // keeps the captures and the queen promotions only. The order of the moves is part of the
 // search (move ordering breaks ties by it), so each kind keeps its own order of the piece
@@ -204,18 +241,6 @@ void generate(const Position& pos, Bitboard checkers, int side, MoveList& list, 
     if (!kCaptures && push && onStartRank(s, side)) push |= pmoves[side][side == WHITE ? s + 8 : s - 8] & empty;
     return push;
   };
-  auto pieces = [&](int piece) {
-    for (Bitboard b = pos.pieces[piece] & own & ~pinned; b;) {
-      int s = popLsb(b);
-      Bitboard a = piece == KNIGHT   ? nmoves[s]
-                   : piece == BISHOP ? bishopAttacks(s, occ)
-                   : piece == ROOK   ? rookAttacks(s, occ)
-                                     : queenAttacks(s, occ);
-      registerMoves<kCount>(pos, list, s, piece, side, a & enemy, a & quietTargets);
-      if (!kCaptures && piece == ROOK && pos.castling) addCastling<kCount>(pos, list, s, side, occ);
-    }
-  };
-
   registerKing<kCount>(pos, list, k, kmoves[k] & enemy, kmoves[k] & quietTargets, side, occ);
 
   Bitboard pawns = pos.pieces[PAWN] & own;
@@ -231,6 +256,8 @@ void generate(const Position& pos, Bitboard checkers, int side, MoveList& list, 
     if (e && (pcaps[side][s] & BIT[e]) && enPassantAllowed(pos, s, e, k, occ, enemy)) captures |= BIT[e];
     registerMoves<kCount>(pos, list, s, PAWN, side, captures, push & quietTargets);
   }
+  // A pinned pawn moves along its pin line only: pushes on a file, the capture of the pinner
+  // on a diagonal, nothing on a rank.
   for (Bitboard b = pawns & pinned; b;) {
     int s = popLsb(b);
     int d = getDir(s, k);
@@ -247,14 +274,7 @@ void generate(const Position& pos, Bitboard checkers, int side, MoveList& list, 
       registerMoves<kCount>(pos, list, s, PAWN, side, captures, push & quietTargets);
     }
   }
-  pieces(KNIGHT);
-  for (int piece : kCaptures ? std::array{BISHOP, ROOK} : std::array{ROOK, BISHOP}) pieces(piece);
-  pieces(QUEEN);
-  for (Bitboard b = (pos.pieces[BISHOP] | pos.pieces[ROOK] | pos.pieces[QUEEN]) & pinned; b;) {
-    int s = popLsb(b);
-    Bitboard a = pinLineAttacks(pos, s, k, occ);
-    registerMoves<kCount>(pos, list, s, pos.pieceOn(s), side, a & enemy, a & quietTargets);
-  }
+  pieceMoves<kCaptures, kCount>(pos, side, pinned, quietTargets, list);
 }
 }  // namespace
 
@@ -263,61 +283,67 @@ void Position::generateCheckEvasions(Bitboard checkers, Bitboard notPinned, int 
   checkEvasions<false>(*this, checkers, notPinned, side, list);
 }
 
-bool Position::isLegalMove(Move m, int side) {
+namespace {
+// Whether m, of side, fits the board: side's piece on its square, its target not own, the
+// captured piece the one on the target (an en-passant capture only onto the en-passant
+// square, no king), and a promotion exactly when a pawn reaches the last rank.
+bool fitsBoard(const Position& pos, Move m, int side) {
   int from = m.from(), to = m.to(), piece = m.piece(), cap = m.captured(), prom = m.promotion();
-  Bitboard own = colors[side], enemy = colors[side ^ 1], occ = own | enemy;
+  Bitboard own = pos.colors[side], enemy = pos.colors[side ^ 1];
   if (!m || m.side() != side || !m.wellFormed() || piece == ENP || !piece) return false;
-  if (!(pieces[piece] & own & BIT[from]) || (own & BIT[to])) return false;
-  int e = enPassant;
-  bool isEnPassant = cap == ENP;
-  if (isEnPassant) {
-    if (piece != PAWN || !e || to != e) return false;
+  if (!(pos.pieces[piece] & own & BIT[from]) || (own & BIT[to])) return false;
+  if (cap == ENP) {
+    if (piece != PAWN || !pos.enPassant || to != pos.enPassant) return false;
   } else if (enemy & BIT[to]) {
-    if (cap != pieceOn(to) || cap == KING) return false;
+    if (cap != pos.pieceOn(to) || cap == KING) return false;
   } else if (cap) {
     return false;
   }
   bool lastRank = (to >> 3) == (side == WHITE ? 7 : 0);
   if (piece == PAWN ? lastRank != (prom != 0) || (prom && (prom == KING || prom == PAWN || prom == ENP)) : prom)
     return false;
+  return true;
+}
 
-  Bitboard reached;
-  switch (piece) {
+// The squares the piece of m reaches from its square on the board occ, the king's by a step
+// (a pawn's: its captures for a capture, else its push).
+Bitboard reachedSquares(Move m, int side, Bitboard occ) {
+  int from = m.from(), to = m.to();
+  switch (m.piece()) {
     case PAWN: {
+      if (m.captured()) return pcaps[side][from];
       int step = side == WHITE ? 8 : -8;
-      if (cap) {
-        reached = pcaps[side][from];
-      } else {
-        reached = to == from + step && !(occ & BIT[to]) ? BIT[to] : 0;
-        if (to == from + 2 * step && onStartRank(from, side) && !(occ & (BIT[from + step] | BIT[to])))
-          reached = BIT[to];
-      }
-      break;
+      if (to == from + 2 * step && onStartRank(from, side) && !(occ & (BIT[from + step] | BIT[to]))) return BIT[to];
+      return to == from + step && !(occ & BIT[to]) ? BIT[to] : 0;
     }
     case KNIGHT:
-      reached = nmoves[from];
-      break;
+      return nmoves[from];
     case BISHOP:
-      reached = bishopAttacks(from, occ);
-      break;
+      return bishopAttacks(from, occ);
     case ROOK:
-      reached = rookAttacks(from, occ);
-      break;
+      return rookAttacks(from, occ);
     case QUEEN:
-      reached = queenAttacks(from, occ);
-      break;
-    default:  // the king: a step, or a castling the generator would list
-      if (kmoves[from] & BIT[to]) {
-        reached = BIT[to];
-      } else {
-        if (attacked(from, side)) return false;
-        MoveList castlings;
-        castlings.size = 0;
-        for (Bitboard r = pieces[ROOK] & own; r;) addCastling<false>(*this, castlings, popLsb(r), side, occ);
-        return castlings.contains(m);
-      }
+      return queenAttacks(from, occ);
+    default:
+      return kmoves[from];
   }
-  if (!(reached & BIT[to])) return false;
+}
+}  // namespace
+
+bool Position::isLegalMove(Move m, int side) {
+  if (!fitsBoard(*this, m, side)) return false;
+  int from = m.from(), to = m.to(), piece = m.piece();
+  Bitboard own = colors[side], occ = own | colors[side ^ 1];
+  bool isEnPassant = m.captured() == ENP;
+  if (piece == KING && !(kmoves[from] & BIT[to])) {
+    // No step of the king: a castling the generator would list.
+    if (attacked(from, side)) return false;
+    MoveList castlings;
+    castlings.size = 0;
+    for (Bitboard r = pieces[ROOK] & own; r;) addCastling<false>(*this, castlings, popLsb(r), side, occ);
+    return castlings.contains(m);
+  }
+  if (!(reachedSquares(m, side, occ) & BIT[to])) return false;
 
   // Whether the own king stands attacked after the move, tried on the board when the king
   // moves, the side is in check, or the piece stands on a line from the king.

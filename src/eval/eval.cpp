@@ -89,6 +89,53 @@ inline void addSliders(Bitboard occ, Bitboard b, int p, Bitboard kz, int& S, int
     S += kMobility[p] * bitcnt(att);
   }
 }
+// The pawns of side c: their advance (pawnprg), a pawn that guards another (+4 for each), a
+// blocked pawn (-8, else +8) and, for a pawn no enemy pawn stands in front of, twice that when
+// none can stop it, and -33 when no own pawn beside or behind can support it. A pawn that
+// attacks the squares next to the enemy king counts in A.
+inline void addPawns(const Position& pos, int c, int ownKing, Bitboard kz, Bitboard pinned, int& S, int& A) {
+  Bitboard ownPawns = pos.colors[c] & pos.pieces[PAWN];
+  Bitboard empty = ~(pos.colors[0] | pos.colors[1]);
+  Bitboard occ = ~empty;
+  Bitboard enemyPawns = pos.colors[c ^ 1] & pos.pieces[PAWN];
+  for (Bitboard b = ownPawns; b;) {
+    int s = popLsb(b);
+    int v = pawnprg[c][s];
+    Bitboard caps = occ & pcaps[c][s];
+    if (caps & kz) A += kKingZoneAttack * bitcnt(caps & kz);
+    bool blocked = false;
+    if (pinned & BIT[s]) {
+      if (!(getDir(s, ownKing) & DIR_FILE)) blocked = true;
+    } else if (caps & ownPawns) {
+      v += 4 * bitcnt(caps & ownPawns);
+    }
+    if (!blocked && !(pmoves[c][s] & empty)) blocked = true;
+    int e = blocked ? v - 8 : v + 8;
+    if (pawnfile[c][s] & enemyPawns) {
+      S += e;
+      continue;
+    }
+    if (!(pawnfree[c][s] & enemyPawns)) e *= 2;
+    if (!(pawnhelp[c][s] & ownPawns)) e -= 33;
+    S += e;
+  }
+}
+
+// A pinned slider presses on the king zone as any other, but moves only along the pin line.
+inline void addPinnedSliders(const Position& pos, Bitboard pinned, int ownKing, Bitboard throughQueens, Bitboard kz,
+                             int& S, int& A, int& weight) {
+  for (Bitboard b = pinned & (pos.pieces[ROOK] | pos.pieces[QUEEN] | pos.pieces[BISHOP]); b;) {
+    int s = popLsb(b);
+    int p = pos.pieceOn(s);
+    weight += kWeight[p];
+    A += kKingZoneAttack * bitcnt(sliderAttacks(throughQueens, p, s) & kz);
+    int d = getDir(s, ownKing) | p;
+    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(rankAtt(s, throughQueens));
+    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(fileAtt(s, throughQueens));
+    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(diag45Att(s, throughQueens));
+    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(diag135Att(s, throughQueens));
+  }
+}
 }  // namespace
 
 // The terms of side c: pawn structure (S), mobility (S) and attacks on the squares next to the
@@ -104,32 +151,7 @@ int evalc(const Position& pos, int c, int& pieceWeight, Bitboard& pinned) {
   Bitboard enemy = pos.colors[o];
   int S = 0, A = 0, weight = 0;
 
-  if (ownPawns) {
-    Bitboard empty = ~(pos.colors[0] | pos.colors[1]);
-    Bitboard occ = ~empty;
-    Bitboard enemyPawns = enemy & pos.pieces[PAWN];
-    for (Bitboard b = ownPawns; b;) {
-      int s = popLsb(b);
-      int v = pawnprg[c][s];
-      Bitboard caps = occ & pcaps[c][s];
-      if (caps & kz) A += kKingZoneAttack * bitcnt(caps & kz);
-      bool blocked = false;
-      if (pinned & BIT[s]) {
-        if (!(getDir(s, ownKing) & DIR_FILE)) blocked = true;
-      } else if (caps & ownPawns) {
-        v += 4 * bitcnt(caps & ownPawns);
-      }
-      if (!blocked && !(pmoves[c][s] & empty)) blocked = true;
-      int e = blocked ? v - 8 : v + 8;
-      if (pawnfile[c][s] & enemyPawns) {
-        S += e;
-        continue;
-      }
-      if (!(pawnfree[c][s] & enemyPawns)) e *= 2;
-      if (!(pawnhelp[c][s] & ownPawns)) e -= 33;
-      S += e;
-    }
-  }
+  if (ownPawns) addPawns(pos, c, ownKing, kz, pinned, S, A);
 
   addKnights(own & pos.pieces[KNIGHT] & ~pinned, true, kz, S, A, weight);
   addKnights(own & pos.pieces[KNIGHT] & pinned, false, kz, S, A, weight);  // a pinned knight has no move
@@ -144,18 +166,7 @@ int evalc(const Position& pos, int c, int& pieceWeight, Bitboard& pinned) {
   Bitboard ownRooks = own & pos.pieces[ROOK] & ~pinned;
   addSliders(throughQueens ^ ownRooks, ownRooks, ROOK, kz, S, A, weight);
 
-  // A pinned slider presses on the king zone as any other, but moves only along the pin line.
-  for (Bitboard b = pinned & (pos.pieces[ROOK] | pos.pieces[QUEEN] | pos.pieces[BISHOP]); b;) {
-    int s = popLsb(b);
-    int p = pos.pieceOn(s);
-    weight += kWeight[p];
-    A += kKingZoneAttack * bitcnt(sliderAttacks(throughQueens, p, s) & kz);
-    int d = getDir(s, ownKing) | p;
-    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(rankAtt(s, throughQueens));
-    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(fileAtt(s, throughQueens));
-    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(diag45Att(s, throughQueens));
-    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(diag135Att(s, throughQueens));
-  }
+  addPinnedSliders(pos, pinned, ownKing, throughQueens, kz, S, A, weight);
 
   if (weight == 1) {
     if (!ownPawns) S = -200;
