@@ -203,6 +203,46 @@ void appendWord(std::string& text, const char* word) {
 }
 }  // namespace
 
+struct UciSession::OptionEntry {
+  const char* name;  // matched without regard to case
+  void (*set)(UciSession& s, const char* value);
+};
+
+// The engine's options; the threads, the hash size and the search take effect when the next
+// search starts.
+const UciSession::OptionEntry UciSession::kOptions[] = {
+    {"Hash",
+     [](UciSession& s, const char* v) {
+       s.game.threads.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, s.game.threads.hashMb())));
+     }},
+    {"Threads",
+     [](UciSession& s, const char* v) {
+       s.game.threads.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), s.game.threads.threads())));
+     }},
+    // A value that is neither leaves the setting.
+    {"Search",
+     [](UciSession& s, const char* v) {
+       if (sameWord(v, "Strong"))
+         s.game.threads.setSearchMode(SearchMode::Strong);
+       else if (sameWord(v, "Classic"))
+         s.game.threads.setSearchMode(SearchMode::Classic);
+     }},
+    {"Clear Hash", [](UciSession& s, const char*) { s.game.threads.table().clear(); }},
+    {"OwnBook",
+     [](UciSession& s, const char* v) {
+       s.options.ownBook = sameWord(v, "true");
+       if (!s.options.ownBook) s.game.book.open = 0;
+       s.setUpAfresh_ = true;  // the next position command sets up its game again, with or without the book
+     }},
+    {"Ponder", [](UciSession& s, const char* v) { s.options.ponder = sameWord(v, "true"); }},
+    {"Move Overhead",
+     [](UciSession& s, const char* v) {
+       s.options.moveOverheadMs = static_cast<int>(numberOf(v, 0, kMaxMoveOverheadMs, s.options.moveOverheadMs));
+     }},
+    {"MultiPV", [](UciSession& s, const char* v) { s.setMultiPv(v); }},
+};
+
+// setoption name NAME [value VALUE], both of one or more words.
 void UciSession::setOption(const std::vector<char*>& words) {
   std::string name, value;
   std::size_t i = 1;
@@ -210,31 +250,8 @@ void UciSession::setOption(const std::vector<char*>& words) {
   for (; i < words.size() && !sameWord(words[i], "value"); i++) appendWord(name, words[i]);
   if (i < words.size()) i++;
   for (; i < words.size(); i++) appendWord(value, words[i]);
-  const char* v = value.c_str();
-  if (sameWord(name.c_str(), "Hash")) {
-    // Both settings take effect when the next search starts.
-    game.threads.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, game.threads.hashMb())));
-  } else if (sameWord(name.c_str(), "Threads")) {
-    game.threads.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), game.threads.threads())));
-  } else if (sameWord(name.c_str(), "Search")) {
-    // From the next search on; a value that is neither leaves the setting.
-    if (sameWord(v, "Strong"))
-      game.threads.setSearchMode(SearchMode::Strong);
-    else if (sameWord(v, "Classic"))
-      game.threads.setSearchMode(SearchMode::Classic);
-  } else if (sameWord(name.c_str(), "Clear Hash")) {
-    game.threads.table().clear();
-  } else if (sameWord(name.c_str(), "OwnBook")) {
-    options.ownBook = sameWord(v, "true");
-    if (!options.ownBook) game.book.open = 0;
-    setUpAfresh_ = true;  // the next position command sets up its game again, with or without the book
-  } else if (sameWord(name.c_str(), "Ponder")) {
-    options.ponder = sameWord(v, "true");
-  } else if (sameWord(name.c_str(), "Move Overhead")) {
-    options.moveOverheadMs = static_cast<int>(numberOf(v, 0, kMaxMoveOverheadMs, options.moveOverheadMs));
-  } else if (sameWord(name.c_str(), "MultiPV")) {
-    setMultiPv(v);
-  }
+  for (const OptionEntry& option : kOptions)
+    if (sameWord(name.c_str(), option.name)) return option.set(*this, value.c_str());
   // Any other option is not the engine's and is passed over.
 }
 

@@ -51,6 +51,8 @@ class UciSession {
   void newGame();
   void printOptions() const;
   void setOption(const std::vector<char*>& words);
+  struct OptionEntry;
+  static const OptionEntry kOptions[];
   void setMultiPv(const char* value);
   bool go(const std::vector<char*>& words);
 
