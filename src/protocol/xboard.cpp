@@ -4,13 +4,10 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "engine/book.h"
 #include "engine/game.h"
-#include "eval/eval.h"
 #include "protocol/cmdline.h"
 #include "protocol/input.h"
 #include "protocol/notation.h"
-#include "protocol/options.h"
 #include "search/search.h"
 #include "search/threads.h"
 
@@ -72,12 +69,12 @@ bool endsTurn(const char* line, bool withQuit) {
   return withQuit && std::strncmp(line, "quit", 4) == 0;
 }
 
+}  // namespace
+
 // Whether the next line ends the engine's turn, whether the search stopped for it or ended by
 // itself just before it came: the front end has moved on either way. A quit lets the move of
 // a search that ended by itself out first (the last move of a piped session), and so does the
 // end of input.
-}  // namespace
-
 bool XboardSession::turnEndedByInput(bool searchStoppedForIt) {
   if (pendingLine_[0]) return endsTurn(pendingLine_, searchStoppedForIt);
   if (!bioskey()) return false;
@@ -281,22 +278,22 @@ void XboardSession::analyse() {
 }
 
 bool XboardSession::step() {
-  int& lastResult = lastResult_;
   if (analyzeMode) {
     analyse();
   } else if (game.engineSide == game.position.sideToMove) {
-    lastResult = calc(game.clock.maxDepth, game.clock.timeLeft);
-  } else if (lastResult == RESULT_DONE && ponderEnabled && game.engineSide != -1 && !game.book.open) {
-    lastResult = startPondering();
+    lastResult_ = calc(game.clock.maxDepth, game.clock.timeLeft);
+  } else if (lastResult_ == RESULT_DONE && ponderEnabled && game.engineSide != -1 && !game.book.open) {
+    lastResult_ = startPondering();
   }
-  // Pondering goes on: no line is read until the search has ended.
-  if (!analyzeMode && ponderEnabled && !game.book.open && game.engineSide != -1 && lastResult == RESULT_DONE)
+  // With pondering on, the engine's move is followed by the start of pondering and that by the
+  // search on the predicted move, each in a pass of its own, without reading a line between.
+  if (!analyzeMode && ponderEnabled && !game.book.open && game.engineSide != -1 && lastResult_ == RESULT_DONE)
     return true;
-  lastResult = readAndDispatch(game.position.sideToMove);
-  if (lastResult > 0) game.engineSide = -1;
-  if (lastResult == RESULT_QUIT) return false;
-  if (lastResult == RESULT_NEW) startGame();
-  if (lastResult == RESULT_TAKEBACK) game.takeBack(2);
+  lastResult_ = readAndDispatch(game.position.sideToMove);
+  if (lastResult_ > 0) game.engineSide = -1;
+  if (lastResult_ == RESULT_QUIT) return false;
+  if (lastResult_ == RESULT_NEW) startGame();
+  if (lastResult_ == RESULT_TAKEBACK) game.takeBack(2);
   return true;
 }
 

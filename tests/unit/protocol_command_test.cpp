@@ -290,3 +290,31 @@ TEST_F(Command, Setboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every session holds its own modes and options: what one is told changes nothing in another.
+TEST_F(Command, SessionsKeepTheirOwnModesAndOptions) {
+  XboardSession other(game, LaunchOptions());
+  State otherBefore = State::of(other);
+  for (const char* line : {"hard", "nopost", "option MultiPV=3", "option OwnBook=0"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(run(line), RESULT_DONE);
+  }
+  EXPECT_EQ(session->ponderEnabled, 1);
+  EXPECT_EQ(session->showThinking, 0);
+  EXPECT_EQ(other.ponderEnabled, otherBefore.ponderEnabled);
+  EXPECT_EQ(other.showThinking, otherBefore.showThinking);
+  // The feature line names each session's own values.
+  char xboard[] = "xboard\n";
+  ::testing::internal::CaptureStdout();
+  other.parseCommand(xboard);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("option=\"MultiPV -spin 1 1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("option=\"OwnBook -check 1\""), std::string::npos) << out;
+  std::string mine = runCaptured("xboard").second;
+  EXPECT_NE(mine.find("option=\"MultiPV -spin 3 1 "), std::string::npos) << mine;
+  EXPECT_NE(mine.find("option=\"OwnBook -check 0\""), std::string::npos) << mine;
+}
+
+}  // namespace
