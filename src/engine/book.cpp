@@ -8,6 +8,7 @@
 #include "board/textutil.h"
 #include "engine/control.h"
 #include "engine/game.h"
+#include "engine/polyglot.h"
 
 namespace quandrel {
 
@@ -19,7 +20,46 @@ namespace {
 // The games as the last read left them, for rewindBook.
 int loadedFlag[kBookGames];
 int loadedCount[2];
+
+// A book in the Polyglot format, when the book file is one; its problem is told once for
+// each file name.
+PolyglotBook polyglot;
+bool polyglotActive = false;
+std::string polyglotName;
+std::string reportedName;
+std::string pendingProblem;
+void (*bookReporter)(const char* text) = nullptr;
+
+void reportProblem() {
+  if (reportedName == polyglotName) return;
+  reportedName = polyglotName;
+  pendingProblem = "book " + polyglotName + " " + polyglot.problem() + "; the engine plays without it";
+  if (bookReporter) {
+    bookReporter(pendingProblem.c_str());
+    pendingProblem.clear();
+  }
+}
+
+// Reads the Polyglot book anew for a game.
+void readPolyglot() {
+  if (!polyglot.read(polyglotName.c_str()) && std::strcmp(polyglot.problem().c_str(), "cannot be read") != 0)
+    reportProblem();
+}
 }  // namespace
+
+void setBookReporter(void (*report)(const char* text)) {
+  bookReporter = report;
+  if (report && !pendingProblem.empty()) {
+    report(pendingProblem.c_str());
+    pendingProblem.clear();
+  }
+}
+
+void readPolyglotForGame() {
+  if (!polyglotActive) return;
+  readPolyglot();
+  book = !polyglot.empty();
+}
 
 namespace {
 // The engine's name as a tag value begins with it; the Windows build compares all eight letters.
@@ -124,6 +164,8 @@ bool setBookFile(const char* filename) {
   return true;
 }
 
+const char* bookFileName() { return namedBook[0] ? namedBook : kBookFile; }
+
 const char* bookFile() {
   if (namedBook[0]) return namedBook;
   if (readable(kBookFile)) return kBookFile;
@@ -136,6 +178,19 @@ const char* bookFile() {
 bool _readbook(const char* filename) {
   bkcount[0] = bkcount[1] = 0;
   for (int& f : bkflag) f = 2;
+  polyglotActive = isPolyglotFileName(filename);
+  if (polyglotActive) {
+    polyglotName = filename;
+    readPolyglot();
+    _parse_fen(sfen);
+    std::memcpy(loadedFlag, bkflag, sizeof bkflag);
+    std::memcpy(loadedCount, bkcount, sizeof bkcount);
+    book = !polyglot.empty();
+    engineSide = 1;
+    maxDepth = 32;
+    return polyglot.problem() != "cannot be read";
+  }
+  polyglot.drop();
   std::FILE* f = std::fopen(filename, "r");
   bool opened = f != nullptr;
   if (f) {
@@ -163,12 +218,17 @@ bool _readbook(const char* filename) {
 }
 
 void rewindBook() {
+  if (polyglotActive) {
+    book = !polyglot.empty();
+    return;
+  }
   std::memcpy(bkflag, loadedFlag, sizeof bkflag);
   std::memcpy(bkcount, loadedCount, sizeof bkcount);
   book = bkcount[0] > 0 || bkcount[1] > 0;
 }
 
 void bookEliminate(Move m) {
+  if (polyglotActive) return;  // its moves are found by the position
   int n = game.gamePly;
   for (int g = 0; g < kBookGames; g++) {
     if (bkflag[g] > 1) continue;
@@ -180,6 +240,16 @@ void bookEliminate(Move m) {
 }
 
 Move bookChoice(unsigned seed) {
+  if (polyglotActive) {
+    bool damaged = false;
+    Move m = polyglot.choose(game, seed, damaged);
+    if (damaged) {
+      reportProblem();
+      polyglot.drop();
+    }
+    if (!m) book = 0;
+    return m;
+  }
   int side = game.sideToMove, n = game.gamePly;
   if (bkcount[side] <= 0 || n >= kBookPlies) {
     book = 0;

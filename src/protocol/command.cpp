@@ -5,6 +5,7 @@
 
 #include "board/position.h"
 #include "board/textutil.h"
+#include "engine/book.h"
 #include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/input.h"
@@ -64,6 +65,16 @@ void readLevel(const char* p) {
   timeIncrement = values[2];
   secondsPerMove = 0;
 }
+// option NAME=VALUE, for the options the feature lines offer. A book file is read at the
+// next new game.
+void readOption(const char* text) {
+  const char* eq = std::strchr(text, '=');
+  if (!eq) return;
+  std::size_t n = static_cast<std::size_t>(eq - text);
+  if (n == std::strlen("Book File") && std::strncmp(text, "Book File", n) == 0) {
+    if (!setBookFile(eq + 1)) std::printf("tellusererror cannot read the book file %.200s\n", eq + 1);
+  }
+}
 }  // namespace
 
 int analysisInput() {
@@ -78,6 +89,11 @@ int parseCommand(char* line) {
   if (startsWith(line, "xboard")) {
     std::printf("%s", kFeatures);
     std::printf("feature ping=1\n");
+    std::printf("feature option=\"Book File -file %s\"\n", bookFileName());
+    return RESULT_DONE;
+  }
+  if (startsWith(line, "option ")) {
+    readOption(line + 7);
     return RESULT_DONE;
   }
   if (startsWith(line, "ping") && (isSeparator(line[4]) || !line[4])) {

@@ -187,6 +187,7 @@ void setPosition(const std::vector<char*>& words) {
 
 void newGame() {
   searchPool.clearMemory();
+  readPolyglotForGame();
   positionStart = "startpos";
   positionMoves.clear();
   setUpStart(positionStart);
@@ -202,7 +203,10 @@ void printOptions() {
   send("option name OwnBook type check default true\n");
   send("option name Move Overhead type spin default %d min 0 max %d\n", kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   send("option name Clear Hash type button\n");
+  send("option name Book File type string default <empty>\n");
 }
+
+void reportBookProblem(const char* text) { send("info string %s\n", text); }
 
 // Appends a word to a name or value of several words, one space between them.
 void appendWord(std::string& text, const char* word) {
@@ -229,6 +233,15 @@ void setOption(const std::vector<char*>& words) {
     options.ownBook = sameWord(v, "true");
     if (!options.ownBook) book = 0;
     setUpAfresh = true;  // the next position command sets up its game again, with or without the book
+  } else if (sameWord(name.c_str(), "Book File")) {
+    // The book is read at once and at every new game.
+    if (value.empty() || value == "<empty>") {
+    } else if (setBookFile(v)) {
+      _readbook(bookFile());
+    } else {
+      send("info string cannot read the book file %.200s; the book stays as it was\n", v);
+    }
+    setUpAfresh = true;
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "Move Overhead")) {
@@ -464,7 +477,9 @@ bool uciStep(int& state) {
     setUpAfresh = false;
     state = kUciSessionRunning;
     char first[] = "uci";
-    return command(first, true);
+    bool more = command(first, true);
+    setBookReporter(reportBookProblem);
+    return more;
   }
   bool fits = readLongLine(commandLine, kUciLineSize);
   return command(commandLine, fits);

@@ -140,11 +140,13 @@ TEST_F(Command, FeatureLine) {
   if (kWindows)
     EXPECT_EQ(out,
               "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n"
-              "feature ping=1\n");
+              "feature ping=1\n"
+              "feature option=\"Book File -file quabook.pgn\"\n");
   else
     EXPECT_EQ(out,
               "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n"
-              "feature ping=1\n");
+              "feature ping=1\n"
+              "feature option=\"Book File -file quabook.pgn\"\n");
 }
 
 // ping N is answered with pong N (the number as sent), and nothing else changes.
