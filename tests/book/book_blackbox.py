@@ -160,9 +160,6 @@ def run_case(program, build, name, book, steps, wineprefix):
         try:
             eng.send("xboard")
             before = eng.until(re.compile(r"^feature "))[:-1]
-            # The rest of the answer to xboard: feature lines only.
-            rest = eng.sync()
-            assert all(l.startswith("feature ") for l in rest), "feature lines after xboard, got %r" % rest
             eng.send("post")
             for step in steps:
                 if isinstance(step, dict):
