@@ -22,7 +22,9 @@ struct RootChoice {
   RootChoice() { moves.size = 0; }  // a choice declared without a list lists no move
   int multiPv = 1;
   int mate = 0;
-  MoveList moves;
+  // Empty unless filled: a move list is trivially made, and a choice made on the stack (as
+  // the protocols make theirs) would otherwise list whatever the stack held.
+  MoveList moves = {};
 };
 
 // The limits of a search, handed to it as a value. While it runs, only its host may change
