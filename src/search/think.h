@@ -19,7 +19,6 @@ inline constexpr int kMaxMultiPv = 64;  // the most root moves one search report
 // kMaxMultiPv, the default 1 being the plain search) and, for a mate search, the most moves
 // a mate may take to end the search (0 for none).
 struct RootChoice {
-  RootChoice() { moves.size = 0; }  // a choice declared without a list lists no move
   int multiPv = 1;
   int mate = 0;
   // Empty unless filled: a move list is trivially made, and a choice made on the stack (as
