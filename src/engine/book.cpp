@@ -136,10 +136,13 @@ void Game::reportBookProblem() {
   }
 }
 
-// Reads the Polyglot book anew for a game.
-void Game::readPolyglot() {
-  if (!book.polyglot.read(book.polyglotName.c_str()) && book.polyglot.problem() != "cannot be read")
-    reportBookProblem();
+// Reads the Polyglot book for the next game: once for each game, so not again when the last
+// read of the same file is still unused (no game has looked a move up in it since).
+void Game::readPolyglot(const char* filename) {
+  if (book.polyglotFresh && book.polyglotName == filename) return;
+  book.polyglotName = filename;
+  book.polyglotFresh = book.polyglot.read(filename);
+  if (!book.polyglotFresh && book.polyglot.problem() != "cannot be read") reportBookProblem();
 }
 
 void Game::setBookReporter(void (*report)(const char* text)) {
@@ -152,7 +155,7 @@ void Game::setBookReporter(void (*report)(const char* text)) {
 
 void Game::readPolyglotForGame() {
   if (!book.polyglotActive) return;
-  readPolyglot();
+  readPolyglot(book.polyglotName.c_str());
   book.open = !book.polyglot.empty();
 }
 
@@ -161,8 +164,7 @@ bool Game::readBook(const char* filename) {
   for (int& f : book.owner) f = 2;
   book.polyglotActive = isPolyglotFileName(filename);
   if (book.polyglotActive) {
-    book.polyglotName = filename;
-    readPolyglot();
+    readPolyglot(filename);
     setUp(sfen);
     std::memcpy(book.loadedOwner, book.owner, sizeof book.owner);
     std::memcpy(book.loadedCount, book.count, sizeof book.count);
@@ -172,6 +174,7 @@ bool Game::readBook(const char* filename) {
     return book.polyglot.problem() != "cannot be read";
   }
   book.polyglot.drop();
+  book.polyglotFresh = false;
   std::FILE* f = std::fopen(filename, "r");
   bool opened = f != nullptr;
   if (f) {
@@ -223,6 +226,7 @@ void Game::bookEliminate(Move m) {
 Move Game::bookChoice(unsigned seed) {
   if (book.polyglotActive) {
     bool damaged = false;
+    book.polyglotFresh = false;
     Move m = book.polyglot.choose(position, seed, damaged);
     if (damaged) {
       reportBookProblem();

@@ -27,6 +27,7 @@ struct Book {
   // each file name, through report (when set; a problem found before it is set waits).
   PolyglotBook polyglot;
   bool polyglotActive = false;
+  bool polyglotFresh = false;  // read, and no game has looked a move up in it since
   std::string polyglotName;
   std::string reportedName;
   std::string pendingProblem;

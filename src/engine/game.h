@@ -115,8 +115,9 @@ class Game {
   // Where a problem of a Polyglot book is told (once for each file): a problem found before
   // is told at once.
   void setBookReporter(void (*report)(const char* text));
-  // Reads a Polyglot book file again for a new game (nothing for a PGN book, which rewindBook
-  // opens as it was read).
+  // Reads the Polyglot book file for a new game, once a game: not again while no game has
+  // looked a move up in the last read (nothing for a PGN book, which rewindBook opens as it
+  // was read).
   void readPolyglotForGame();
   // Opens the book as the last read left it, for a game from the start position.
   void rewindBook();
@@ -128,7 +129,7 @@ class Game {
 
  private:
   void readMovetext(const char* line, int g);
-  void readPolyglot();
+  void readPolyglot(const char* filename);
   void reportBookProblem();
 };
 

@@ -82,20 +82,24 @@ unsigned PolyglotBook::fieldAt(std::size_t i, int offset, int bytes) const {
   return v;
 }
 
-void PolyglotBook::drop() { data_.clear(); }
+void PolyglotBook::drop() { std::vector<unsigned char>().swap(data_); }
 
 bool PolyglotBook::read(const char* filename) {
-  data_.clear();
+  drop();
   problem_.clear();
   std::FILE* f = std::fopen(filename, "rb");
   if (!f) {
     problem_ = "cannot be read";
     return false;
   }
-  unsigned char chunk[4096];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data_.insert(data_.end(), chunk, chunk + got);
-  bool failed = std::ferror(f) != 0;
+  // The last book's memory is given back first, and the file read in one piece into a buffer
+  // of its size: the entries are never held twice, not even while a buffer grows.
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  bool failed = size < 0 || std::fseek(f, 0, SEEK_SET) != 0;
+  if (!failed && size > 0) {
+    data_.resize(static_cast<std::size_t>(size));
+    failed = std::fread(data_.data(), 1, data_.size(), f) != data_.size();
+  }
   std::fclose(f);
   if (failed) {
     problem_ = "cannot be read";

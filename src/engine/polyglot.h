@@ -27,7 +27,7 @@ class PolyglotBook {
   // when it cannot be read or is no sound book (its size is no multiple of 16 bytes or its
   // keys are out of order). The book is then empty.
   bool read(const char* filename);
-  // Forgets the entries (a book found damaged while playing).
+  // Forgets the entries and gives their memory back (a book found damaged while playing).
   void drop();
   bool empty() const { return data_.empty(); }
   // A move of the book for pos, drawn in proportion to the weights (an entry of weight 0

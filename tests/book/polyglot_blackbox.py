@@ -46,9 +46,9 @@ PGN = """[Result "1-0"]
 1. c4 e5 2. Nc3 Nf6 0-1
 """
 
-# Lines from the start position (coordinate moves) after which White is to move in the book:
-# the king-side castling (stored as e1h1), the en-passant capture (the key with the file) and
-# plain moves.
+# Lines from the start position (coordinate moves) after which the side to move has entries
+# in the book: the king-side castling (stored as e1h1), the en-passant capture (the key with
+# the file), double steps that no pawn can take en passant (the key without it) and plain moves.
 BOOK_LINES = [
     [],
     ["e2e4", "e7e5"],
@@ -56,7 +56,14 @@ BOOK_LINES = [
     ["e2e4", "d7d5", "e4e5", "f7f5"],
     ["e2e4", "c7c5"],
     ["d2d4", "d7d5"],
+    ["c2c4"],
+    ["d2d4"],
+    ["d2d4", "d7d5", "c2c4"],
+    ["c2c4", "e7e5", "b1c3"],
 ]
+# make-book leaves out the moves that scored nothing; the test adds one of weight 0 in the
+# start position, which the engine must never play.
+ZERO_WEIGHT_MOVE = "g1f3"
 
 
 def random_table(polyglot):
@@ -114,6 +121,21 @@ class Board:
         if self.white:
             k ^= rnd[780]
         return k
+
+
+def entry(key, move, weight):
+    fr = (ord(move[0]) - 97) + 8 * (int(move[1]) - 1)
+    to = (ord(move[2]) - 97) + 8 * (int(move[3]) - 1)
+    return struct.pack(">QHHI", key, fr << 6 | to, weight, 0)
+
+
+def with_entry(data, new):
+    """The book with one entry more, after the entries of the same key (the order kept)."""
+    key = struct.unpack_from(">Q", new)[0]
+    at = 0
+    while at < len(data) and struct.unpack_from(">Q", data, at)[0] <= key:
+        at += 16
+    return data[:at] + new + data[at:]
 
 
 def entries(data):
@@ -238,6 +260,36 @@ def check_weights(program, workdir, wineprefix, book):
     assert not unknown, "moves not in the book: %r" % unknown
 
 
+def check_read_once_a_game(program, workdir, wineprefix, book):
+    """The book is read at every new game, and only then: a book file written anew during a
+    game changes the moves of the next game only."""
+    line = ["e2e4", "e7e5"]
+    b = Board()
+    for m in line:
+        b.play(m)
+    before = [m for m, w in book[b.key(RND)] if w > 0]
+    with open(os.path.join(workdir, "small.bin"), "rb") as f:
+        kept = f.read()
+    with open(os.path.join(workdir, "changing.bin"), "wb") as f:
+        f.write(kept)
+    e, _ = start_uci(program, workdir, wineprefix, "changing.bin")
+    e.send("ucinewgame")
+    try:
+        for changed, new_game in ((False, False), (True, False), (True, True)):
+            if changed:
+                with open(os.path.join(workdir, "changing.bin"), "wb") as f:
+                    f.write(entry(b.key(RND), "b1c3", 1))
+            if new_game:
+                e.send("ucinewgame")
+            move, searched, _ = e.move(line)
+            expected = ["b1c3"] if new_game else before
+            assert not searched and move in expected, "%s, the book file %s: %s, expected one of %r" % (
+                "a new game" if new_game else "the same game", "written anew" if changed else "as read",
+                move, expected)
+    finally:
+        e.close()
+
+
 def damaged_books(data):
     """(name, bytes): a truncated file, keys out of order, an illegal move at the start."""
     n = len(data) // 16
@@ -316,10 +368,15 @@ def main():
         subprocess.run([args.polyglot, "make-book", "-pgn", "small.pgn", "-bin", "small.bin", "-min-game", "1"],
                        cwd=workdir, check=True, stdout=subprocess.DEVNULL)
         data = open(os.path.join(workdir, "small.bin"), "rb").read()
+        data = with_entry(data, entry(Board().key(RND), ZERO_WEIGHT_MOVE, 0))
+        with open(os.path.join(workdir, "small.bin"), "wb") as f:
+            f.write(data)
         book = entries(data)
+        assert (ZERO_WEIGHT_MOVE, 0) in book[Board().key(RND)]
         failed = 0
         for name, case in (("book moves match the entries", check_book_moves),
                            ("weights respected over many draws", check_weights),
+                           ("the book is read once a game", check_read_once_a_game),
                            ("damaged books are told once and skipped", check_damaged)):
             try:
                 case(engine, workdir, args.wineprefix, data if case is check_damaged else book)
