@@ -188,6 +188,7 @@ void setPosition(const std::vector<char*>& words) {
 
 void newGame() {
   game.threads.clearMemory();
+  game.readPolyglotForGame();
   positionStart = "startpos";
   positionMoves.clear();
   setUpStart(positionStart);
@@ -206,7 +207,10 @@ void printOptions() {
   send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
   send("option name Search type combo default %s var Classic var Strong\n",
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
+  send("option name Book File type string default <empty>\n");
 }
+
+void reportBookProblem(const char* text) { send("info string %s\n", text); }
 
 // Appends a word to a name or value of several words, one space between them.
 void appendWord(std::string& text, const char* word) {
@@ -239,6 +243,15 @@ void setOption(const std::vector<char*>& words) {
     options.ownBook = sameWord(v, "true");
     if (!options.ownBook) game.book.open = 0;
     setUpAfresh = true;  // the next position command sets up its game again, with or without the book
+  } else if (sameWord(name.c_str(), "Book File")) {
+    // The book is read at once and at every new game.
+    if (value.empty() || value == "<empty>") {
+    } else if (setBookFile(v)) {
+      game.readBook(bookFile());
+    } else {
+      send("info string cannot read the book file %.200s; the book stays as it was\n", v);
+    }
+    setUpAfresh = true;
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "Move Overhead")) {
@@ -561,7 +574,9 @@ bool uciStep(int& state) {
     setUpAfresh = false;
     state = kUciSessionRunning;
     char first[] = "uci";
-    return command(first, true);
+    bool more = command(first, true);
+    game.setBookReporter(reportBookProblem);
+    return more;
   }
   bool fits = readLongLine(commandLine, kUciLineSize);
   return command(commandLine, fits);
