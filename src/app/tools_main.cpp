@@ -49,8 +49,14 @@ int runPerft(int argc, char** argv) {
   if (argc < 3) return usage("perft: missing depth");
   if (!parseNumber(argv[2], depth) || depth < 1) return usage("perft: depth must be a number from 1 to 63");
   Position pos;
+  // The castling field is read as in Chess960 (a standard position reads as it always has).
+  pos.chess960 = true;
   if (!setPosition(pos, argc, argv, 3)) return usage("perft: the FEN does not describe a usable position");
   int side = pos.sideToMove;
+  // A position with a Chess960 castling writes every castling as the king taking its rook.
+  CastlingText castlingText = CastlingText::KingMove;
+  for (const CastlingRule& r : pos.castlingTable.rules)
+    if ((pos.castling & r.right) && r.move.promotion() == kCastlingMark) castlingText = CastlingText::KingTakesRook;
   MoveList root;
   pos.generateMoves(pos.checkersOf(side), side, root);
   std::uint64_t total = 0;
@@ -59,7 +65,7 @@ int runPerft(int argc, char** argv) {
     std::uint64_t c = depth == 1 ? 1 : perft(pos, depth - 1, side ^ 1);
     pos.unmakeMove(m, side);
     char text[kMoveTextSize];
-    moveText(m, text);
+    moveText(m, text, castlingText);
     std::printf("%s: %llu\n", text, static_cast<unsigned long long>(c));
     total += c;
   }

@@ -77,6 +77,11 @@ class Position {
   // The game record: the ply of the set-up position and the furthest ply the game reached.
   int setupPly;
   int furthestPly;
+  // Where the kings and rooks of the castlings start and go (set with the position).
+  CastlingTable castlingTable = kStandardCastling;
+  // The game is Chess960: castling rights in FEN may name rooks off the corners (KQkq the
+  // outermost rook), and castling is written as the protocol in use writes it in Chess960.
+  bool chess960 = false;
 
   // The key of the position with side to move.
   HashKey keyFor(int side) const {
@@ -266,7 +271,7 @@ class Position {
         s = (to & 7) | (from & 56);
         t = PAWN;
       }
-      if (captured == ROOK && castling) castling &= kCastlingKept[to];
+      if (captured == ROOK && castling) castling &= castlingTable.kept[to];
       pieces[t] ^= BIT[s];
       colors[c ^ 1] ^= BIT[s];
       key ^= pieceKey(c ^ 1, t, s);
@@ -285,6 +290,10 @@ class Position {
       }
       fiftyMoveCount = 0;
     } else if (piece == KING) {
+      if (m.promotion()) {
+        toggleChess960Castling(m, c);
+        return;
+      }
       kingSquare[c] = kingSquare[c] == from ? to : from;
       castling &= ~castlingRightsOf(c);
       if (((from ^ to) & 3) == 2) {
@@ -295,8 +304,22 @@ class Position {
         key ^= pieceKey(c, ROOK, r.rookFrom) ^ pieceKey(c, ROOK, r.rookTo);
       }
     } else if (piece == ROOK && castling) {
-      castling &= kCastlingKept[from];
+      castling &= castlingTable.kept[from];
     }
+  }
+  // The rest of a Chess960 castling once toggleMove has moved the king from its square to the
+  // rook's: the king and the rook to their castled squares (made and taken back alike).
+  void toggleChess960Castling(Move m, int c) {
+    int from = m.from(), to = m.to();
+    const CastlingRule* r = &castlingTable.rules[2 * c];
+    if (r->rookFrom != to) r++;
+    int kingTo = r->kingTo, rookTo = r->rookTo;
+    kingSquare[c] = kingSquare[c] == from ? kingTo : from;
+    colors[c] ^= BIT[kingTo] ^ BIT[rookTo];
+    pieces[KING] ^= BIT[to] ^ BIT[kingTo];
+    pieces[ROOK] ^= BIT[to] ^ BIT[rookTo];
+    key ^= pieceKey(c, KING, to) ^ pieceKey(c, KING, kingTo) ^ pieceKey(c, ROOK, to) ^ pieceKey(c, ROOK, rookTo);
+    castling &= ~castlingRightsOf(c);
   }
 };
 
