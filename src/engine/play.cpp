@@ -23,7 +23,8 @@ MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount node
   limits.start = host.nowMs();
   limits.ponder = pondering;
   limits.infinite = analyzeMode;
-  if (book && !analyzeMode) {
+  // A Chess960 game is never played from the book.
+  if (book && !analyzeMode && !game.chess960) {
     Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
     if (bookMove) {
       searchPool.main().forgetRootMove();

@@ -35,6 +35,7 @@ struct Options {
   bool ownBook = true;
   bool ponder = false;  // the front end may send go ponder; nothing changes here
   int moveOverheadMs = kDefaultMoveOverheadMs;
+  bool chess960 = false;  // UCI_Chess960: castling written and read as the king taking its rook
 };
 Options options;
 
@@ -103,7 +104,7 @@ long long numberOf(const char* word, long long lo, long long hi, long long fallb
 
 std::string moveWord(Move m) {
   char text[kMoveTextSize];
-  moveText(m, text);
+  moveText(m, text, options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove);
   return text;
 }
 
@@ -229,6 +230,10 @@ void setOption(const std::vector<char*>& words) {
     options.ownBook = sameWord(v, "true");
     if (!options.ownBook) book = 0;
     setUpAfresh = true;  // the next position command sets up its game again, with or without the book
+  } else if (sameWord(name.c_str(), "UCI_Chess960")) {
+    options.chess960 = sameWord(v, "true");
+    game.chess960 = options.chess960;
+    setUpAfresh = true;
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "Move Overhead")) {
@@ -290,7 +295,7 @@ class UciHost : public GameHost {
                             searchPool.table().fullPermille());
     for (int i = 0; i < pvLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
       line[len++] = ' ';
-      moveText(pv[i], line + len);
+      moveText(pv[i], line + len, options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove);
       len += static_cast<int>(std::strlen(line + len));
     }
     line[len++] = '\n';
