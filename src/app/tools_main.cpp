@@ -7,10 +7,12 @@
 #include "app/flavour.h"
 #include "board/fen.h"
 #include "board/notation.h"
+#include "engine/game.h"
 #include "eval/eval.h"
 #include "protocol/benchmark.h"
 #include "protocol/init.h"
 #include "search/bench.h"
+#include "search/threads.h"
 
 using namespace quandrel;
 
@@ -84,10 +86,23 @@ int runEval(int argc, char** argv) {
   return 0;
 }
 
+// bench [DEPTH] [--search classic|strong], the two in either order.
 int runBenchCommand(int argc, char** argv) {
   int depth = kBenchDepth;
-  if (argc > 2 && (!parseNumber(argv[2], depth) || depth < 1))
-    return usage("bench: depth must be a number from 1 to 63");
+  SearchMode mode = SearchMode::Classic;
+  for (int i = 2; i < argc; i++) {
+    if (!std::strcmp(argv[i], "--search")) {
+      if (i + 1 >= argc) return usage("bench: --search needs classic or strong");
+      i++;
+      if (!std::strcmp(argv[i], "strong"))
+        mode = SearchMode::Strong;
+      else if (std::strcmp(argv[i], "classic"))
+        return usage("bench: --search needs classic or strong");
+    } else if (!parseNumber(argv[i], depth) || depth < 1) {
+      return usage("bench: depth must be a number from 1 to 63");
+    }
+  }
+  game.threads.setSearchMode(mode);
   printBench(depth);
   return 0;
 }

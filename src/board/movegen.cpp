@@ -322,6 +322,7 @@ bool Position::isLegalMove(Move m, int side) {
       } else {
         if (attacked(from, side)) return false;
         MoveList castlings;
+        castlings.size = 0;
         for (Bitboard r = pieces[ROOK] & own; r;) addCastling<false>(*this, castlings, popLsb(r), side, occ);
         return castlings.contains(m);
       }

@@ -38,4 +38,8 @@ bool executablePath(char* buf, std::size_t size);
 // The wall clock in milliseconds.
 std::int64_t currentTimeMs();
 
+// Ends the program at once with this exit status: no clean-up runs and no other thread is
+// waited for. Standard output must have been flushed.
+[[noreturn]] void endProgramNow(int status);
+
 }  // namespace quandrel

@@ -35,10 +35,11 @@ static_assert((kAllCastling >> kEnPassantBits) <= 255, "the castling rights must
 inline constexpr int kMaxQueenMoves = 27, kMaxKingMoves = 8 + 2;
 inline constexpr int kMaxMoves = (kMaxPiecesPerSide - 1) * kMaxQueenMoves + kMaxKingMoves;
 
-// The moves a generator lists, in the order it lists them.
+// The moves a generator lists, in the order it lists them (the generator sets the size; a list
+// only declared holds nothing defined, so that the lists of static storage stay untouched).
 struct MoveList {
   Move moves[kMaxMoves];
-  int size = 0;
+  int size;
   const Move* begin() const { return moves; }
   const Move* end() const { return moves + size; }
   bool contains(Move m) const {

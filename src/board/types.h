@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <type_traits>
 
 #include "board/platform.h"
 
@@ -29,7 +30,9 @@ inline constexpr int kMaxPawnsPerSide = 8;
 inline constexpr int kMaxPly = 64;
 
 // A move: its squares, the moving piece and its side, the captured piece (ENP for an en-passant
-// capture) and the promotion piece. The default move is no move. The word keeps the fields in
+// capture) and the promotion piece. kNoMove (Move{}) is no move; a Move only declared holds
+// nothing until it is assigned, like an int, so that the large move tables of static storage
+// stay untouched until they are used. The word keeps the fields in
 // kMoveBits bits (the move table stores it as it is; the low 12 bits, from and to, index the
 // history table).
 class Move {
@@ -67,9 +70,9 @@ class Move {
  private:
   static constexpr int kToShift = 6, kPromotionShift = 12, kPieceShift = 15, kSideShift = 18, kCaptureShift = 19;
   static_assert(kCaptureShift + 3 == kMoveBits);
-  std::uint32_t word_ = 0;
+  std::uint32_t word_;
 };
-static_assert(sizeof(Move) == 4);
+static_assert(sizeof(Move) == 4 && std::is_trivially_default_constructible_v<Move>);
 
 inline constexpr Move kNoMove{};
 

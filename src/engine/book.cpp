@@ -6,41 +6,31 @@
 #include <string>
 
 #include "board/textutil.h"
-#include "engine/control.h"
 #include "engine/game.h"
 
 namespace quandrel {
-
-Move bkmove[kBookGames][kBookPlies];
-int bkflag[kBookGames];
-int bkcount[2];
-
-namespace {
-// The games as the last read left them, for rewindBook.
-int loadedFlag[kBookGames];
-int loadedCount[2];
-}  // namespace
 
 namespace {
 // The engine's name as a tag value begins with it; the Windows build compares all eight letters.
 constexpr const char* kNameTag = kWindows ? "\"Quandrel" : "\"Quandre";
 
-// Plays one book move word for the given colour; returns the move or 0.
-Move playWord(char* word, int side) { return playMoveText(word, side); }
-
-void readTags(const char* line, int g) {
+// Which side the engine played in the game whose tag line this is (owner unchanged when the
+// line names no such side).
+void readTags(const char* line, int& owner) {
   const char* p = line;
   Word tag, value;
   if (!nextWord(p, tag) || !nextWord(p, value)) return;
   if (std::strncmp(value.text, kNameTag, std::strlen(kNameTag)) != 0) return;
   bool black = std::strncmp(tag.text, "[Black", 6) == 0;
   if constexpr (kWindows) black = !black;
-  bkflag[g] = black ? 1 : 0;
+  owner = black ? 1 : 0;
 }
+}  // namespace
 
-void readMovetext(const char* line, int g) {
-  _parse_fen(sfen);
-  for (int i = 0; i < kBookPlies; i++) bkmove[g][i] = kNoMove;
+void Game::readMovetext(const char* line, int g) {
+  Move* moves = book.moves[g];
+  setUp(sfen);
+  for (int i = 0; i < kBookPlies; i++) moves[i] = kNoMove;
   const char* p = line;
   for (int ply = 0; ply < kBookPlies; ply += 2) {
     Word w1, w2;
@@ -50,20 +40,22 @@ void readMovetext(const char* line, int g) {
     if (!dot || !dot[1] || dot[1] == '.') break;
     char* white = dot + 1;
     if (char* end = std::strchr(white, '.')) *end = 0;
-    Move m = playWord(white, WHITE);
-    bkmove[g][ply] = m;
+    Move m = playMoveText(white, WHITE);
+    moves[ply] = m;
     if (!m) break;
     bool more = nextWord(p, w2);
     if (!more || w2.text[0] == '*') break;
-    m = playWord(w2.text, BLACK);
-    bkmove[g][ply + 1] = m;
+    m = playMoveText(w2.text, BLACK);
+    moves[ply + 1] = m;
     if (!m) break;
   }
-  if (bkmove[g][0] && bkflag[g] != 2)
-    bkcount[bkflag[g]]++;
+  if (moves[0] && book.owner[g] != 2)
+    book.count[book.owner[g]]++;
   else
-    bkflag[g] = 2;
+    book.owner[g] = 2;
 }
+
+namespace {
 
 // Reads the next line of at most 254 characters (the Linux builds) or the whole line
 // (the Windows build) into line; false at the end of the file.
@@ -133,9 +125,9 @@ const char* bookFile() {
   return kBookFile;
 }
 
-bool _readbook(const char* filename) {
-  bkcount[0] = bkcount[1] = 0;
-  for (int& f : bkflag) f = 2;
+bool Game::readBook(const char* filename) {
+  book.count[0] = book.count[1] = 0;
+  for (int& f : book.owner) f = 2;
   std::FILE* f = std::fopen(filename, "r");
   bool opened = f != nullptr;
   if (f) {
@@ -144,60 +136,58 @@ bool _readbook(const char* filename) {
     while (g < kBookGames && readBookLine(f, line)) {
       if (line.empty()) continue;
       if (line[0] == '[')
-        readTags(line.c_str(), g);
+        readTags(line.c_str(), book.owner[g]);
       else if (line[0] == '1')
         readMovetext(line.c_str(), g++);
     }
     // Tags of a game whose movetext never came (a truncated file) name no game: the book
     // neither counts it nor lets it take part in the elimination.
-    if (g < kBookGames) bkflag[g] = 2;
+    if (g < kBookGames) book.owner[g] = 2;
     std::fclose(f);
   }
-  _parse_fen(sfen);
-  std::memcpy(loadedFlag, bkflag, sizeof bkflag);
-  std::memcpy(loadedCount, bkcount, sizeof bkcount);
-  book = bkcount[0] > 0 || bkcount[1] > 0;
+  setUp(sfen);
+  std::memcpy(book.loadedOwner, book.owner, sizeof book.owner);
+  std::memcpy(book.loadedCount, book.count, sizeof book.count);
+  book.open = book.count[0] > 0 || book.count[1] > 0;
   engineSide = 1;
-  maxDepth = 32;
+  clock.maxDepth = 32;
   return opened;
 }
 
-void rewindBook() {
-  std::memcpy(bkflag, loadedFlag, sizeof bkflag);
-  std::memcpy(bkcount, loadedCount, sizeof bkcount);
-  book = bkcount[0] > 0 || bkcount[1] > 0;
+void Game::rewindBook() {
+  std::memcpy(book.owner, book.loadedOwner, sizeof book.owner);
+  std::memcpy(book.count, book.loadedCount, sizeof book.count);
+  book.open = book.count[0] > 0 || book.count[1] > 0;
 }
 
-void bookEliminate(Move m) {
-  int n = game.gamePly;
+void Game::bookEliminate(Move m) {
+  int n = position.gamePly;
   for (int g = 0; g < kBookGames; g++) {
-    if (bkflag[g] > 1) continue;
-    if (n < 1 || n >= kBookPlies || bkmove[g][n - 1] != m || !bkmove[g][n]) {
-      bkcount[bkflag[g]]--;
-      bkflag[g] = 2;
+    if (book.owner[g] > 1) continue;
+    if (n < 1 || n >= kBookPlies || book.moves[g][n - 1] != m || !book.moves[g][n]) {
+      book.count[book.owner[g]]--;
+      book.owner[g] = 2;
     }
   }
 }
 
-Move bookChoice(unsigned seed) {
-  int side = game.sideToMove, n = game.gamePly;
-  if (bkcount[side] <= 0 || n >= kBookPlies) {
-    book = 0;
+Move Game::bookChoice(unsigned seed) {
+  int side = position.sideToMove, n = position.gamePly;
+  if (book.count[side] <= 0 || n >= kBookPlies) {
+    book.open = 0;
     return kNoMove;
   }
   std::srand(seed);
-  int r = std::rand() % bkcount[side];
+  int r = std::rand() % book.count[side];
   for (int g = 0; g < kBookGames; g++) {
-    if (bkflag[g] != side) continue;
+    if (book.owner[g] != side) continue;
     if (r-- == 0) {
-      Move m = bkmove[g][n];
-      MoveList legal;
-      game.generateMoves(game.checkersOf(side), side, legal);
-      if (legal.contains(m)) return m;
+      Move m = book.moves[g][n];
+      if (isLegalRootMove(m, side)) return m;
       break;
     }
   }
-  book = 0;
+  book.open = 0;
   return kNoMove;
 }
 

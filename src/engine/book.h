@@ -9,9 +9,17 @@ inline constexpr int kBookGames = 1024;
 inline constexpr int kBookPlies = 32;
 inline constexpr const char* kBookFile = "quabook.pgn";
 
-extern Move bkmove[kBookGames][kBookPlies];
-extern int bkflag[kBookGames];
-extern int bkcount[2];
+// The games of the book file (a game's moves from the start position, at most kBookPlies) and
+// which of them the game still follows.
+struct Book {
+  Move moves[kBookGames][kBookPlies];
+  int owner[kBookGames];  // the side the engine played in the game; 2 for a game out of use
+  int count[2];           // the games in use with the engine as white and as black
+  int open = 0;           // whether the game is still played from the book
+  // The games as the last read left them, for rewindBook.
+  int loadedOwner[kBookGames];
+  int loadedCount[2];
+};
 
 // The book file to read now: the one named on the command line, else quabook.pgn in the
 // working directory, else in the program's folder or in the data folder of the program
@@ -20,16 +28,5 @@ extern int bkcount[2];
 const char* bookFile();
 // Names the file for every later bookFile(); false when it cannot be read.
 bool setBookFile(const char* filename);
-
-// Reads the book and starts a new game (start position, engine plays black, depth 32);
-// false when the file cannot be opened (the game starts without a book).
-bool _readbook(const char* filename);
-// Opens the book as the last read left it, for a game from the start position.
-void rewindBook();
-// Drops the games that no longer follow the game after the move m.
-void bookEliminate(Move m);
-// The book move for the side to move drawn with the given seed, or 0 (and the book is
-// closed for this game) when no game for that side is left.
-Move bookChoice(unsigned seed);
 
 }  // namespace quandrel

@@ -2,14 +2,10 @@
 
 #include "board/notation.h"
 #include "board/position.h"
-#include "engine/book.h"
-#include "engine/control.h"
 
 namespace quandrel {
 
-Position game;
-
-void (*reportUnplayableMove)(const char* text, int parsed) = nullptr;
+Game game;
 
 int drawResult(Draw d) {
   switch (d) {
@@ -24,35 +20,35 @@ int drawResult(Draw d) {
   }
 }
 
-int doMove(Move m) {
-  game.recordMove(m);
-  if (book) bookEliminate(m);
-  HashKey key = game.keyFor(game.sideToMove);
+int Game::doMove(Move m) {
+  position.recordMove(m);
+  if (book.open) bookEliminate(m);
+  HashKey key = position.keyFor(position.sideToMove);
   // The search's move ordering follows the game: its killers move one ply towards the root.
-  searchPool.main().ageOrdering();
-  Bitboard checkers = game.checkersOf(game.sideToMove);
+  threads.main().ageOrdering();
+  Bitboard checkers = position.checkersOf(position.sideToMove);
   MoveList legal;
-  game.generateMoves(checkers, game.sideToMove, legal);
+  position.generateMoves(checkers, position.sideToMove, legal);
   if (pondering) return legal.size == 0 ? 1 : 0;
-  if (legal.size) return drawResult(game.isDraw(key, 2));
-  return checkers ? RESULT_WHITE_MATED + game.sideToMove : RESULT_STALEMATE;
+  if (legal.size) return drawResult(position.isDraw(key, 2));
+  return checkers ? RESULT_WHITE_MATED + position.sideToMove : RESULT_STALEMATE;
 }
 
-bool _parse_fen(const char* text) {
-  if (!setBoardFromFen(game, text)) return false;
-  book = 0;
+bool Game::setUp(const char* fen) {
+  if (!setBoardFromFen(position, fen)) return false;
+  book.open = 0;
   return true;
 }
 
-bool takeBack(int n) {
-  if (n > game.takeBackLimit()) return false;
-  for (int i = 0; i < n; i++) game.undoMove();
+bool Game::takeBack(int n) {
+  if (n > position.takeBackLimit()) return false;
+  for (int i = 0; i < n; i++) position.undoMove();
   return true;
 }
 
-Move playMoveText(char* text, int side, int* parsed) {
+Move Game::playMoveText(char* text, int side, int* parsed) {
   Move m;
-  int verdict = parseMove(game, text, side, kNoMove, m);
+  int verdict = parseMove(position, text, side, kNoMove, m);
   if (parsed) *parsed = verdict;
   if (verdict <= 0) {
     if (reportUnplayableMove) reportUnplayableMove(text, verdict);

@@ -1,37 +1,141 @@
-// The game: every move of the game is made here, the end of the game is detected (as a
-// result code, whose text the protocol writes), positions are set up and moves taken back.
+// The game: its position and record, the book, the clock settings, the engine's side and the
+// modes of play, and the searches that think for it. Every move of the game is made here, the
+// end of the game is detected (as a result code, whose text the protocol writes), positions
+// are set up and moves taken back, and the engine's moves are chosen.
 #pragma once
 
+#include <cstdint>
+
 #include "board/fen.h"
+#include "board/position.h"
 #include "board/types.h"
+#include "engine/book.h"
+#include "engine/clock.h"
+#include "search/think.h"
+#include "search/threads.h"
 
 namespace quandrel {
 
-// The game's position and its record.
-extern Position game;
+// Result codes of game steps.
+enum : int {
+  RESULT_TAKEBACK = -4,
+  RESULT_NEW = -3,
+  RESULT_QUIT = -2,
+  RESULT_NONE = -1,
+  RESULT_DONE = 0,
+  RESULT_REPETITION = 1,
+  RESULT_FIFTY = 2,
+  RESULT_MATERIAL = 3,
+  RESULT_STALEMATE = 4,
+  RESULT_WHITE_MATED = 5,
+  RESULT_BLACK_MATED = 6
+};
 
 // The result code of a draw that isDraw finds (RESULT_DONE for none).
 int drawResult(Draw d);
 
-// Plays m as a game move: records it, follows it in the book and ages the move ordering.
-// Returns the result the move leads to (RESULT_DONE while the game goes on). While pondering
-// the result is 1 when the predicted move leaves no legal move, else 0.
-int doMove(Move m);
+// The clock and depth settings the front end gives.
+struct ClockSettings {
+  int maxDepth = 32;
+  int depthSetByCommand = 0;
+  int timeLeft = 30000;  // centiseconds
+  int movesPerSession = 0;
+  int increment = 0;       // seconds
+  int secondsPerMove = 0;  // st: fixed thinking time per move in seconds, 0 for none
+  bool operator==(const ClockSettings&) const = default;
+};
 
-// Sets up the position the text describes (see setBoardFromFen); a set-up position is never
-// played from the book. False, with the position unchanged, for a text that is refused.
-bool _parse_fen(const char* text);
+// The choice of a move and how it was made.
+struct MoveDecision {
+  Move move;      // the book's or the search's first move; not checked for legality
+  bool fromBook;  // no search ran
+  int depth;      // the last iteration (0 for a book move)
+  int score;      // its score
+  std::int64_t elapsed;
+};
 
-// Take-back of n moves, done only when the record since the position was set up holds them.
-bool takeBack(int n);
+class Game {
+ public:
+  Position position;  // the game's position and its record
+  Book book;
+  ClockSettings clock;
+  ThreadPool threads;   // the searches that think for the game
+  int engineSide = -1;  // -1: force mode
+  int ponderEnabled = 0;
+  // Pondering (thinking on the opponent's time) and analysis (thinking without a clock). A
+  // command read during the search may change them; the search learns it from its host.
+  int pondering = 0;
+  Move ponderMove;  // the opponent's predicted move, made on the board while pondering
+  int analyzeMode = 0;
+  int analysisDone = 0;  // 0 after analyze, new and setboard: the position is analysed afresh
+  int showThinking = 1;
+  // How a move text that cannot be played is reported (the protocol in use sets it; nothing
+  // when unset): parsed is -1 for a text that is no move notation, 0 for one that fits no
+  // legal move.
+  void (*reportUnplayableMove)(const char* text, int parsed) = nullptr;
 
-// How a move text that cannot be played is reported (the protocol in use sets it; nothing
-// when unset): parsed is -1 for a text that is no move notation, 0 for one that fits no
-// legal move.
-extern void (*reportUnplayableMove)(const char* text, int parsed);
+  // Plays m as a game move: records it, follows it in the book and ages the search's move
+  // ordering. Returns the result the move leads to (RESULT_DONE while the game goes on). While
+  // pondering the result is 1 when the predicted move leaves no legal move, else 0.
+  int doMove(Move m);
+  // Sets up the position the text describes (see setBoardFromFen); a set-up position is never
+  // played from the book. False, with the position unchanged, for a text that is refused.
+  bool setUp(const char* fen);
+  // Take-back of n moves, done only when the record since the position was set up holds them.
+  bool takeBack(int n);
+  // Plays a move text for side as a game move; no move (after reporting it) when the text is
+  // no legal move. parsed, when given, receives parseMove's verdict.
+  Move playMoveText(char* text, int side, int* parsed = nullptr);
 
-// Plays a move text for side as a game move; 0 (after reporting it) when the text is no
-// legal move. parsed, when given, receives parseMove's verdict.
-Move playMoveText(char* text, int side, int* parsed = nullptr);
+  // Thinks on the position for the side to move: the book's move when the book is open (not
+  // in analysis), else the search to depthLimit within the budget and, when nodeLimit is not
+  // 0, that many nodes. host receives the iterations and decides at every poll.
+  // root names the root moves to choose from and the lines to report (a book move outside
+  // root.moves is not played).
+  MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
+                          const RootChoice& root = RootChoice());
+  // After a search: ends pondering. When a predicted move was on the board it is taken back,
+  // and the result says whether the engine is to move (0) or not (1); -1 when none was.
+  int endPondering();
+  // Starts pondering: makes the predicted reply from the principal variation. 0 when the engine
+  // ponders now, -1 when there is no move to ponder on (or it would end the game).
+  int startPondering();
+  // Whether m is a legal move of side in the game's position.
+  bool isLegalRootMove(Move m, int side) const;
+  // The first legal move of side in the generator's order (none when there is none).
+  Move firstLegalMove(int side) const;
+  // The move at index i of the last search's principal variation when it is a legal move of
+  // side in the game's position.
+  Move legalPvMove(int side, int i) const;
+
+  // The book (engine/book.cpp). Reads the book and starts a new game (start position, engine
+  // plays black, depth 32); false when the file cannot be opened (the game starts without a book).
+  bool readBook(const char* filename);
+  // Opens the book as the last read left it, for a game from the start position.
+  void rewindBook();
+  // Drops the games that no longer follow the game after the move m.
+  void bookEliminate(Move m);
+  // The book move for the side to move drawn with the given seed, or none (and the book is
+  // closed for this game) when no game for that side is left.
+  Move bookChoice(unsigned seed);
+
+ private:
+  void readMovetext(const char* line, int g);
+};
+
+// A host that brings the search's ponder and infinite limits up to date with the game's
+// pondering and analysis modes, which commands read during the search change.
+class GameHost : public SearchHost {
+ public:
+  explicit GameHost(const Game& game) : game_(game) {}
+  void refreshLimits(SearchLimits& limits) override;
+
+ private:
+  const Game& game_;
+};
+
+// The engine's game, which the protocols play. It stays one object of the program until each
+// protocol session holds a game of its own.
+extern Game game;
 
 }  // namespace quandrel

@@ -1,20 +1,19 @@
-#include "engine/play.h"
-
+// The engine's turn: the book or the search chooses the move, pondering and analysis decide
+// what the search is for.
 #include "board/position.h"
-#include "engine/book.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "search/search.h"
 
 namespace quandrel {
 
 void GameHost::refreshLimits(SearchLimits& limits) {
-  limits.ponder = pondering;
-  limits.infinite = analyzeMode;
+  limits.ponder = game_.pondering;
+  limits.infinite = game_.analyzeMode;
 }
 
-MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host) {
-  searchPool.main().resetCounters();
+MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
+                              const RootChoice& root) {
+  threads.main().resetCounters();
   SearchLimits limits;
   limits.depth = depthLimit;
   limits.soft = budget.searchtime;
@@ -23,56 +22,57 @@ MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount node
   limits.start = host.nowMs();
   limits.ponder = pondering;
   limits.infinite = analyzeMode;
+  limits.root = root;
   // A Chess960 game is never played from the book.
-  if (book && !analyzeMode && !game.chess960) {
+  if (book.open && !analyzeMode && !position.chess960) {
     Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
-    if (bookMove) {
-      searchPool.main().forgetRootMove();
+    if (bookMove && (root.moves.size == 0 || root.moves.contains(bookMove))) {
+      threads.main().forgetRootMove();
       std::int64_t elapsed = host.nowMs() - limits.start;
-      searchPool.setFinished(0, elapsed);
-      return {bookMove, true, 0, searchPool.main().rootScore[0], elapsed};
+      threads.setFinished(0, elapsed);
+      return {bookMove, true, 0, threads.main().rootScore[0], elapsed};
     }
   }
-  SearchOutcome s = searchPool.think(game, limits, host);
+  SearchOutcome s = threads.think(position, limits, host);
   return {s.best, false, s.depth, s.score, s.elapsed};
 }
 
-int endPondering() {
+int Game::endPondering() {
   pondering = 0;
   if (!ponderMove) return -1;
-  game.undoMove();
+  position.undoMove();
   ponderMove = kNoMove;
-  return engineSide != game.sideToMove ? 1 : 0;
+  return engineSide != position.sideToMove ? 1 : 0;
 }
 
-Move legalPvMove(int side, int i) {
-  Move m = searchPool.main().pvTable[0][i];
+Move Game::legalPvMove(int side, int i) const {
+  Move m = threads.main().pvTable[0][i];
   return m && isLegalRootMove(m, side) ? m : kNoMove;
 }
 
-int doponder() {
-  ponderMove = legalPvMove(game.sideToMove, 1);
+int Game::startPondering() {
+  ponderMove = legalPvMove(position.sideToMove, 1);
   if (ponderMove) {
     pondering = 1;
     if (doMove(ponderMove)) {
       pondering = 0;
-      game.undoMove();
+      position.undoMove();
       ponderMove = kNoMove;
     }
   }
   return pondering ? 0 : -1;
 }
 
-bool isLegalRootMove(Move m, int side) {
+bool Game::isLegalRootMove(Move m, int side) const {
   if (!m) return false;
   MoveList legal;
-  game.generateMoves(game.checkersOf(side), side, legal);
+  position.generateMoves(position.checkersOf(side), side, legal);
   return legal.contains(m);
 }
 
-Move firstLegalMove(int side) {
+Move Game::firstLegalMove(int side) const {
   MoveList legal;
-  game.generateMoves(game.checkersOf(side), side, legal);
+  position.generateMoves(position.checkersOf(side), side, legal);
   return legal.size > 0 ? legal.moves[0] : kNoMove;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "board/notation.h"
-#include "engine/control.h"
+#include "engine/game.h"
 #include "search/bench.h"
 
 namespace quandrel {
@@ -18,7 +18,7 @@ void printPosition(int position, Move best, int score, std::uint64_t nodes) {
 }  // namespace
 
 void printBench(int depth) {
-  BenchResult r = runBench(searchPool, depth, printPosition);
+  BenchResult r = runBench(game.threads, depth, printPosition);
   std::printf("\nTime: %lld ms\n", static_cast<long long>(r.ms));
   std::printf("Nodes searched: %llu\n", static_cast<unsigned long long>(r.nodes));
   std::printf("Nodes/second: %llu\n", static_cast<unsigned long long>(r.nodes * 1000 / (r.ms > 0 ? r.ms : 1)));

@@ -100,6 +100,16 @@ bool applyHash(LaunchOptions& o, const char*, const char* value) {
   return readCount(o, "--hash", value, kMinHashMb, kMaxHashMb, o.hashMb);
 }
 
+bool applySearch(LaunchOptions& o, const char*, const char* value) {
+  if (!std::strcmp(value, "classic"))
+    o.search = SearchMode::Classic;
+  else if (!std::strcmp(value, "strong"))
+    o.search = SearchMode::Strong;
+  else
+    return fail(o, "--search: the search must be classic or strong, not '%s'", value);
+  return true;
+}
+
 constexpr OptionEntry kOptions[] = {
     {"--book", nullptr, Arity::One, "FILE",
      "read the opening book from FILE (else quabook.pgn from the\n"
@@ -107,6 +117,10 @@ constexpr OptionEntry kOptions[] = {
      applyBook},
     {"--threads", nullptr, Arity::One, "N", "search with N threads (1 unless given)", applyThreads},
     {"--hash", nullptr, Arity::One, "MB", "hash tables of MB megabytes (48 unless given)", applyHash},
+    {"--search", nullptr, Arity::One, "MODE",
+     "classic (the default) or strong: the search the engine\n"
+     "                  plays and benches with",
+     applySearch},
     {"-sd", nullptr, Arity::FixedDepth, "DEPTH [FEN]",
      "search every move to DEPTH without a time limit; with a\n"
      "                  FEN, set up that position and wait for go",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/bench.h"
+#include "search/params.h"
 
 namespace quandrel {
 
@@ -14,11 +15,12 @@ struct LaunchOptions {
   bool fixedDepth = false;
   const char* depthText = nullptr;
   const char* fen = nullptr;
-  const char* bookFile = nullptr;  // --book FILE
-  int benchDepth = kBenchDepth;    // bench [DEPTH]
-  int threads = 0;                 // --threads N, 0 when not given
-  int hashMb = 0;                  // --hash MB, 0 when not given
-  char error[200] = {};            // LaunchMode::Error: the message, one line without line end
+  const char* bookFile = nullptr;           // --book FILE
+  int benchDepth = kBenchDepth;             // bench [DEPTH]
+  int threads = 0;                          // --threads N, 0 when not given
+  int hashMb = 0;                           // --hash MB, 0 when not given
+  SearchMode search = SearchMode::Classic;  // --search classic|strong
+  char error[200] = {};                     // LaunchMode::Error: the message, one line without line end
 };
 
 LaunchOptions parseLaunchOptions(int argc, const char* const* argv);

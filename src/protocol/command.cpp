@@ -5,9 +5,9 @@
 
 #include "board/position.h"
 #include "board/textutil.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/xboard.h"
 #include "search/threads.h"
 
@@ -53,16 +53,16 @@ void readNumber(const char* p, int& v) {
 // (the clock comes with time); a field that is missing or not a number leaves its setting.
 // A level replaces a fixed time per move.
 void readLevel(const char* p) {
-  int values[3] = {mps, 0, timeIncrement};
+  int values[3] = {game.clock.movesPerSession, 0, game.clock.increment};
   Word w;
   for (int& value : values) {
     if (!nextWord(p, w)) break;
     const char* q = w.text;
     readInt(q, value);
   }
-  mps = values[0];
-  timeIncrement = values[2];
-  secondsPerMove = 0;
+  game.clock.movesPerSession = values[0];
+  game.clock.increment = values[2];
+  game.clock.secondsPerMove = 0;
 }
 }  // namespace
 
@@ -78,6 +78,7 @@ int parseCommand(char* line) {
   if (startsWith(line, "xboard")) {
     std::printf("%s", kFeatures);
     std::printf("feature ping=1\n");
+    announceOptions();
     return RESULT_DONE;
   }
   if (startsWith(line, "ping") && (isSeparator(line[4]) || !line[4])) {
@@ -102,72 +103,72 @@ int parseCommand(char* line) {
       std::printf("Error (unsupported variant): %s\n", line);
       return RESULT_DONE;
     }
-    game.chess960 = std::strcmp(v.text, "fischerandom") == 0;
+    game.position.chess960 = std::strcmp(v.text, "fischerandom") == 0;
     return RESULT_DONE;
   }
   if (startsWith(line, "new")) {
-    game.chess960 = false;
+    game.position.chess960 = false;
     // In analysis mode a new game is the start position, analysed at once; the keys of the
     // positions stay as they are, so that repetitions are still found.
-    if (!kWindows && analyzeMode) {
-      _parse_fen(sfen);
-      analysisDone = 0;
+    if (!kWindows && game.analyzeMode) {
+      game.setUp(sfen);
+      game.analysisDone = 0;
       return RESULT_DONE;
     }
     return RESULT_NEW;
   }
   if (startsWith(line, "remove")) return RESULT_TAKEBACK;
   if (startsWith(line, "force")) {
-    engineSide = -1;
+    game.engineSide = -1;
     return RESULT_DONE;
   }
   if (startsWith(line, "go")) {
-    engineSide = pondering ? game.sideToMove ^ 1 : game.sideToMove;
+    game.engineSide = game.pondering ? game.position.sideToMove ^ 1 : game.position.sideToMove;
     return RESULT_DONE;
   }
   if (startsWith(line, "setboard")) {
-    if (!_parse_fen(argumentAt(line, 9))) std::printf("tellusererror Illegal position\n");
-    analysisDone = 0;
+    if (!game.setUp(argumentAt(line, 9))) std::printf("tellusererror Illegal position\n");
+    game.analysisDone = 0;
     return RESULT_DONE;
   }
   if (!kWindows) {
     // Analysis is force mode with a search of the position on the board: the engine plays
     // for neither side, also after exit.
     if (startsWith(line, "analyze")) {
-      analyzeMode = 1;
-      if (!depthSetByCommand) maxDepth = 86;
-      engineSide = -1;
-      analysisDone = 0;
+      game.analyzeMode = 1;
+      if (!game.clock.depthSetByCommand) game.clock.maxDepth = 86;
+      game.engineSide = -1;
+      game.analysisDone = 0;
       return RESULT_DONE;
     }
     if (line[0] == '.') {
-      if (analyzeMode) printSearchStatus();
+      if (game.analyzeMode) printSearchStatus();
       return RESULT_DONE;
     }
     if (startsWith(line, "exit")) {
-      analyzeMode = 0;
+      game.analyzeMode = 0;
       return RESULT_DONE;
     }
   }
   if (startsWith(line, "undo")) {
-    takeBack(1);
+    game.takeBack(1);
     return RESULT_DONE;
   }
   if (startsWith(line, "easy")) {
-    ponderEnabled = 0;
+    game.ponderEnabled = 0;
     return RESULT_DONE;
   }
   if (startsWith(line, "hard")) {
-    ponderEnabled = 1;
+    game.ponderEnabled = 1;
     return RESULT_DONE;
   }
   if (startsWith(line, "sd")) {
-    readNumber(argumentAt(line, 3), maxDepth);
-    depthSetByCommand = maxDepth;
+    readNumber(argumentAt(line, 3), game.clock.maxDepth);
+    game.clock.depthSetByCommand = game.clock.maxDepth;
     return RESULT_DONE;
   }
   if (startsWith(line, "time")) {
-    readNumber(argumentAt(line, 5), timeLeft);
+    readNumber(argumentAt(line, 5), game.clock.timeLeft);
     return RESULT_DONE;
   }
   if (startsWith(line, "level")) {
@@ -175,30 +176,20 @@ int parseCommand(char* line) {
     return RESULT_DONE;
   }
   if (startsWith(line, "st") && (isSeparator(line[2]) || !line[2])) {
-    readNumber(argumentAt(line, 3), secondsPerMove);
+    readNumber(argumentAt(line, 3), game.clock.secondsPerMove);
     return RESULT_DONE;
   }
   if (startsWith(line, "post")) {
-    showThinking = 1;
+    game.showThinking = 1;
     return RESULT_DONE;
   }
   if (startsWith(line, "nopost")) {
-    showThinking = 0;
+    game.showThinking = 0;
     return RESULT_DONE;
   }
-  // The threads and the hash size a front end gives: taken at the next search.
-  if (startsWith(line, "cores")) {
-    int n = 0;
-    readNumber(argumentAt(line, 6), n);
-    if (n > 0) searchPool.setThreads(n);
-    return RESULT_DONE;
-  }
-  if (startsWith(line, "memory")) {
-    int mb = 0;
-    readNumber(argumentAt(line, 7), mb);
-    if (mb > 0) searchPool.setHashMb(mb);
-    return RESULT_DONE;
-  }
+  // The engine's options, the threads and the hash size a front end gives (taken at the next
+  // search) and the root moves left out.
+  if (handleOptionCommand(line)) return RESULT_DONE;
   for (const char* word : kIgnored)
     if (startsWith(line, word)) return RESULT_DONE;
   return RESULT_NONE;

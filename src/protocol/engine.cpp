@@ -7,12 +7,12 @@
 #include "board/textutil.h"
 #include "engine/book.h"
 #include "engine/clock.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/benchmark.h"
 #include "protocol/cmdline.h"
 #include "protocol/init.h"
 #include "protocol/input.h"
+#include "protocol/options.h"
 #include "protocol/uci.h"
 #include "protocol/version.h"
 #include "protocol/xboard.h"
@@ -24,8 +24,10 @@ namespace {
 // The command line's one-shot modes: help, version, the benchmark, and errors (status 2).
 // Returns -1 when the engine is to play.
 int runLaunchMode(const LaunchOptions& options) {
-  if (options.threads) searchPool.setThreads(options.threads);
-  if (options.hashMb) searchPool.setHashMb(options.hashMb);
+  if (options.threads) game.threads.setThreads(options.threads);
+  if (options.hashMb) game.threads.setHashMb(options.hashMb);
+  noteCommandLineSettings(options.threads != 0, options.hashMb != 0);
+  game.threads.setSearchMode(options.search);
   switch (options.mode) {
     case LaunchMode::Play:
       break;
@@ -83,14 +85,14 @@ int engineMain(int argc, char** argv) {
 void openSession(const LaunchOptions& options) {
   startGame();
   if (options.fixedDepth) {
-    timeLeft = kFixedDepthClockCs;
+    game.clock.timeLeft = kFixedDepthClockCs;
     if (options.depthText) {
       const char* p = options.depthText;
-      readInt(p, maxDepth);
+      readInt(p, game.clock.maxDepth);
     }
     if (options.fen) {
-      if (!_parse_fen(options.fen)) std::printf("tellusererror Illegal position\n");
-      engineSide = -1;
+      if (!game.setUp(options.fen)) std::printf("tellusererror Illegal position\n");
+      game.engineSide = -1;
     }
   }
 }

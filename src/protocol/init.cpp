@@ -1,7 +1,6 @@
 #include "protocol/init.h"
 
 #include "board/bitboard.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "eval/eval.h"
 #include "protocol/notation.h"
@@ -16,10 +15,10 @@ void initEngine() {
   // The hash tables are static storage, zero when the program starts, and nothing searches
   // before the first initEngine: clearing them then would only fault in 48 MiB of pages.
   static bool firstRun = true;
-  if (!firstRun) searchPool.table().clear();
+  if (!firstRun) game.threads.table().clear();
   firstRun = false;
   irbuf[0] = 0;
-  reportUnplayableMove = printUnplayableMove;
+  game.reportUnplayableMove = printUnplayableMove;
 }
 
 }  // namespace quandrel

@@ -93,6 +93,14 @@ class ReadThread {
     lineStored.notify_one();
   }
 
+  // The thread never ends on its own but with the process: a thread that is ending just as
+  // the process ends can be killed inside the C library's thread exit under wine, holding
+  // the dynamic loader's lock. Waiting here, it is killed in a wait, as when blocked in a read.
+  [[noreturn]] void park() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) parked.wait(lock);  // never signalled
+  }
+
   void run() {
     for (;;) {
       int ch = std::fgetc(stdin);
@@ -104,7 +112,7 @@ class ReadThread {
           partialWhole = true;
         }
         store(true);
-        return;
+        park();
       }
       if (ch == '\r') continue;
       if (ch != '\n') {
@@ -117,7 +125,7 @@ class ReadThread {
         continue;
       }
       store();
-      if (quitFlag) return;
+      if (quitFlag) park();
     }
   }
 
@@ -131,6 +139,7 @@ class ReadThread {
   };
   std::deque<Line> lines;
   std::condition_variable lineStored;
+  std::condition_variable parked;
   std::atomic<bool> quitFlag{false};
 };
 
@@ -261,7 +270,7 @@ void endProcess() {
     // at once keeps the runtime's stream clean-up from waiting for it.
     stopInputReader();
     std::fflush(stdout);
-    std::_Exit(0);
+    endProgramNow(0);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/xboard.h"
 
@@ -18,7 +17,7 @@ void printUnplayableMove(const char* text, int parsed) {
 
 int handleMoveLine(char* line, int side, int* parsed) {
   Move m;
-  int verdict = parseMove(game, line, side, kNoMove, m);
+  int verdict = parseMove(game.position, line, side, kNoMove, m);
   if (parsed) *parsed = verdict;
   if (verdict <= 0) {
     if (verdict == 0) {
@@ -31,19 +30,19 @@ int handleMoveLine(char* line, int side, int* parsed) {
     printUnplayableMove(line, verdict);
     return RESULT_NONE;
   }
-  return announceResult(doMove(m));
+  return announceResult(game.doMove(m));
 }
 
 void displaym(Move m) {
   char text[kMoveTextSize];
-  moveText(m, text, game.chess960 ? CastlingText::Letters : CastlingText::KingMove);
+  moveText(m, text, game.position.chess960 ? CastlingText::Letters : CastlingText::KingMove);
   std::printf("%s", text);
 }
 
 void displaypv(const Move* pv, int length) {
-  if (ponderMove) {
+  if (game.ponderMove) {
     std::printf("(");
-    displaym(ponderMove);
+    displaym(game.ponderMove);
     std::printf(") ");
   }
   for (int i = 0; i < length; i++) {

@@ -1,5 +1,6 @@
 #include "protocol/uci.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,7 @@
 #include "board/position.h"
 #include "engine/book.h"
 #include "engine/clock.h"
-#include "engine/control.h"
 #include "engine/game.h"
-#include "engine/play.h"
 #include "protocol/input.h"
 #include "protocol/version.h"
 #include "search/hash.h"
@@ -30,11 +29,13 @@ char commandLine[kUciLineSize];
 
 constexpr int kDefaultMoveOverheadMs = 20;
 constexpr int kMaxMoveOverheadMs = 5000;
+constexpr std::int64_t kProgressAfterMs = 1000;  // progress lines from a second into a search on
 
 struct Options {
   bool ownBook = true;
   bool ponder = false;  // the front end may send go ponder; nothing changes here
   int moveOverheadMs = kDefaultMoveOverheadMs;
+  int multiPv = 1;        // the best lines each iteration reports
   bool chess960 = false;  // UCI_Chess960: castling written and read as the king taking its rook
 };
 Options options;
@@ -115,11 +116,11 @@ std::string moveWord(Move m) {
 // wanted) or a FEN. False when the FEN is refused (the position is then unchanged).
 bool setUpStart(const std::string& start) {
   if (start == "startpos") {
-    _parse_fen(sfen);
-    if (options.ownBook) rewindBook();
+    game.setUp(sfen);
+    if (options.ownBook) game.rewindBook();
     return true;
   }
-  return _parse_fen(start.c_str());
+  return game.setUp(start.c_str());
 }
 
 // Plays the move words from index from on as game moves; false at the first that is no
@@ -131,13 +132,13 @@ bool playMoveWords(const std::vector<std::string>& moves, std::size_t from) {
     int verdict = 0;
     if (moves[i].size() < sizeof text) {
       std::strcpy(text, moves[i].c_str());
-      verdict = parseMove(game, text, game.sideToMove, kNoMove, m);
+      verdict = parseMove(game.position, text, game.position.sideToMove, kNoMove, m);
     }
     if (verdict <= 0) {
       send("info string illegal move %.40s in the position command; the position stays as it was\n", moves[i].c_str());
       return false;
     }
-    doMove(m);
+    game.doMove(m);
   }
   return true;
 }
@@ -187,7 +188,7 @@ void setPosition(const std::vector<char*>& words) {
 }
 
 void newGame() {
-  searchPool.clearMemory();
+  game.threads.clearMemory();
   positionStart = "startpos";
   positionMoves.clear();
   setUpStart(positionStart);
@@ -203,6 +204,9 @@ void printOptions() {
   send("option name OwnBook type check default true\n");
   send("option name Move Overhead type spin default %d min 0 max %d\n", kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   send("option name Clear Hash type button\n");
+  send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
+  send("option name Search type combo default %s var Classic var Strong\n",
+       game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
 }
 
 // Appends a word to a name or value of several words, one space between them.
@@ -221,23 +225,38 @@ void setOption(const std::vector<char*>& words) {
   const char* v = value.c_str();
   if (sameWord(name.c_str(), "Hash")) {
     // Both settings take effect when the next search starts.
-    searchPool.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, searchPool.hashMb())));
+    game.threads.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, game.threads.hashMb())));
   } else if (sameWord(name.c_str(), "Threads")) {
-    searchPool.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), searchPool.threads())));
+    game.threads.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), game.threads.threads())));
+  } else if (sameWord(name.c_str(), "Search")) {
+    // From the next search on; a value that is neither leaves the setting.
+    if (sameWord(v, "Strong"))
+      game.threads.setSearchMode(SearchMode::Strong);
+    else if (sameWord(v, "Classic"))
+      game.threads.setSearchMode(SearchMode::Classic);
   } else if (sameWord(name.c_str(), "Clear Hash")) {
-    searchPool.table().clear();
+    game.threads.table().clear();
   } else if (sameWord(name.c_str(), "OwnBook")) {
     options.ownBook = sameWord(v, "true");
-    if (!options.ownBook) book = 0;
+    if (!options.ownBook) game.book.open = 0;
     setUpAfresh = true;  // the next position command sets up its game again, with or without the book
   } else if (sameWord(name.c_str(), "UCI_Chess960")) {
     options.chess960 = sameWord(v, "true");
-    game.chess960 = options.chess960;
+    game.position.chess960 = options.chess960;
     setUpAfresh = true;
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "Move Overhead")) {
     options.moveOverheadMs = static_cast<int>(numberOf(v, 0, kMaxMoveOverheadMs, options.moveOverheadMs));
+  } else if (sameWord(name.c_str(), "MultiPV")) {
+    long long n = numberOf(v, LLONG_MIN, LLONG_MAX, 0);
+    if (n == 0 && !(v[0] == '0' || (v[0] == '-' && v[1] == '0'))) {
+      send("info string MultiPV needs a number from 1 to %d; it stays %d\n", kMaxMultiPv, options.multiPv);
+    } else {
+      options.multiPv = static_cast<int>(n < 1 ? 1 : n > kMaxMultiPv ? kMaxMultiPv : n);
+      if (n != options.multiPv)
+        send("info string MultiPV %lld is out of range 1 to %d; set to %d\n", n, kMaxMultiPv, options.multiPv);
+    }
   }
   // Any other option is not the engine's and is passed over.
 }
@@ -260,12 +279,41 @@ void printScore(char* out, std::size_t size, int score) {
 // ends a search under infinite or ponder as stop does, as no stop could be read behind it.
 class UciHost : public GameHost {
  public:
+  UciHost() : GameHost(game) {}
   bool stopRequested = false;
   bool quitRequested = false;
   bool lineWaits = false;  // a line for after the search is next in the input
+  // A go without any limit: like infinite, nothing but a stop ends it, and none can be read
+  // behind a line that waits.
+  bool endless = false;
   Move pv[kMaxPly] = {};
   int pvLength = 0;
   std::int64_t ponderHitAt = -1;  // when a ponder hit came, until the search has learnt it
+  // The progress lines: from a second after the start of the search on, the root move being
+  // searched and, once a second, the nodes, speed and hash use.
+  std::int64_t searchStart = 0;
+  std::int64_t lastProgress = 0;
+
+  void rootMoveStarted(Move m, int number) override {
+    if (quitRequested) return;
+    std::int64_t now = nowMs();
+    if (now - searchStart < kProgressAfterMs) return;
+    const Worker& w = game.threads.main();
+    char text[kMoveTextSize];
+    moveText(m, text);
+    send("info depth %d currmove %s currmovenumber %d\n", w.iteration, text,
+         number < w.rootMoveCount ? number : w.rootMoveCount);
+  }
+
+  void progressLine() {
+    std::int64_t now = nowMs();
+    if (quitRequested || now - searchStart < kProgressAfterMs || now - lastProgress < kProgressAfterMs) return;
+    lastProgress = now;
+    unsigned long long n = game.threads.nodesSearched();
+    long long ms = now - searchStart;
+    send("info nodes %llu nps %llu time %lld hashfull %d\n", n, n * 1000 / static_cast<unsigned long long>(ms), ms,
+         game.threads.table().fullPermille());
+  }
 
   // A ponder hit starts the search's clock anew.
   void refreshLimits(SearchLimits& limits) override {
@@ -275,27 +323,34 @@ class UciHost : public GameHost {
   }
 
   bool stopNow(bool stopping) override {
+    progressLine();
     while (!stopRequested && !lineWaits && bioskey()) readInput();
     return stopping || stopRequested;
   }
 
   void iterationDone(const IterationReport& r) override {
-    pvLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
-    std::memcpy(pv, r.pv, sizeof(Move) * static_cast<std::size_t>(pvLength));
+    // The best line is the one played.
+    if (r.line == 1) {
+      pvLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
+      std::memcpy(pv, r.pv, sizeof(Move) * static_cast<std::size_t>(pvLength));
+    }
     // After quit nothing more is written.
     if (quitRequested) return;
     char score[32];
     printScore(score, sizeof score, r.score);
+    char rank[32] = "";
+    if (r.multiPv > 1) std::snprintf(rank, sizeof rank, " multipv %d", r.line);
     unsigned long long n = r.nodes;
     long long ms = r.elapsed > 0 ? r.elapsed : 0;
     char line[kMaxPly * kMoveTextSize + 256];
-    int len = std::snprintf(line, sizeof line,
-                            "info depth %d seldepth %d score %s nodes %llu nps %llu time %lld hashfull %d pv", r.depth,
-                            r.seldepth, score, n, n * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1), ms,
-                            searchPool.table().fullPermille());
-    for (int i = 0; i < pvLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
+    int len = std::snprintf(
+        line, sizeof line, "info depth %d seldepth %d%s score %s nodes %llu nps %llu time %lld hashfull %d pv", r.depth,
+        r.seldepth, rank, score, n, n * 1000 / static_cast<unsigned long long>(ms > 0 ? ms : 1), ms,
+        game.threads.table().fullPermille());
+    int rootLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
+    for (int i = 0; i < rootLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
       line[len++] = ' ';
-      moveText(pv[i], line + len, options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove);
+      moveText(r.pv[i], line + len, options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove);
       len += static_cast<int>(std::strlen(line + len));
     }
     line[len++] = '\n';
@@ -320,8 +375,8 @@ class UciHost : public GameHost {
     } else if (sameWord(w, "ponderhit")) {
       skipLine();
       // The predicted move was played: the engine's own clock runs from now.
-      if (pondering) {
-        pondering = 0;
+      if (game.pondering) {
+        game.pondering = 0;
         ponderHitAt = nowMs();
       }
     } else if (sameWord(w, "quit")) {
@@ -331,7 +386,7 @@ class UciHost : public GameHost {
       skipLine();  // an empty line
     } else {
       lineWaits = true;
-      if (analyzeMode || pondering) stopRequested = true;
+      if (game.analyzeMode || game.pondering || endless) stopRequested = true;
     }
   }
 };
@@ -341,7 +396,39 @@ struct GoCommand {
   long long increment[2] = {0, 0};
   long long movesToGo = 0, depth = 0, nodes = 0, moveTime = -1;
   bool infinite = false, ponder = false;
+  int mate = 0;
+  RootChoice root;  // searchmoves
 };
+
+// The words go takes (searchmoves ends before the first of them).
+bool isGoWord(const char* w) {
+  for (const char* word : {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes", "movetime", "infinite",
+                           "ponder", "mate", "searchmoves"})
+    if (sameWord(w, word)) return true;
+  return false;
+}
+
+// The moves after searchmoves that are legal in the game's position; the others are named in
+// an info string and passed over.
+std::size_t readSearchMoves(const std::vector<char*>& words, std::size_t i, MoveList& moves) {
+  bool named = false;
+  for (; i < words.size() && !isGoWord(words[i]); i++) {
+    named = true;
+    char text[16];
+    Move m;
+    int verdict = 0;
+    if (std::strlen(words[i]) < sizeof text) {
+      std::strcpy(text, words[i]);
+      verdict = parseMove(game.position, text, game.position.sideToMove, kNoMove, m);
+    }
+    if (verdict <= 0)
+      send("info string searchmoves: %.40s is no legal move here; passed over\n", words[i]);
+    else if (!moves.contains(m) && moves.size < kMaxMoves)
+      moves.moves[moves.size++] = m;
+  }
+  if (named && moves.size == 0) send("info string searchmoves: no legal move given; every move is searched\n");
+  return i;
+}
 
 GoCommand readGo(const std::vector<char*>& words) {
   GoCommand g;
@@ -374,6 +461,11 @@ GoCommand readGo(const std::vector<char*>& words) {
       g.infinite = true;
     else if (sameWord(w, "ponder"))
       g.ponder = true;
+    else if (sameWord(w, "mate")) {
+      g.mate = static_cast<int>(take(0, kMaxPly / 2, 0));
+      if (g.mate <= 0) send("info string go mate needs a number of moves from 1 to %d; passed over\n", kMaxPly / 2);
+    } else if (sameWord(w, "searchmoves"))
+      i = readSearchMoves(words, i + 1, g.root.moves) - 1;
   }
   return g;
 }
@@ -381,7 +473,7 @@ GoCommand readGo(const std::vector<char*>& words) {
 // Searches as the go command asks and writes exactly one bestmove; false when quit came.
 bool go(const std::vector<char*>& words) {
   GoCommand g = readGo(words);
-  int side = game.sideToMove;
+  int side = game.position.sideToMove;
   TimeBudget budget = kUnlimitedTime;
   long long overhead = options.moveOverheadMs;
   if (g.moveTime >= 0) {
@@ -391,22 +483,27 @@ bool go(const std::vector<char*>& words) {
     // With moves to the next control, one more is reckoned with, as the xboard clock does.
     budget = clockBudget(clock, g.increment[side], g.movesToGo > 0 ? g.movesToGo + 1 : kSuddenDeathMoves);
   }
-  analyzeMode = g.infinite ? 1 : 0;
-  pondering = g.ponder ? 1 : 0;
+  game.analyzeMode = g.infinite ? 1 : 0;
+  game.pondering = g.ponder ? 1 : 0;
   UciHost host;
-  MoveDecision d =
-      decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget, static_cast<NodeCount>(g.nodes), host);
+  host.endless = g.depth <= 0 && g.nodes <= 0 && g.moveTime < 0 && g.time[side] < 0;
+  host.searchStart = host.nowMs();
+  g.root.multiPv = options.multiPv;
+  g.root.mate = g.mate;
+  MoveDecision d = game.decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget,
+                                   static_cast<NodeCount>(g.nodes), host, g.root);
+  if (d.fromBook && !host.quitRequested) send("info string book move %s\n", moveWord(d.move).c_str());
   // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search
   // has ended by itself.
-  while ((analyzeMode || pondering) && !host.stopRequested) host.readInput();
-  analyzeMode = 0;
-  pondering = 0;
+  while ((game.analyzeMode || game.pondering) && !host.stopRequested) host.readInput();
+  game.analyzeMode = 0;
+  game.pondering = 0;
   if (host.quitRequested) return false;
 
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
   Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : kNoMove;
-  if (!isLegalRootMove(best, side)) {
-    best = firstLegalMove(side);
+  if (!game.isLegalRootMove(best, side)) {
+    best = game.firstLegalMove(side);
     reply = kNoMove;
   }
   if (!best)

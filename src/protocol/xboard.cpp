@@ -5,13 +5,12 @@
 
 #include "board/position.h"
 #include "engine/book.h"
-#include "engine/control.h"
 #include "engine/game.h"
-#include "engine/play.h"
 #include "eval/eval.h"
 #include "protocol/command.h"
 #include "protocol/input.h"
 #include "protocol/notation.h"
+#include "protocol/options.h"
 #include "search/search.h"
 #include "search/threads.h"
 
@@ -26,12 +25,20 @@ bool firstLineWaiting = false;
 
 unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>(n); }
 
+// A score as xboard reads it: centipawns, a mate in N moves as 100000 + N, mated in N as -100000 - N.
+int xboardScore(int score) {
+  if (score >= kMate - kMaxPly) return 100000 + (kMate - score + 1) / 2;
+  if (score <= kMaxPly - kMate) return -100000 - (kMate + score) / 2;
+  return score;
+}
+
 // "depth score cs nodes pv": aligned columns in the Linux builds, single spaces in the Windows build.
 void printThinking(const IterationReport& r) {
+  int score = xboardScore(r.score);
   if constexpr (kWindows) {
-    std::printf("%d %d %d %llu ", r.depth, r.score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
+    std::printf("%d %d %d %llu ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   } else {
-    std::printf("%2d %5d %6d %9llu  ", r.depth, r.score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
+    std::printf("%2d %5d %6d %9llu  ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   }
   displaypv(r.pv, r.pvLength);
   std::printf("\n");
@@ -41,6 +48,7 @@ void printThinking(const IterationReport& r) {
 // the front end asks for them.
 class XboardHost : public GameHost {
  public:
+  XboardHost() : GameHost(game) {}
   // Once the search is stopping, the line that stopped it waits for the main loop: reading
   // another would overwrite it (and a setting line would take the stop back).
   bool stopNow(bool stopping) override {
@@ -49,26 +57,28 @@ class XboardHost : public GameHost {
     return stoppedByInput;
   }
   void iterationDone(const IterationReport& r) override {
-    if (showThinking) printThinking(r);
+    if (game.showThinking) printThinking(r);
   }
   bool stoppedByInput = false;  // a line ended the search
 };
 
 // A line that ends the engine's turn without its move: the game the search was for is over,
-// set up anew or in force mode, or the program ends.
-bool endsTurn(const char* line) {
-  for (const char* word : {"new", "setboard", "force", "undo", "remove", "quit"})
+// set up anew or in force mode, or (when the search stopped for it) the program ends.
+bool endsTurn(const char* line, bool withQuit) {
+  for (const char* word : {"new", "setboard", "force", "undo", "remove"})
     if (std::strncmp(line, word, std::strlen(word)) == 0) return true;
-  return false;
+  return withQuit && std::strncmp(line, "quit", 4) == 0;
 }
 
-// Whether the next line (which may have stopped the search) ends the engine's turn. The end
-// of input does not: the move still comes before the program ends.
-bool turnEndedByInput() {
-  if (irbuf[0]) return endsTurn(irbuf);
+// Whether the next line ends the engine's turn, whether the search stopped for it or ended by
+// itself just before it came: the front end has moved on either way. A quit lets the move of
+// a search that ended by itself out first (the last move of a piped session), and so does the
+// end of input.
+bool turnEndedByInput(bool searchStoppedForIt) {
+  if (irbuf[0]) return endsTurn(irbuf, searchStoppedForIt);
   if (!bioskey()) return false;
   char start[kPeekChars + 1];
-  return peekLine(start, sizeof start) && endsTurn(start);
+  return peekLine(start, sizeof start) && endsTurn(start, searchStoppedForIt);
 }
 
 // The position (its key, its slot of the record and its fifty-move count) and the depth limit
@@ -82,7 +92,8 @@ struct AnalysedPosition {
 }  // namespace
 
 void startGame() {
-  if (!_readbook(bookFile()) && kWindows) std::printf("NO BOOK\n");
+  if (!game.readBook(bookFile()) && kWindows) std::printf("NO BOOK\n");
+  if (!ownBookEnabled()) game.book.open = 0;
 }
 
 int announceResult(int result) {
@@ -97,13 +108,13 @@ int announceResult(int result) {
       std::printf("1/2-1/2 {Insufficient material}\n");
       break;
     case RESULT_STALEMATE:
-      if (!analyzeMode) std::printf(kWindows ? "1/2-1/2 {Stalemate}\n" : "1/2-1/2 {}\n");
+      if (!game.analyzeMode) std::printf(kWindows ? "1/2-1/2 {Stalemate}\n" : "1/2-1/2 {}\n");
       break;
     case RESULT_WHITE_MATED:
-      if (!analyzeMode) std::printf("0-1 {Black mates}\n");
+      if (!game.analyzeMode) std::printf("0-1 {Black mates}\n");
       break;
     case RESULT_BLACK_MATED:
-      if (!analyzeMode) std::printf("1-0 {White mates}\n");
+      if (!game.analyzeMode) std::printf("1-0 {White mates}\n");
       break;
     default:
       break;
@@ -112,13 +123,13 @@ int announceResult(int result) {
 }
 
 void printSearchStatus() {
-  const Worker& w = searchPool.main();
-  const SearchProgress& progress = searchPool.progress();
+  const Worker& w = game.threads.main();
+  const SearchProgress& progress = game.threads.progress();
   bool running = progress.running;
   std::int64_t elapsed = running ? currentTimeMs() - w.limits.start : progress.finishedElapsed;
   int depth = running ? w.iteration : progress.finishedDepth;
   int left = running ? w.rootMoveCount - w.rootMovesStarted : 0;
-  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(searchPool.nodesSearched()), depth,
+  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(game.threads.nodesSearched()), depth,
               left, w.rootMoveCount);
   if (running && w.rootMovesStarted > 0) {
     std::printf(" ");
@@ -128,40 +139,42 @@ void printSearchStatus() {
 }
 
 int calc(int depthLimit, int clockCs) {
-  int side = game.sideToMove;
-  Bitboard checkers = game.checkersOf(side);
-  int n = game.gamePly / 2;
+  int side = game.position.sideToMove;
+  Bitboard checkers = game.position.checkersOf(side);
+  int n = game.position.gamePly / 2;
   XboardHost host;
-  MoveDecision d =
-      decideMove(depthLimit, timeBudget(clockCs, mps, timeIncrement, game.gamePly, secondsPerMove), 0, host);
+  MoveDecision d = game.decideMove(depthLimit,
+                                   timeBudget(clockCs, game.clock.movesPerSession, game.clock.increment,
+                                              game.position.gamePly, game.clock.secondsPerMove),
+                                   0, host, xboardRootChoice());
 
-  if (int r = endPondering(); r >= 0) return r;
+  if (int r = game.endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
-  if (analyzeMode) return RESULT_DONE;
-  // A move announced after a line that ended the search for it (a search that ran to its
-  // end still plays) would be taken for one of the game that follows the line.
-  if (host.stoppedByInput && turnEndedByInput()) return RESULT_NONE;
+  if (game.analyzeMode) return RESULT_DONE;
+  // A move announced after a line that ends the turn would be taken for one of the game that
+  // follows the line.
+  if (turnEndedByInput(host.stoppedByInput)) return RESULT_NONE;
 
   Move move = d.move;
-  if (!isLegalRootMove(move, side)) {
+  if (!game.isLegalRootMove(move, side)) {
     // Nothing legal to play (the game is over on the board): stop playing instead of
     // making a move that does not belong to this position, and name the result.
-    engineSide = -1;
-    if (!firstLegalMove(side)) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
+    game.engineSide = -1;
+    if (!game.firstLegalMove(side)) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
     return RESULT_NONE;
   }
   std::printf("%d. ... ", n + 1);
   displaym(move);
   std::printf("\n");
-  if (showThinking) {
+  if (game.showThinking) {
     // The nodes of all threads, the evaluations of the main thread.
     std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
-                asCount(searchPool.main().nodes + searchPool.helperNodes()),
-                asCount(searchPool.main().qnodes + searchPool.helperQnodes()), searchPool.main().evalCount,
+                asCount(game.threads.main().nodes + game.threads.helperNodes()),
+                asCount(game.threads.main().qnodes + game.threads.helperQnodes()), game.threads.main().evalCount,
                 static_cast<int>(d.elapsed / 10),
-                asCount(searchPool.nodesSearched()) / static_cast<unsigned long long>(d.elapsed + 1));
+                asCount(game.threads.nodesSearched()) / static_cast<unsigned long long>(d.elapsed + 1));
   }
-  return announceResult(doMove(move));
+  return announceResult(game.doMove(move));
 }
 
 int readAndDispatch(int side) {
@@ -181,8 +194,8 @@ int readAndDispatch(int side) {
 }
 
 int inputPondering() {
-  if (analyzeMode) return analysisInput();
-  if (!pondering) {
+  if (game.analyzeMode) return analysisInput();
+  if (!game.pondering) {
     // go while the engine thinks on its own move asks for what it does already (after undo
     // it thinks for the side to move at once): taken, the search goes on, and the engine
     // moves once. Any other line ends the search and waits for the main loop.
@@ -195,27 +208,27 @@ int inputPondering() {
   // A command that changes the position must not run under a search: the search ends
   // and the main loop carries it out once the prediction has been taken back.
   if (std::strncmp(irbuf, "setboard", 8) == 0 || std::strncmp(irbuf, "undo", 4) == 0) {
-    pondering = 0;
+    game.pondering = 0;
     return 1;
   }
   int r = parseCommand(irbuf);
-  if (!ponderEnabled) {
-    pondering = 0;
+  if (!game.ponderEnabled) {
+    game.pondering = 0;
     if (r == RESULT_DONE) irbuf[0] = 0;
   } else if (r != RESULT_DONE) {
-    pondering = 0;
+    game.pondering = 0;
   } else {
-    if (engineSide != game.sideToMove) pondering = 0;
+    if (game.engineSide != game.position.sideToMove) game.pondering = 0;
     irbuf[0] = 0;
   }
   if (r == RESULT_NONE) {
     Move m;
-    if (parseMove(game, irbuf, ponderMove.side(), ponderMove, m) <= 0) return 1;
+    if (parseMove(game.position, irbuf, game.ponderMove.side(), game.ponderMove, m) <= 0) return 1;
     irbuf[0] = 0;
-    ponderMove = kNoMove;
+    game.ponderMove = kNoMove;
     return 0;
   }
-  return pondering ? 0 : 1;
+  return game.pondering ? 0 : 1;
 }
 
 namespace {
@@ -224,29 +237,32 @@ AnalysedPosition analysed = {0, -1, -1, -1};
 }  // namespace
 
 bool xboardStep(int& lastResult) {
-  if (analyzeMode) {
+  if (game.analyzeMode) {
     // The position on the board is analysed until a line ends the search. An analysis
     // that ran to its end is repeated only for another position or depth limit, or when
     // the front end asks for it (analyze, new, setboard).
-    HashKey key = game.keyFor(game.sideToMove);
-    int slot = game.gamePly & kRingMask;
-    if (!analysisDone || key != analysed.key || slot != analysed.recordSlot ||
-        game.fiftyMoveCount != analysed.fiftyMoveCount || maxDepth != analysed.depth) {
-      calc(maxDepth, timeLeft);
-      analysisDone = !searchPool.main().stopped;
-      analysed = {key, slot, game.fiftyMoveCount, maxDepth};
+    HashKey key = game.position.keyFor(game.position.sideToMove);
+    int slot = game.position.gamePly & kRingMask;
+    if (everyRootMoveExcluded()) {
+      game.analysisDone = 1;  // nothing to search until a move is included again
+    } else if (!game.analysisDone || key != analysed.key || slot != analysed.recordSlot ||
+               game.position.fiftyMoveCount != analysed.fiftyMoveCount || game.clock.maxDepth != analysed.depth) {
+      calc(game.clock.maxDepth, game.clock.timeLeft);
+      game.analysisDone = !game.threads.main().stopped;
+      analysed = {key, slot, game.position.fiftyMoveCount, game.clock.maxDepth};
     }
-  } else if (engineSide == game.sideToMove) {
-    lastResult = calc(maxDepth, timeLeft);
-  } else if (lastResult == RESULT_DONE && ponderEnabled && engineSide != -1 && !book) {
-    lastResult = doponder();
+  } else if (game.engineSide == game.position.sideToMove) {
+    lastResult = calc(game.clock.maxDepth, game.clock.timeLeft);
+  } else if (lastResult == RESULT_DONE && game.ponderEnabled && game.engineSide != -1 && !game.book.open) {
+    lastResult = game.startPondering();
   }
-  if (!analyzeMode && ponderEnabled && !book && engineSide != -1 && lastResult == RESULT_DONE) return true;
-  lastResult = readAndDispatch(game.sideToMove);
-  if (lastResult > 0) engineSide = -1;
+  if (!game.analyzeMode && game.ponderEnabled && !game.book.open && game.engineSide != -1 && lastResult == RESULT_DONE)
+    return true;
+  lastResult = readAndDispatch(game.position.sideToMove);
+  if (lastResult > 0) game.engineSide = -1;
   if (lastResult == RESULT_QUIT) return false;
   if (lastResult == RESULT_NEW) startGame();
-  if (lastResult == RESULT_TAKEBACK) takeBack(2);
+  if (lastResult == RESULT_TAKEBACK) game.takeBack(2);
   return true;
 }
 

@@ -56,6 +56,38 @@ inline Move pickMove(const Worker& t, Move* list, int n, int i, int ply) {
   return pickMove(t, list, scores, n, i, ply);
 }
 
+// The strong search's fixed scores, written once per node: captures that do not lose material
+// by the exchange, and queen promotions, above both killers, by victim and then cheapest
+// attacker; the killer, then the second killer; losing captures below them but above every
+// history count (kHistoryLimit in search/search.cpp); other quiet moves by history alone.
+inline constexpr int kLosingCaptureScore = kKillerScore / 2;
+inline void writeStrongScores(Worker& t, const MoveList& list, int* scores, int ply) {
+  for (int j = 0; j < list.size; j++) {
+    Move m = list.moves[j];
+    int victim = pval[m.captured()], attacker = pval[m.piece()];
+    if (m.captured()) {
+      if (attacker > victim && t.staticExchange(m) < 0)
+        scores[j] = kLosingCaptureScore + victim - attacker / 10;
+      else
+        scores[j] = kKillerScore + 1000 + 10 * victim - attacker / 10;
+    } else if (m.promotion() == QUEEN) {
+      scores[j] = kKillerScore + 500;
+    } else {
+      scores[j] = m == t.killer[ply] ? kKillerScore : m == t.killer2[ply] ? kKillerScore - 1 : 0;
+    }
+  }
+}
+// One selection step with the scores written already (writeStrongScores).
+inline Move pickScored(const Worker& t, Move* list, int* scores, int n, int i) {
+  int chosen = bestOrdered<false>(t, list, scores, n, i, kNoMove);
+  Move r = list[chosen];
+  if (chosen != i) {
+    list[chosen] = list[i];
+    scores[chosen] = scores[i];
+  }
+  return r;
+}
+
 inline Move pickCapture(Move* list, int n, int i) {
   int best = capval[list[i].captured()], chosen = i;
   for (int j = i + 1; j < n; j++) {

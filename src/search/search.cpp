@@ -1,5 +1,7 @@
 #include "search/search.h"
 
+#include <cmath>
+
 #include "eval/eval.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -9,7 +11,9 @@ namespace quandrel {
 
 void Worker::ageOrdering() {
   for (int k = 0; k < kKillerSlots - 1; k++) killer[k] = killer[k + 1];
-  for (int& h : history) h = 0;
+  if (params.exchangeOrdering)
+    for (int k = 0; k < kKillerSlots - 1; k++) killer2[k] = killer2[k + 1];
+  for (int& h : history) h = params.historyAges ? h / 2 : 0;
 }
 
 void Worker::forgetRootMove() { pvTable[0][0] = kNoMove; }
@@ -26,6 +30,7 @@ void Worker::resetCounters() {
 
 void Worker::clearOrdering() {
   for (Move& k : killer) k = kNoMove;
+  for (Move& k : killer2) k = kNoMove;
   for (int& h : history) h = 0;
   for (auto& row : pvTable)  // the first root must not try an earlier search's move
     for (Move& m : row) m = kNoMove;
@@ -63,6 +68,30 @@ inline bool reducible(Move m) {
   }
   return true;
 }
+
+// The strong search's late move reductions by depth and move index: about
+// ln(depth) * ln(index) / 2, from depth 3 and the second move on.
+struct ReductionTable {
+  int r[kMaxPly][kMaxMoves];
+};
+const ReductionTable kReductions = [] {
+  ReductionTable t{};
+  for (int d = 3; d < kMaxPly; d++)
+    for (int i = 1; i < kMaxMoves; i++) t.r[d][i] = static_cast<int>(0.5 + std::log(d) * std::log(i + 1) / 2.0);
+  return t;
+}();
+
+// Mate scores in the bound table count from the node, not from the root.
+inline int toTable(int score, int ply) {
+  return score >= kMate - kMaxPly ? score + ply : score <= kMaxPly - kMate ? score - ply : score;
+}
+inline int fromTable(int score, int ply) {
+  return score >= kMate - kMaxPly ? score - ply : score <= kMaxPly - kMate ? score + ply : score;
+}
+
+// A history count above this halves the whole history, so that it never reaches the
+// capture and killer scores.
+inline constexpr int kHistoryLimit = 1 << 22;
 
 }  // namespace
 
@@ -107,12 +136,44 @@ inline bool Worker::probeTable(HashKey tableKey, int alpha, int beta, int& estim
   return false;
 }
 
+// The bound table's verdict (strong search): an entry at least as deep as the node that
+// decides the window ends a non-PV node; an upper bound below beta forbids the null move.
+inline bool Worker::probeBounds(HashKey key, int depth, int ply, int alpha, int beta, bool pvNode, bool& nullAllowed,
+                                int& result) {
+  BoundEntry e;
+  if (!table->probeBound(key, e)) return false;
+  int v = fromTable(e.score, ply);
+  if (e.bound == Bound::Upper && v < beta) nullAllowed = false;
+  if (pvNode || e.depth < depth) return false;
+  if (e.bound != Bound::Upper && v >= beta) {
+    result = beta;
+    return true;
+  }
+  if (e.bound != Bound::Lower && v <= alpha) {
+    result = alpha;
+    return true;
+  }
+  if (e.bound == Bound::Exact) {
+    result = v;
+    return true;
+  }
+  return false;
+}
+
+// A lower bound found by a cut-off, in the table the parameter set uses.
+inline void Worker::storeLower(HashKey tableKey, int depth, int ply, int score) {
+  if (params.boundTable)
+    table->storeBound(tableKey, depth, Bound::Lower, toTable(score, ply));
+  else
+    table->storeScore(tableKey, score, false);
+}
+
 // The null move: the side passes, and when the search of the opponent's move, R plies
 // shallower, still fails high, the node is taken to fail high too (stored as a lower bound).
 // Left out at PV nodes, in check, below nullMinDepth and with too few pos.pieces (zugzwang).
 inline bool Worker::nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
                                  bool nullAllowed, int estimate, HashKey tableKey) {
-  if (pvNode || checkers || !nullAllowed || depth < params.nullMinDepth ||
+  if (pvNode || checkers || !nullAllowed || depth < params.nullMinDepth || (params.nullOnEval && estimate < beta) ||
       bitcnt(pos.colors[side] & ~pos.pieces[PAWN] & ~pos.pinnedOf(side)) < params.nullMinPieces)
     return false;
   nullTries++;
@@ -121,7 +182,7 @@ inline bool Worker::nullMoveCuts(Bitboard checkers, int side, int depth, int ply
   int s = -search(0, side ^ 1, depth - R, ply + 1, -beta, -alpha, false, false);
   pos.unmakeNullMove(savedEnPassant);
   if (stopped || s < beta) return false;
-  table->storeScore(tableKey, s, false);
+  storeLower(tableKey, depth, ply, s);
   return true;
 }
 
@@ -151,11 +212,20 @@ inline Move Worker::firstMove(Bitboard checkers, int side, int depth, int ply, i
 // non-PV node shallower; a reduced move that beats best is searched again at full depth, a PV
 // node's move inside the window again with the full window.
 inline int Worker::searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst,
-                              int index) {
+                              int index, bool inCheck) {
   Bitboard cc = pos.checkersOf(side ^ 1);
   int ext = 0;
   if (cc) {
     ext = params.checkExtension;
+  } else if (params.logReductions) {
+    if (depth >= 3 && index >= 1 && !inCheck && reducible(move) && move != killer[ply]) {
+      int r = kReductions.r[depth][index] - (pvNode ? 1 : 0);
+      if (r > depth - 2) r = depth - 2;
+      if (r > 0) {
+        ext = -r;
+        reducedMoves++;
+      }
+    }
   } else if (depth >= params.reductionMinDepth && index >= params.reductionMinIndex && !pvNode && reducible(move)) {
     ext = -1;
     reducedMoves++;
@@ -167,7 +237,10 @@ inline int Worker::searchMove(Move move, int side, int depth, int ply, int best,
     if (ply == 0) rootScoreFell = iteration > 1 && s < rootScore[iteration - 1] - params.rootScoreDrop;
   } else {
     s = -search(cc, side ^ 1, d, ply + 1, -best - 1, -best, false, true);
-    if (s > best && ext == -1) s = -search(cc, side ^ 1, depth - 1, ply + 1, -best - 1, -best, false, true);
+    if (s > best && ext < 0) {
+      s = -search(cc, side ^ 1, depth - 1, ply + 1, -best - 1, -best, false, true);
+      d = depth - 1;
+    }
     if (s > best && s < beta && pvNode) s = -search(cc, side ^ 1, d, ply + 1, -beta, -best, true, true);
   }
   return s;
@@ -175,12 +248,17 @@ inline int Worker::searchMove(Move move, int side, int depth, int ply, int best,
 
 // A cut-off: a quiet move becomes the killer of its ply and counts in the history; the score
 // is stored as a lower bound.
-inline void Worker::recordCutoff(Move move, int ply, int score, HashKey tableKey) {
+inline void Worker::recordCutoff(Move move, int depth, int ply, int score, HashKey tableKey) {
   if (!move.captured()) {
+    if (params.exchangeOrdering && killer[ply] != move) killer2[ply] = killer[ply];
     killer[ply] = move;
-    history[move.squares()]++;
+    if (!params.historyAges) {
+      history[move.squares()]++;
+    } else if ((history[move.squares()] += depth * depth) > kHistoryLimit) {
+      for (int& h : history) h /= 2;
+    }
   }
-  table->storeScore(tableKey, score, false);
+  storeLower(tableKey, depth, ply, score);
 }
 
 // A new best move of a PV node: its line is the move and the line below it.
@@ -210,13 +288,31 @@ int Worker::search(Bitboard checkers, int side, int depth, int ply, int alpha, i
     Draw draw = pos.isDraw(key, 1);
     if (draw == Draw::Fifty && checkers && pos.isMated(checkers, side, lists[ply])) return ply - kMate;
     if (draw != Draw::None) return 0;
+    if (params.mateDistance) {  // no line from here mates sooner than mate next ply
+      if (alpha < ply - kMate) alpha = ply - kMate;
+      if (beta > kMateNextPly - ply) beta = kMateNextPly - ply;
+      if (alpha >= beta) return alpha;
+    }
   }
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
   pos.keyHistory[pos.gamePly & kRingMask] = key;  // this position in the repetition record, for the nodes below
 
-  HashKey hb = pos.depthKeyFor(side, depth);
+  HashKey hb;
   int estimate = m, result;
-  if (probeTable(hb, alpha, beta, estimate, nullAllowed, result)) return result;
+  if (params.boundTable) {
+    hb = key;
+    if (probeBounds(key, depth, ply, alpha, beta, pvNode, nullAllowed, result)) return result;
+    if (!checkers) {
+      estimate = eval(side) + m;
+      // Reverse futility: far enough above beta, the node is taken to fail high.
+      if (!pvNode && depth <= params.reverseFutilityDepth && estimate - params.reverseFutilityMargin * depth >= beta &&
+          beta < kMate - kMaxPly)
+        return beta;
+    }
+  } else {
+    hb = pos.depthKeyFor(side, depth);
+    if (probeTable(hb, alpha, beta, estimate, nullAllowed, result)) return result;
+  }
   if (nullMoveCuts(checkers, side, depth, ply, alpha, beta, pvNode, nullAllowed, estimate, hb)) return beta;
 
   Move first = firstMove(checkers, side, depth, ply, alpha, beta, pvNode, key);
@@ -228,6 +324,14 @@ int Worker::search(Bitboard checkers, int side, int depth, int ply, int alpha, i
   int q = pvNode ? alpha : -kMate - 1;  // the best score so far; below any score at a non-PV node
   bool isFirst = true, generated = false;
   int i = -1;
+  // Leaf pruning (strong search): quiet moves that give no check are left out from index
+  // pruneFrom on, or all of them when the node is futile.
+  int pruneFrom = kMaxMoves;
+  if (!pvNode && !checkers) {
+    if (depth <= params.lateMoveDepth) pruneFrom = params.lateMoveBase + depth * depth;
+    if (depth <= params.futilityDepth && estimate + params.futilityBase + params.futilityMargin * depth <= alpha)
+      pruneFrom = 0;
+  }
   for (;;) {
     Move move;
     if (first) {
@@ -239,19 +343,31 @@ int Worker::search(Bitboard checkers, int side, int depth, int ply, int alpha, i
         pos.generateMoves(checkers, side, list);
         generated = true;
         if (list.size == 0) return checkers ? ply - kMate : 0;
+        if (params.exchangeOrdering) writeStrongScores(*this, list, moveScores[ply], ply);
       }
       if (i + 1 == list.size) break;
       i++;
-      move = pickMove(*this, list.moves, moveScores[ply], list.size, i, ply);
+      move = params.exchangeOrdering ? pickScored(*this, list.moves, moveScores[ply], list.size, i)
+                                     : pickMove(*this, list.moves, moveScores[ply], list.size, i, ply);
       if (move == skip) continue;
     }
 
-    if (ply == 0 && !helper) {
-      rootMovesStarted++;
-      rootMoveCurrent = move;
+    if (ply == 0) {
+      if (rootFilter && skipsAtRoot(move)) continue;
+      if (!helper) {
+        rootMovesStarted++;
+        rootMoveCurrent = move;
+        host->rootMoveStarted(move, rootMovesStarted);
+      }
     }
+    bool prunable = i >= pruneFrom && !isFirst && !move.captured() && !move.promotion() && move != killer[ply];
     pos.makeMove(move, side);
-    int s = searchMove(move, side, depth, ply, best, beta, pvNode, isFirst, i);
+    if (prunable && !pos.checkersOf(side ^ 1)) {
+      pos.unmakeMove(move, side);
+      if (q < best) q = best;  // the moves left out are taken to stay at or below alpha
+      continue;
+    }
+    int s = searchMove(move, side, depth, ply, best, beta, pvNode, isFirst, i, checkers != 0);
     pos.unmakeMove(move, side);
 
     isFirst = false;
@@ -262,7 +378,7 @@ int Worker::search(Bitboard checkers, int side, int depth, int ply, int alpha, i
       best = s;
     }
     if (s >= beta) {
-      recordCutoff(move, ply, s, hb);
+      recordCutoff(move, depth, ply, s, hb);
       return beta;
     }
     q = s;
@@ -272,8 +388,16 @@ int Worker::search(Bitboard checkers, int side, int depth, int ply, int alpha, i
     }
   }
 
-  // No cut-off: an upper bound when no move raised alpha (at a non-PV node, the best score).
-  if (pvNode) {
+  // No cut-off: an upper bound when no move raised alpha (at a non-PV node, the best score);
+  // in the bound table an exact score when one did.
+  if (params.boundTable) {
+    if (!stopped) {
+      if (pvNode && best > alpha)
+        table->storeBound(hb, depth, Bound::Exact, toTable(best, ply));
+      else
+        table->storeBound(hb, depth, Bound::Upper, toTable(pvNode ? alpha : q, ply));
+    }
+  } else if (pvNode) {
     if (!stopped && best == alpha) table->storeScore(hb, alpha, true);
   } else if (!stopped && q < beta) {
     table->storeScore(hb, q, true);

@@ -7,9 +7,22 @@
 #include <cstdint>
 
 #include "board/platform.h"
+#include "board/position.h"
 #include "board/types.h"
 
 namespace quandrel {
+
+inline constexpr int kMaxMultiPv = 64;  // the most root moves one search reports lines for
+
+// What a search looks at in the root and reports: the root moves it may play (none listed:
+// every legal move), the number of best lines each iteration reports (multiPv, 1 to
+// kMaxMultiPv, the default 1 being the plain search) and, for a mate search, the most moves
+// a mate may take to end the search (0 for none).
+struct RootChoice {
+  int multiPv = 1;
+  int mate = 0;
+  MoveList moves;
+};
 
 // The limits of a search, handed to it as a value. While it runs, only its host may change
 // ponder, infinite and start (refreshLimits): a ponder hit turns pondering into a search on
@@ -27,6 +40,7 @@ struct SearchLimits {
   // Whether the poll every kPollNodes nodes asks the host to decide (the host looks for input
   // there). Tools that search without a front end clear it.
   bool readsInput = true;
+  RootChoice root;
 };
 
 // A finished iteration: its depth and score, the time since the start, the nodes of both
@@ -39,6 +53,10 @@ struct IterationReport {
   NodeCount nodes;
   const Move* pv;
   int pvLength;
+  // With several lines per iteration (RootChoice::multiPv above 1): this one's rank, 1 the
+  // best, and the number asked for; both 1 in the plain search.
+  int line = 1;
+  int multiPv = 1;
 };
 
 // Whoever asked for the search: its clock, its verdict at every poll, and the receiver of
@@ -54,6 +72,8 @@ class SearchHost {
   // After stopNow: the host brings the limits it may change up to date (see SearchLimits).
   virtual void refreshLimits(SearchLimits&) {}
   virtual void iterationDone(const IterationReport&) {}
+  // The main worker begins to search a root move, the number-th of its iteration.
+  virtual void rootMoveStarted(Move, int) {}
 };
 
 // The end of a search: the first move of the principal variation (not checked for legality),

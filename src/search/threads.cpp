@@ -10,9 +10,12 @@ namespace {
 // The host of a worker that is not searching for anyone.
 SearchHost silentHost;
 
-// The state of a helper as its search starts.
-void prepareHelper(Worker& t, const Position& root) {
+// The state of a helper as its search starts: it searches the root moves the main worker may play.
+void prepareHelper(Worker& t, const Position& root, const Worker& main) {
   t.pos = root;
+  t.limits.root.moves = main.limits.root.moves;
+  t.rootRestricted = t.rootFilter = main.rootRestricted;
+  t.rootSkipCount = 0;
   t.nodes = t.qnodes = 0;
   t.shownNodes.store(0, std::memory_order_relaxed);
   t.shownQnodes.store(0, std::memory_order_relaxed);
@@ -21,6 +24,7 @@ void prepareHelper(Worker& t, const Position& root) {
   t.pvLength[0] = 0;
   t.pvTable[0][0] = kNoMove;
   for (Move& k : t.killer) k = kNoMove;
+  for (Move& k : t.killer2) k = kNoMove;
   for (int& h : t.history) h = 0;
   for (int& s : t.rootScore) s = 0;
 }
@@ -43,6 +47,26 @@ void helperSearch(Worker& t, int index, int depthLimit) {
   t.shownNodes.store(t.nodes, std::memory_order_relaxed);
   t.shownQnodes.store(t.qnodes, std::memory_order_relaxed);
 }
+// One iteration of the main worker: the full window, or with aspiration a window around the
+// last score that widens on the side that fails until the score lies inside it.
+int searchRoot(Worker& w, Bitboard checkers, int side, int it) {
+  const SearchParams& p = w.params;
+  int last = w.rootScore[it - 1];
+  if (!p.aspirationWindow || it < p.aspirationDepth || last >= 1000 || last <= -1000)
+    return w.search(checkers, side, it, 0, -kMate, kMate, true, false);
+  int below = p.aspirationWindow, above = p.aspirationWindow;
+  for (;;) {
+    int alpha = std::max(last - below, -kMate), beta = std::min(last + above, kMate);
+    int score = w.search(checkers, side, it, 0, alpha, beta, true, false);
+    if (w.stopped) return score;
+    if (score <= alpha && alpha > -kMate)
+      below *= 2;
+    else if (score >= beta && beta < kMate)
+      above *= 2;
+    else
+      return score;
+  }
+}
 }  // namespace
 
 int hardwareThreads() {
@@ -50,10 +74,10 @@ int hardwareThreads() {
   return n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : static_cast<int>(n);
 }
 
-ThreadPool::ThreadPool() : main_(std::make_unique<Worker>()) {
-  main_->table = &table_;
-  main_->shared = &shared_;
-  main_->host = &silentHost;
+ThreadPool::ThreadPool() {
+  main_.table = &table_;
+  main_.shared = &shared_;
+  main_.host = &silentHost;
 }
 
 ThreadPool::~ThreadPool() { resizeHelpers(0); }
@@ -64,11 +88,18 @@ void ThreadPool::setHashMb(int mb) { hashSetting_ = std::clamp(mb, kMinHashMb, k
 void ThreadPool::applySettings() {
   table_.resize(hashSetting_);
   resizeHelpers(threadSetting_ - 1);
+  if (modeSetting_ != mode_) {
+    mode_ = modeSetting_;
+    clearMemory();  // the table's entries and the history counts mean other things in the other mode
+  }
+  const SearchParams& params = paramsFor(mode_);
+  main_.params = params;
+  for (auto& h : helpers_) h->params = params;
 }
 
 void ThreadPool::clearMemory() {
   table_.clear();
-  main_->clearOrdering();
+  main_.clearOrdering();
 }
 
 void ThreadPool::resizeHelpers(int n) {
@@ -99,7 +130,7 @@ void ThreadPool::resizeHelpers(int n) {
 void ThreadPool::startHelpers(const Position& root, int depthLimit) {
   shared_.mainIteration.store(0, std::memory_order_relaxed);
   if (helpers_.empty()) return;
-  for (auto& h : helpers_) prepareHelper(*h, root);
+  for (auto& h : helpers_) prepareHelper(*h, root, main_);
   shared_.helpersStop.store(false);
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -137,15 +168,70 @@ void ThreadPool::helperLoop(int i, unsigned seen) {
   }
 }
 
+namespace {
+// The number of root moves of w's position that the search may play.
+int searchableRootMoves(Worker& w, Bitboard checkers, int side) {
+  MoveList& list = w.lists[0];
+  w.pos.generateMoves(checkers, side, list);
+  int n = 0;
+  for (Move m : list) n += !w.skipsAtRoot(m);
+  return n;
+}
+
+// Keeps the line just searched as w's line k.
+void keepLine(Worker& w, int k, int score) {
+  Worker::RootLine& line = w.rootLines[k];
+  line.score = score;
+  line.length = w.pvLength[0];
+  for (int i = 0; i < line.length; i++) line.pv[i] = w.pvTable[0][i];
+}
+
+// The lines after the first of an iteration that reports several: each searches the root
+// without the moves of the lines found before it, trying the move of the same line of the last
+// iteration first. The lines are then ranked by score (the first line's move stays first among
+// equals) and the best one becomes the principal variation. Returns the number of lines found.
+int searchMoreLines(Worker& w, Bitboard checkers, int side, int it, int wanted, Move* lastFirst) {
+  int fell = w.rootScoreFell;
+  int found = 1;
+  keepLine(w, 0, w.rootScore[it]);
+  for (int k = 1; k < wanted && !w.stopped; k++) {
+    w.rootSkip[w.rootSkipCount++] = w.rootLines[k - 1].pv[0];
+    w.rootFilter = true;
+    w.pvTable[0][0] = lastFirst[k];
+    int score = w.search(checkers, side, it, 0, -kMate, kMate, true, false);
+    if (w.stopped || w.pvLength[0] == 0) break;
+    keepLine(w, k, score);
+    found++;
+  }
+  w.rootSkipCount = 0;
+  w.rootFilter = w.rootRestricted;
+  w.rootScoreFell = fell;
+  std::stable_sort(w.rootLines, w.rootLines + found,
+                   [](const Worker::RootLine& a, const Worker::RootLine& b) { return a.score > b.score; });
+  const Worker::RootLine& best = w.rootLines[0];
+  for (int i = 0; i < best.length; i++) w.pvTable[0][i] = best.pv[i];
+  w.pvLength[0] = best.length;
+  w.rootScore[it] = best.score;
+  for (int k = 0; k < found; k++) lastFirst[k] = w.rootLines[k].pv[0];
+  return found;
+}
+}  // namespace
+
 SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& searchLimits, SearchHost& host) {
   applySettings();
-  Worker& w = *main_;
+  Worker& w = main_;
   w.pos = root;
   w.limits = searchLimits;
   w.host = &host;
   w.resetCounters();
   int side = w.pos.sideToMove;
   Bitboard checkers = w.pos.checkersOf(side);
+  w.rootRestricted = w.rootFilter = w.limits.root.moves.size > 0;
+  w.rootSkipCount = 0;
+  w.rootLineCount = 0;
+  int multiPv = std::clamp(w.limits.root.multiPv, 1, kMaxMultiPv);
+  int wanted = multiPv > 1 ? std::min(multiPv, searchableRootMoves(w, checkers, side)) : 1;
+  Move lastFirst[kMaxMultiPv] = {};
   const SearchLimits& limits = w.limits;  // the host may bring ponder, infinite and start up to date
   // At least one iteration always runs, and never more than the score table holds.
   int limit = limits.depth < 1 ? 1 : limits.depth > kMaxPly - 1 ? kMaxPly - 1 : limits.depth;
@@ -155,16 +241,29 @@ SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& search
   for (w.iteration = 1; w.iteration <= limit; w.iteration++) {
     int it = w.iteration;
     w.rootScoreFell = 0;
-    w.rootScore[it] = w.search(checkers, side, it, 0, -kMate, kMate, true, false);
+    w.rootScore[it] = searchRoot(w, checkers, side, it);
     elapsed = host.nowMs() - limits.start;
     // Stopped before any root move was searched: the last complete iteration stands.
     if (w.stopped && w.pvLength[0] == 0) {
       w.iteration--;
       break;
     }
-    if (w.pvLength[0] > 0)
+    if (wanted > 1 && w.pvLength[0] > 0) {
+      int found = w.stopped ? 1 : searchMoreLines(w, checkers, side, it, wanted, lastFirst);
+      if (w.stopped && found == 1) keepLine(w, 0, w.rootScore[it]);
+      w.rootLineCount = found;
+      elapsed = host.nowMs() - limits.start;
+      for (int k = 0; k < found; k++) {
+        const Worker::RootLine& line = w.rootLines[k];
+        host.iterationDone({it, line.score, w.seldepth > it ? w.seldepth : it, elapsed, nodesSearched(), line.pv,
+                            line.length, k + 1, multiPv});
+      }
+    } else if (w.pvLength[0] > 0) {
       host.iterationDone({it, w.rootScore[it], w.seldepth > it ? w.seldepth : it, elapsed, nodesSearched(),
                           w.pvTable[0], w.pvLength[0]});
+    }
+    // A mate search ends with a mate in at most the moves asked for.
+    if (limits.root.mate > 0 && w.rootScore[it] >= kMate - (2 * limits.root.mate - 1)) break;
     // A mate within the depth searched needs no deeper search; an iteration that took half
     // the soft limit would not finish the next one in time.
     if (!limits.ponder && (it >= kMate - w.rootScore[it] || (!limits.infinite && elapsed > limits.soft / 2))) break;

@@ -36,6 +36,10 @@ class ThreadPool {
   int threads() const { return threadSetting_; }
   void setHashMb(int mb);  // clamped to kMinHashMb..kMaxHashMb
   int hashMb() const { return hashSetting_; }
+  // Classic or strong: the parameter set of every worker. A change clears the table, whose
+  // entries the two searches read differently, and the killers and history.
+  void setSearchMode(SearchMode mode) { modeSetting_ = mode; }
+  SearchMode searchMode() const { return modeSetting_; }
   // At the start of a search: the table and the helper threads as the settings ask (a resized
   // table starts empty). Nothing is allocated while a search runs.
   void applySettings();
@@ -47,8 +51,8 @@ class ThreadPool {
   // that a search depends only on its position and limits.
   void clearMemory();
 
-  Worker& main() { return *main_; }
-  const Worker& main() const { return *main_; }
+  Worker& main() { return main_; }
+  const Worker& main() const { return main_; }
   TranspositionTable& table() { return table_; }
   const TranspositionTable& table() const { return table_; }
   // Whether a search runs, and the depth and time the last one reached.
@@ -63,7 +67,7 @@ class ThreadPool {
   NodeCount helperNodes() const { return helperCount(false); }
   NodeCount helperQnodes() const { return helperCount(true); }
   // The nodes of both kinds of all workers.
-  NodeCount nodesSearched() const { return main_->nodes + main_->qnodes + helperNodes() + helperQnodes(); }
+  NodeCount nodesSearched() const { return main_.nodes + main_.qnodes + helperNodes() + helperQnodes(); }
 
  private:
   void resizeHelpers(int n);
@@ -74,10 +78,14 @@ class ThreadPool {
 
   TranspositionTable table_;
   SharedSearch shared_;
-  std::unique_ptr<Worker> main_;
+  // The main worker is a member, not allocated: in a pool of static storage its tables stay
+  // untouched (and zero) until a search writes them, so an idle engine holds a few MB.
+  Worker main_;
   SearchProgress progress_;
   int threadSetting_ = 1;
   int hashSetting_ = kDefaultHashMb;
+  SearchMode modeSetting_ = SearchMode::Classic;
+  SearchMode mode_ = SearchMode::Classic;  // the mode the workers search with
   // The helpers and the hand-over from the main worker. A helper waits for a new generation,
   // searches, and counts itself out of running when it is done.
   std::vector<std::unique_ptr<Worker>> helpers_;

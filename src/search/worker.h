@@ -35,6 +35,7 @@ class Worker {
   Move pvTable[kMaxPly][kMaxPly];      // row ply holds the best line found from that ply
   int pvLength[kMaxPly];               // the row's line ends before this index
   Move killer[kKillerSlots];
+  Move killer2[kKillerSlots];  // the strong search's second killer (the one killer before it)
   int history[kHistorySize];
   NodeCount nodes;         // main search nodes
   NodeCount qnodes;        // quiescence nodes
@@ -51,6 +52,27 @@ class Worker {
   int rootMoveCount;
   int rootMovesStarted;
   Move rootMoveCurrent;
+  // The root moves the search leaves out: rootRestricted when limits.root lists the moves it
+  // may play, and the first rootSkipCount moves of rootSkip (the lines an iteration has found
+  // already, when it reports several). rootFilter is set when either applies.
+  bool rootFilter = false;
+  bool rootRestricted = false;
+  int rootSkipCount = 0;
+  Move rootSkip[kMaxMultiPv];
+  bool skipsAtRoot(Move m) const {
+    if (rootRestricted && !limits.root.moves.contains(m)) return true;
+    for (int k = 0; k < rootSkipCount; k++)
+      if (rootSkip[k] == m) return true;
+    return false;
+  }
+  // The lines of the main worker's last iteration when it reports several, best first.
+  struct RootLine {
+    int score;
+    int length;
+    Move pv[kMaxPly];
+  };
+  RootLine rootLines[kMaxMultiPv];
+  int rootLineCount = 0;
   bool helper = false;  // a helper: it stops with the main worker's search and reports nothing
   std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
@@ -87,11 +109,14 @@ class Worker {
  private:
   // The steps of a node of the main search (search/search.cpp).
   bool probeTable(HashKey tableKey, int alpha, int beta, int& estimate, bool& nullAllowed, int& result);
+  bool probeBounds(HashKey key, int depth, int ply, int alpha, int beta, bool pvNode, bool& nullAllowed, int& result);
+  void storeLower(HashKey tableKey, int depth, int ply, int score);
   bool nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed,
                     int estimate, HashKey tableKey);
   Move firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key);
-  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index);
-  void recordCutoff(Move move, int ply, int score, HashKey tableKey);
+  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index,
+                 bool inCheck);
+  void recordCutoff(Move move, int depth, int ply, int score, HashKey tableKey);
   void recordPvMove(Move move, int ply, int score);
   // Called after counting a node of either kind.
   void pollNode() {

@@ -18,7 +18,7 @@ inline std::string fenOf(int side) {
       int s = 8 * r + file;
       int p = 0;
       for (int q = 1; q < 8 && !p; q++)
-        if ((game.pieces[q] >> s) & 1) p = q;
+        if ((game.position.pieces[q] >> s) & 1) p = q;
       if (!p) {
         gap++;
         continue;
@@ -26,7 +26,7 @@ inline std::string fenOf(int side) {
       if (gap) f += static_cast<char>('0' + gap);
       gap = 0;
       char ch = letters[p];
-      f += (game.colors[BLACK] >> s) & 1 ? static_cast<char>(ch + 32) : ch;
+      f += (game.position.colors[BLACK] >> s) & 1 ? static_cast<char>(ch + 32) : ch;
     }
     if (gap) f += static_cast<char>('0' + gap);
     if (r) f += '/';
@@ -35,14 +35,14 @@ inline std::string fenOf(int side) {
   std::string c;
   for (int right : {kWhiteKingside, kWhiteQueenside, kBlackKingside, kBlackQueenside})
     for (const CastlingRule& r : kCastlingRules)
-      if (r.right == right && (game.castling & right)) c += r.letter;
+      if (r.right == right && (game.position.castling & right)) c += r.letter;
   f += c.empty() ? "-" : c;
   f += ' ';
-  if (int ep = game.enPassant)
+  if (int ep = game.position.enPassant)
     f += std::string{static_cast<char>('a' + (ep & 7)), static_cast<char>('1' + (ep >> 3))};
   else
     f += '-';
-  f += ' ' + std::to_string(game.fiftyMoveCount) + ' ' + std::to_string(game.gamePly / 2 + 1);
+  f += ' ' + std::to_string(game.position.fiftyMoveCount) + ' ' + std::to_string(game.position.gamePly / 2 + 1);
   return f;
 }
 

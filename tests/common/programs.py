@@ -6,6 +6,16 @@ prefix given (or $QUANDREL_WINEPREFIX, else ~/.quandrel-wine), with wine's own m
 off; any other program runs as it is. The bench signature that the tests check is read from
 bench_signature.txt beside this file.
 
+The wine server of a prefix is started here, on its own, before a Windows program starts. A
+program that finds no server running starts one itself, and that server keeps the program's
+standard error (it moves its standard input and output to /dev/null, not its standard error)
+until it ends, which it does only when no program of the prefix has run for a while. A
+harness reading the program's standard error to its end then waits for the server, for as
+long as other programs keep it running: a program that has long ended looks like one that
+hangs. The first program of a new server also starts wine's own system processes
+(services.exe, winedevice.exe and others), which keep that program's standard handles, and
+so its pipes, until the server ends: that first program is a harmless one started here.
+
 As a command, for shell scripts:
   programs.py run PROGRAM [ARGS...]     runs the program (under wine if it is one) in place
   programs.py init-wine PREFIX          creates the wine prefix once (a lock, a marker file)
@@ -25,6 +35,9 @@ WINE_NOISE = re.compile(r"^(wine: |it looks like wine32|multiarch needs|execute 
 
 # Marks a prefix that wineboot finished creating.
 _READY_MARKER = ".quandrel-ready"
+# How long the server started here stays after the last program of the prefix has ended:
+# longer than any pause of a harness between two programs.
+SERVER_PERSISTENCE_S = 30
 
 
 def is_windows(program):
@@ -42,11 +55,28 @@ def wine_env(wineprefix=None, base=None):
     return env
 
 
+def start_wine_server(wineprefix):
+    """Starts the prefix's wine server and wine's system processes with nothing of ours open;
+    returns once they are ready, at once when the server was running already."""
+    env = wine_env(wineprefix)
+    quiet = dict(env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.makedirs(env["WINEPREFIX"], exist_ok=True)
+    # One harness at a time: until the system processes run, a program started elsewhere
+    # would be the one to start them.
+    with open(os.path.join(env["WINEPREFIX"], ".quandrel-server-lock"), "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        # Status 2: a server of the prefix is running.
+        if subprocess.run(["wineserver", "-p%d" % SERVER_PERSISTENCE_S], timeout=60, **quiet).returncode == 0:
+            subprocess.run(["wine", "cmd", "/c", "exit"], timeout=300, **quiet)
+
+
 def command(program, args=(), wineprefix=None):
-    """The command line and environment that start PROGRAM with ARGS."""
+    """The command line and environment that start PROGRAM with ARGS; for a Windows program
+    the prefix's wine server is running when this returns."""
     if os.sep in program:
         program = os.path.abspath(program)
     if is_windows(program):
+        start_wine_server(wineprefix or default_wineprefix())
         return ["wine", program] + list(args), wine_env(wineprefix)
     return [program] + list(args), dict(os.environ)
 

@@ -10,7 +10,6 @@
 
 #include "../common/move_lists.h"
 #include "engine/book.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "invariants.h"
 
@@ -24,14 +23,15 @@ char bookPath[64];
 void checkBook(const Move* played, int plies) {
   int counted[2] = {0, 0};
   for (int g = 0; g < kBookGames; g++) {
-    if (bkflag[g] < 0 || bkflag[g] > 2) fuzz::fail("book", "load", "a game's side flag out of range");
-    if (bkflag[g] == 2) continue;
-    counted[bkflag[g]]++;
-    if (!bkmove[g][0]) fuzz::fail("book", "load", "a usable game without a first move");
+    if (game.book.owner[g] < 0 || game.book.owner[g] > 2) fuzz::fail("book", "load", "a game's side flag out of range");
+    if (game.book.owner[g] == 2) continue;
+    counted[game.book.owner[g]]++;
+    if (!game.book.moves[g][0]) fuzz::fail("book", "load", "a usable game without a first move");
     for (int i = 0; i < plies; i++)
-      if (bkmove[g][i] != played[i]) fuzz::fail("book", "play", "a game left in the book does not follow the game");
+      if (game.book.moves[g][i] != played[i])
+        fuzz::fail("book", "play", "a game left in the book does not follow the game");
   }
-  if (counted[0] != bkcount[0] || counted[1] != bkcount[1])
+  if (counted[0] != game.book.count[0] || counted[1] != game.book.count[1])
     fuzz::fail("book", plies ? "play" : "load", "the count of games differs from the games");
 }
 }  // namespace
@@ -47,23 +47,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (ftruncate(bookFd, 0) != 0 || pwrite(bookFd, data, size, 0) != static_cast<ssize_t>(size))
     fuzz::fail("book", "set-up", "cannot write the memory file");
-  _readbook(bookPath);
+  game.readBook(bookPath);
   fuzz::checkPosition("after loading the book");
   Move played[kBookPlies];
   checkBook(played, 0);
   std::uint32_t seed = 2166136261u;
   for (std::size_t i = 0; i < size; i++) seed = (seed ^ data[i]) * 16777619u;
-  for (int ply = 0; ply < kBookPlies && book; ply++) {
-    Move m = bookChoice(seed + ply);
+  for (int ply = 0; ply < kBookPlies && game.book.open; ply++) {
+    Move m = game.bookChoice(seed + ply);
     if (!m) break;
-    game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
+    game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove,
+                                plyList(0));
     bool legal = false;
     for (int i = 0; i < plyList(0).size; i++) legal |= plyList(0).moves[i] == m;
     if (!legal) fuzz::fail("book", "play", "the book chose a move that is not legal");
     played[ply] = m;
-    doMove(m);
+    game.doMove(m);
     fuzz::checkPosition("after a book move");
-    if (book) checkBook(played, ply + 1);
+    if (game.book.open) checkBook(played, ply + 1);
   }
   return 0;
 }

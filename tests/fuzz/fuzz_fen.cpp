@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t n = size < kMaxText ? size : kMaxText;
   std::memcpy(text, data, n);
   text[n] = 0;
-  if (!_parse_fen(sfen)) fuzz::fail("set-up", "start position", "refused");
+  if (!game.setUp(sfen)) fuzz::fail("set-up", "start position", "refused");
   fuzz::PositionSnapshot before = fuzz::PositionSnapshot::take();
-  if (_parse_fen(text)) {
+  if (game.setUp(text)) {
     if (fuzz::checkAcceptedPosition("accepted FEN") && soundFens) {
-      std::fprintf(soundFens, "%s\n", testutil::fenOf(game.sideToMove).c_str());
+      std::fprintf(soundFens, "%s\n", testutil::fenOf(game.position.sideToMove).c_str());
       std::fflush(soundFens);
     }
   } else if (!(before == fuzz::PositionSnapshot::take()))

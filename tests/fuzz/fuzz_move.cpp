@@ -14,7 +14,6 @@
 #include "invariants.h"
 
 using namespace quandrel;
-using quandrel::testutil::plyList;
 
 namespace {
 constexpr int kMaxLines = 64;
@@ -39,38 +38,39 @@ void coordinates(Move m, char* out) {
 }
 
 bool isLegal(Move m) {
-  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
-  for (int i = 0; i < plyList(0).size; i++)
-    if (plyList(0).moves[i] == m) return true;
-  return false;
+  MoveList legal;
+  game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove, legal);
+  return legal.contains(m);
 }
 
-// parseMove on a fresh copy (castling text is rewritten in place).
-int parseCopy(const char* line, Move candidate) {
+// parseMove on a fresh copy (castling text is rewritten in place): its verdict, with the move
+// in m when it is one.
+int parseCopy(const char* line, Move candidate, Move& m) {
   char buf[kLineBuffer];
   std::snprintf(buf, sizeof buf, "%s", line);
-  return parseMove(buf, game.sideToMove, candidate);
+  return parseMove(game.position, buf, game.position.sideToMove, candidate, m);
 }
 
 void checkLine(const char* line) {
-  int m = parseCopy(line, 0);
-  if (m > 0) {
-    if (!isLegal(m)) fuzz::fail("move text", line, "taken as a move that is not legal");
-    if (parseCopy(line, m) != m) fuzz::fail("move text", line, "the move found does not match as a candidate");
+  Move m, again;
+  int verdict = parseCopy(line, kNoMove, m);
+  if (verdict > 0) {
+    if (!m || !isLegal(m)) fuzz::fail("move text", line, "taken as a move that is not legal");
+    if (parseCopy(line, m, again) <= 0 || again != m)
+      fuzz::fail("move text", line, "the move found does not match as a candidate");
     char coord[8];
     coordinates(m, coord);
-    if (parseCopy(coord, 0) != m) fuzz::fail("move text", line, "the move's coordinates name another move");
-    doMove(m);
+    if (parseCopy(coord, kNoMove, again) <= 0 || again != m)
+      fuzz::fail("move text", line, "the move's coordinates name another move");
+    game.doMove(m);
     fuzz::checkPosition("after a move");
     return;
   }
-  if (m != 0 && m != -1) fuzz::fail("move text", line, "parseMove answered neither a move, 0 nor -1");
-  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
-  Move legal[256];
-  int n = plyList(0).size;
-  std::memcpy(legal, plyList(0).moves, sizeof(Move) * n);
-  for (int i = 0; i < n; i++)
-    if (parseCopy(line, legal[i]) > 0) fuzz::fail("move text", line, "no move, but a legal move matches it");
+  if (verdict != 0 && verdict != -1) fuzz::fail("move text", line, "parseMove answered neither a move, 0 nor -1");
+  MoveList legal;
+  game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove, legal);
+  for (Move candidate : legal)
+    if (parseCopy(line, candidate, again) > 0) fuzz::fail("move text", line, "no move, but a legal move matches it");
 }
 }  // namespace
 
@@ -93,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     line[n] = 0;
   };
   nextLine();
-  if (!_parse_fen(line) || !fuzz::checkAcceptedPosition("the FEN line")) {
+  if (!game.setUp(line) || !fuzz::checkAcceptedPosition("the FEN line")) {
     unsigned pick = 0;
     for (const char* c = line; *c; c++) pick = pick * 31 + static_cast<unsigned char>(*c);
-    _parse_fen(kPositions[pick % (sizeof kPositions / sizeof kPositions[0])]);
+    game.setUp(kPositions[pick % (sizeof kPositions / sizeof kPositions[0])]);
   }
   for (int i = 0; i < kMaxLines && p < end; i++) {
     nextLine();

@@ -1,5 +1,5 @@
 // The xboard command stream, run through the engine's main loop in-process.
-#include "engine/control.h"
+#include "engine/game.h"
 #include "protocol/xboard.h"
 #include "stream_session.h"
 

@@ -8,9 +8,8 @@ is written to the program's standard input at once (then the input is closed) in
 working directory; the program must end with exit status 0 within the time-out. A program
 ending in ".exe" runs under wine with the given prefix. In an xboard input the clock is set
 short ("time 10" first and in place of every later "time" command), so that analysis and
-thinking end within moments. A UCI input (from a folder named uci) goes in as it is: it begins
-with the "uci" line that makes the program speak UCI, and each of its searches ends at the
-latest when it reads the end of the input at a poll.
+thinking end within moments. A UCI input (from a folder named uci) begins with the "uci" line that
+makes the program speak UCI; every "go" line gets a depth of at most 3 at its end.
 """
 
 import argparse
@@ -27,6 +26,7 @@ import programs  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
 SHORT_CLOCK = b"time 10\n"
+UCI_DEPTH = 3
 TIMEOUT_S = 120 * float(os.environ.get("QUANDREL_TIMEOUT_SCALE", "1"))
 
 
@@ -42,24 +42,10 @@ def stream(path):
     with open(path, "rb") as f:
         data = f.read()
     if os.path.basename(os.path.dirname(os.path.abspath(path))) == "uci":
-        return data
+        # Every search ends within moments: a line sent during a search waits for its end (and
+        # with it the end of the input behind it), so a deep search would run to its depth.
+        return re.sub(rb"(?m)^(go\b[^\n]*)", rb"\1 depth %d" % UCI_DEPTH, data)
     return SHORT_CLOCK + re.sub(rb"(?m)^time[^\n]*", SHORT_CLOCK.rstrip(b"\n"), data)
-
-
-def run_checked(program, wineprefix, path):
-    """A stream that does not end is run once more: the Windows program under load has been
-    seen to hang on about one input in 500 that ends in seconds on its own (a fault of the
-    reader thread's hand-over, being mended); it is reported, and only a second hang fails.
-    The same holds for a run that something outside killed (SIGKILL), as once happened to a
-    program under wine on a heavily loaded machine."""
-    why = run_one(program, wineprefix, path)
-    killed = why and why.startswith("exit status %d " % -9)
-    if why and (why.startswith("no end") or killed) and program.endswith(".exe"):
-        again = run_one(program, wineprefix, path)
-        print("%s < %s: %s; on a second run: %s" % (os.path.basename(program), os.path.relpath(path, CORPUS), why,
-                                                    again or "ended cleanly"))
-        return again
-    return why
 
 
 def run_one(program, wineprefix, path):
@@ -88,7 +74,7 @@ def main():
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         for program in a.programs:
-            results = pool.map(lambda p: (p, run_checked(program, a.wineprefix, p)), files)
+            results = pool.map(lambda p: (p, run_one(program, a.wineprefix, p)), files)
             bad = [(p, why) for p, why in results if why]
             for p, why in bad:
                 print("%s < %s: %s" % (os.path.basename(program), os.path.relpath(p, CORPUS), why))

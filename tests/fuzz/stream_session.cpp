@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/control.h"
+#include "engine/game.h"
 #include "invariants.h"
 #include "protocol/cmdline.h"
 #include "protocol/engine.h"
@@ -32,34 +32,30 @@ constexpr int kMaxStreamThreads = 2, kMaxStreamHashMb = 4;
 // Holds the settings the last step asked for down to the harness's limits; they take effect
 // when the next search starts.
 void limitSearchSettings() {
-  if (searchPool.threads() > kMaxStreamThreads) searchPool.setThreads(kMaxStreamThreads);
-  if (searchPool.hashMb() > kMaxStreamHashMb) searchPool.setHashMb(kMaxStreamHashMb);
+  if (game.threads.threads() > kMaxStreamThreads) game.threads.setThreads(kMaxStreamThreads);
+  if (game.threads.hashMb() > kMaxStreamHashMb) game.threads.setHashMb(kMaxStreamHashMb);
 }
 
 // The game-control settings, as at the program's start, put back before every input.
 struct Controls {
-  int engineSide, maxDepth, depthSetByCommand, timeLeft, mps, timeIncrement, ponderEnabled, pondering;
+  ClockSettings clock;
+  int engineSide, ponderEnabled, pondering;
   Move ponderMove;
-  int analyzeMode, book, showThinking;
+  int analyzeMode, bookOpen, showThinking;
 
   static Controls current() {
-    namespace q = quandrel;
-    return {q::engineSide,    q::maxDepth,  q::depthSetByCommand, q::timeLeft,    q::mps,  q::timeIncrement,
-            q::ponderEnabled, q::pondering, q::ponderMove,        q::analyzeMode, q::book, q::showThinking};
+    return {game.clock,      game.engineSide,  game.ponderEnabled, game.pondering,
+            game.ponderMove, game.analyzeMode, game.book.open,     game.showThinking};
   }
   void restore() const {
-    quandrel::engineSide = engineSide;
-    quandrel::maxDepth = maxDepth;
-    quandrel::depthSetByCommand = depthSetByCommand;
-    quandrel::timeLeft = timeLeft;
-    quandrel::mps = mps;
-    quandrel::timeIncrement = timeIncrement;
-    quandrel::ponderEnabled = ponderEnabled;
-    quandrel::pondering = pondering;
-    quandrel::ponderMove = ponderMove;
-    quandrel::analyzeMode = analyzeMode;
-    quandrel::book = book;
-    quandrel::showThinking = showThinking;
+    game.clock = clock;
+    game.engineSide = engineSide;
+    game.ponderEnabled = ponderEnabled;
+    game.pondering = pondering;
+    game.ponderMove = ponderMove;
+    game.analyzeMode = analyzeMode;
+    game.book.open = bookOpen;
+    game.showThinking = showThinking;
   }
 };
 Controls initialControls;
@@ -106,13 +102,13 @@ void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol&
   feedStandardInput(data, size);
   // The state a fresh process starts with (its tables are built once, in initStreamHarness).
   initialControls.restore();
-  searchPool.setThreads(1);
-  searchPool.setHashMb(kStartHashMb);
-  searchPool.applySettings();
+  game.threads.setThreads(1);
+  game.threads.setHashMb(kStartHashMb);
+  game.threads.applySettings();
   // Only a search leaves memory of itself (the hash tables, killers, history and principal
   // variations), and every search counts nodes.
-  if (searchPool.main().nodes || searchPool.main().qnodes) searchPool.clearMemory();
-  searchPool.main().nodes = searchPool.main().qnodes = 0;
+  if (game.threads.main().nodes || game.threads.main().qnodes) game.threads.clearMemory();
+  game.threads.main().nodes = game.threads.main().qnodes = 0;
   irbuf[0] = 0;
   if (!protocol.start()) return;
   checkPosition("session start");
@@ -120,7 +116,7 @@ void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol&
   PositionSnapshot checked = PositionSnapshot::take();
   for (int steps = 0;; steps++) {
     if (steps > kStepsPerLine * lines + kExtraSteps) fail(protocol.name, "session", "the input is no longer read");
-    if (maxDepth > kStreamDepth) maxDepth = kStreamDepth;
+    if (game.clock.maxDepth > kStreamDepth) game.clock.maxDepth = kStreamDepth;
     bool more = protocol.step(state);
     limitSearchSettings();
     // Most lines leave the position as it was; a changed one is checked. A session in an

@@ -36,18 +36,24 @@ Where the Windows build answers differently, a transcript gives both answers, e.
                        does not (which the next step reads); OPTS also take count=N, mincount=N,
                        maxcount=N (how many), from=N (depths N, N+1, ... in a row) and to=N
                        (the step ends with the line of depth N, without waiting for another:
-                       for a search that then waits for input)
+                       for a search that then waits for input) and lines=N (N lines per depth,
+                       best first: distinct first moves, scores not rising; from and to count
+                       depths, and "move: N pv" looks at the best line of the last depth)
   move: N [VAR] [pv]   the move announcement "N. ... e2e4"; VAR stores the move; "pv" requires the
                        first move of the last thinking line
   kibitz: [book] [final]  an empty line, then the kibitz line; "book": W 0 and all counts 0;
                        "final": W and Nodes + QNodes equal the last thinking line's score and count
-  info*: OPTS          UCI info lines ("info depth D seldepth S score cp X|mate N nodes N nps N
-                       time T hashfull H pv ..."), as many as come before the first other line;
+  info*: OPTS          UCI info lines ("info depth D seldepth S [multipv K] score cp X|mate N nodes N
+                       nps N time T hashfull H pv ..."), as many as come before the first other line
+                       (the progress lines "info depth D currmove M currmovenumber K" and "info
+                       nodes N nps N time T hashfull H" among them are passed over);
                        OPTS: count=N, mincount=N, maxcount=N, to=N (the step ends with the line
                        of depth N), pv=REGEX (every line's PV matches), mate=N (the last line's
                        score is "mate N"), maxnodes=N (no line counts more nodes), save=NAME
                        (keeps the lines without their time and nps),
-                       same=NAME (they equal the lines kept under NAME)
+                       same=NAME (they equal the lines kept under NAME), multipv=N (every depth
+                       has the lines multipv 1 to N, with distinct first moves and scores not
+                       rising; "bestmove: pv" then looks at the last depth's multipv 1 line)
   bestmove: OPTS       the line "bestmove M [ponder P]"; OPTS: pv (M is the first move of the last
                        info line), ponder (P is its second move), noponder, none (M is 0000),
                        var=NAME (stores M), line=NAME (stores the whole line)
@@ -102,10 +108,13 @@ TAGS = {
 }
 KNOWN_TAGS = {"linux", "win", "eol", "noeol"}
 UCI_INFO_RE = re.compile(
-    r"info depth (?P<depth>\d+) seldepth (?P<seldepth>\d+) score (?P<score>cp -?\d+|mate -?\d+) "
+    r"info depth (?P<depth>\d+) seldepth (?P<seldepth>\d+)(?: multipv (?P<multipv>\d+))? "
+    r"score (?P<score>cp -?\d+|mate -?\d+) "
     r"nodes (?P<nodes>\d+) nps (?P<nps>\d+) time (?P<time>\d+) hashfull (?P<hashfull>\d+) "
     r"pv (?P<pv>%s(?: %s)*)" % (MOVE, MOVE)
 )
+UCI_PROGRESS_RE = re.compile(
+    r"info (?:depth \d+ currmove %s currmovenumber [1-9]\d*|nodes \d+ nps \d+ time \d+ hashfull \d+)" % MOVE)
 BESTMOVE_RE = re.compile(r"bestmove (?P<move>%s|0000)(?: ponder (?P<ponder>%s))?" % (MOVE, MOVE))
 
 
@@ -116,6 +125,38 @@ class TranscriptError(Exception):
 def after_text(line):
     """What follows a run of lines in a failure message: the next line, or that none came."""
     return "; the next line is %r" % line if line is not None else "; no line after it"
+
+
+def uci_score_value(score):
+    """A UCI score as a number that orders as the scores do (mates beyond any centipawns)."""
+    kind, value = score.split()
+    value = int(value)
+    if kind == "cp":
+        return value
+    return 10 ** 6 - value if value > 0 else -(10 ** 6) - value
+
+
+def xboard_score_value(score):
+    """A thinking line's score as the engine's own (xboard's mate form 100000 + N and -100000 - N
+    back to the distance in plies from the mate score 32000), as its kibitz line shows it."""
+    if score >= 100000:
+        return 32000 - (2 * (score - 100000) - 1)
+    if score <= -100000:
+        return -(32000 - 2 * (-100000 - score))
+    return score
+
+
+def check_line_groups(lines, per_depth, what):
+    """lines: (depth, score value, first move) in order; every depth has per_depth of them, best
+    first with distinct first moves."""
+    for start in range(0, len(lines), per_depth):
+        group = lines[start:start + per_depth]
+        if len(group) != per_depth or len({d for d, _, _ in group}) != 1:
+            raise TranscriptError("%s lines %r: not %d lines of one depth" % (what, group, per_depth))
+        if len({m for _, _, m in group}) != per_depth:
+            raise TranscriptError("%s lines %r: first moves not distinct" % (what, group))
+        if any(group[k][1] < group[k + 1][1] for k in range(per_depth - 1)):
+            raise TranscriptError("%s lines %r: a score rises" % (what, group))
 
 
 def check_line_count(n, kind, opts, line):
@@ -454,22 +495,29 @@ class Session:
             self.out.take()
         elif kind == "thinking*":
             opts = parse_opts(text)
+            per_depth = int(opts.get("lines", 1))
             n = 0
+            taken = []
             while True:
                 self.flush()
                 line = self.wait_line(self.out, timeout)
                 t = self.parse_thinking(line) if line is not None else None
                 if not t or self.thinking_ok(t, opts):
                     break
-                if "from" in opts and t["depth"] != int(opts["from"]) + n:
+                if "from" in opts and t["depth"] != int(opts["from"]) + n // per_depth:
                     break
                 self.take_thinking(t, opts)
+                taken.append(t)
                 self.out.take()
                 n += 1
-                if "to" in opts and t["depth"] == int(opts["to"]):
+                if "to" in opts and t["depth"] == int(opts["to"]) and n % per_depth == 0:
                     line = None
                     break
             check_line_count(n, "thinking", opts, line)
+            if "lines" in opts:
+                check_line_groups([(t["depth"], t["score"], t["moves"][0]) for t in taken], per_depth, "thinking")
+                if taken:
+                    self.last_thinking = taken[(len(taken) - 1) // per_depth * per_depth]
         elif kind == "move":
             words = text.split()
             line = self.next_out(timeout, "a move announcement")
@@ -501,17 +549,21 @@ class Session:
                 raise TranscriptError("a book move's kibitz line shows a search: %r" % line)
             if "final" in opts:
                 t = self.last_thinking
-                if not t or t["score"] != k["w"] or t["count"] != k["nodes"] + k["qnodes"]:
+                if not t or xboard_score_value(t["score"]) != k["w"] or t["count"] != k["nodes"] + k["qnodes"]:
                     raise TranscriptError("kibitz %r does not sum up the last thinking line %r" % (line, t))
             self.records.append(("kibitz", k["w"], k["nodes"], k["qnodes"], k["evals"]))
             self.out.take()
         elif kind == "info*":
             opts = parse_opts(text)
             infos = []
+            ranks = []
             line = None
             while True:
                 self.flush()
                 line = self.wait_line(self.out, timeout)
+                if line is not None and UCI_PROGRESS_RE.fullmatch(line):
+                    self.out.take()
+                    continue
                 m = UCI_INFO_RE.fullmatch(line) if line is not None else None
                 if not m:
                     if line is not None and line.startswith("info ") and not line.startswith("info string"):
@@ -524,20 +576,27 @@ class Session:
                     raise TranscriptError("info line %r: PV does not match %r" % (line, opts["pv"]))
                 if "maxnodes" in opts and int(info["nodes"]) > int(opts["maxnodes"]):
                     raise TranscriptError("info line %r counts more than %s nodes" % (line, opts["maxnodes"]))
-                if infos and int(info["depth"]) <= infos[-1][0]:
+                rank = int(info["multipv"] or 1)
+                if rank > 1 and (not infos or infos[-1][0] != int(info["depth"]) or ranks[-1] != rank - 1):
+                    raise TranscriptError("info line %r does not follow the line multipv %d of its depth" % (line, rank - 1))
+                if rank == 1 and infos and int(info["depth"]) <= infos[-1][0]:
                     raise TranscriptError("info line %r does not go deeper than the one before" % line)
+                ranks.append(rank)
                 record = (int(info["depth"]), int(info["seldepth"]), info["score"], int(info["nodes"]),
                           int(info["hashfull"]), tuple(info["pv"].split()))
                 infos.append(record)
-                self.last_info = record
+                if rank == 1:
+                    self.last_info = record
                 self.records.append(("info",) + record)
                 self.out.take()
-                if "to" in opts and record[0] == int(opts["to"]):
+                if "to" in opts and record[0] == int(opts["to"]) and rank == int(opts.get("multipv", 1)):
                     line = None
                     break
             if "mate" in opts and (not infos or infos[-1][2] != "mate " + opts["mate"]):
                 raise TranscriptError("the last info line's score is not mate %s%s" % (opts["mate"], after_text(line)))
             check_line_count(len(infos), "info", opts, line)
+            if "multipv" in opts:
+                check_line_groups([(r[0], uci_score_value(r[2]), r[5][0]) for r in infos], int(opts["multipv"]), "info")
             if "save" in opts:
                 self.saved_info[opts["save"]] = infos
             if "same" in opts:

@@ -4,7 +4,7 @@
   threads_stress.py [--rounds N] [--seed S] [--wineprefix DIR] [--flavour linux-thread] PROGRAM
 
 Every round sets up a position and a thread count (cores, at times memory too) and starts a
-search that it cuts short: "?" (move now), a new position, or, in the Linux builds, an analysis
+search that it cuts short: "?" (move now), a new game, or, in the Linux builds, an analysis
 ended with "exit" after a status request ("."); some rounds end the program with "quit" in the
 middle of the search and start it again with other --threads. Each output line must have its
 form: the thinking lines parse and count up their depths, every move announced and every line
@@ -208,12 +208,16 @@ def run(args):
             engine.send("go")
             time.sleep(rng.random() * 0.02)
             if kind < 0.55:
-                # a new position in the middle of the search: the search ends, its move is played
-                # on the old position first
+                # a new game in the middle of the search: the search ends without its move, which
+                # belonged to the game that is gone; only a search that had ended by itself before
+                # the line came (a quick mate) may have announced its move
                 engine.send("new")
-                move = MOVE.match(read_search(engine, checker, fen, lambda t: MOVE.match(t) is not None)).group(1)
-                checker.check_line(fen, [move], "move")
-                sync(engine, checker, fen, r)
+                engine.send("sync%d" % r)
+                answer = "UNKNOWN COMMAND: sync%d" % r
+                text = read_search(engine, checker, fen, lambda t: t == answer or MOVE.match(t) is not None)
+                if text != answer:
+                    checker.check_line(fen, [MOVE.match(text).group(1)], "move")
+                    read_search(engine, checker, fen, lambda t: t == answer)
                 counts["new-position"] += 1
                 continue
             engine.send("?")

@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -30,49 +29,49 @@ namespace {
 constexpr std::uint64_t kBenchSignatureDepth4 = QUANDREL_BENCH_NODES_DEPTH4;
 
 TEST(Bench, SignatureAtDepth4) {
-  BenchResult r = runBench(searchPool, 4, nullptr);
+  BenchResult r = runBench(game.threads, 4, nullptr);
   EXPECT_EQ(r.nodes, kBenchSignatureDepth4);
-  searchPool.table().clear();
-  for (Move& k : searchPool.main().killer) k = kNoMove;
-  std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
-  ASSERT_TRUE(_parse_fen(sfen));
+  game.threads.table().clear();
+  for (Move& k : game.threads.main().killer) k = kNoMove;
+  std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
+  ASSERT_TRUE(game.setUp(sfen));
 }
 
 // The benchmark starts from cleared tables, so running it twice gives the same count, and it
 // searches positions of its own: the game's position stays as it was.
 TEST(Bench, RepeatableAndLeavesTheGameAlone) {
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R w K - 3 20"));
-  const HashKey key = game.keyFor(game.sideToMove);
-  const int ply = game.gamePly;
-  std::uint64_t first = runBench(searchPool, 2, nullptr).nodes;
-  EXPECT_EQ(runBench(searchPool, 2, nullptr).nodes, first);
+  ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/4K2R w K - 3 20"));
+  const HashKey key = game.position.keyFor(game.position.sideToMove);
+  const int ply = game.position.gamePly;
+  std::uint64_t first = runBench(game.threads, 2, nullptr).nodes;
+  EXPECT_EQ(runBench(game.threads, 2, nullptr).nodes, first);
   EXPECT_GT(first, static_cast<std::uint64_t>(benchPositionCount));
-  EXPECT_EQ(game.keyFor(game.sideToMove), key);
-  EXPECT_EQ(game.gamePly, ply);
-  searchPool.table().clear();
-  ASSERT_TRUE(_parse_fen(sfen));
+  EXPECT_EQ(game.position.keyFor(game.position.sideToMove), key);
+  EXPECT_EQ(game.position.gamePly, ply);
+  game.threads.table().clear();
+  ASSERT_TRUE(game.setUp(sfen));
 }
 
 // Nor does it depend on what an earlier search left behind: the root of the first position
 // would otherwise try the previous search's best move first.
 TEST(Bench, IndependentOfEarlierSearches) {
-  for (auto& row : searchPool.main().pvTable)
+  for (auto& row : game.threads.main().pvTable)
     for (Move& m : row) m = kNoMove;
-  std::uint64_t clean = runBench(searchPool, 2, nullptr).nodes;
-  searchPool.main().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
-  searchPool.main().pvLength[0] = 1;
-  searchPool.main().killer[3] = Move(6, 21, KNIGHT, WHITE);
-  searchPool.main().history[11 | (27 << 6)] = 40;
-  EXPECT_EQ(runBench(searchPool, 2, nullptr).nodes, clean);
-  searchPool.table().clear();
-  ASSERT_TRUE(_parse_fen(sfen));
+  std::uint64_t clean = runBench(game.threads, 2, nullptr).nodes;
+  game.threads.main().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
+  game.threads.main().pvLength[0] = 1;
+  game.threads.main().killer[3] = Move(6, 21, KNIGHT, WHITE);
+  game.threads.main().history[11 | (27 << 6)] = 40;
+  EXPECT_EQ(runBench(game.threads, 2, nullptr).nodes, clean);
+  game.threads.table().clear();
+  ASSERT_TRUE(game.setUp(sfen));
 }
 
 // Every benchmark position is a usable one.
 TEST(Bench, PositionsParse) {
   EXPECT_GE(benchPositionCount, 30);
-  for (int p = 0; p < benchPositionCount; p++) EXPECT_TRUE(_parse_fen(benchPositions[p])) << benchPositions[p];
-  ASSERT_TRUE(_parse_fen(sfen));
+  for (int p = 0; p < benchPositionCount; p++) EXPECT_TRUE(game.setUp(benchPositions[p])) << benchPositions[p];
+  ASSERT_TRUE(game.setUp(sfen));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ int at(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank <
 // Squares attacked by the piece on s, worked out square by square from the piece rules.
 Bitboard referenceAttacks(int s) {
   int p = pieceOn(s), c = colorOn(s), f = s & 7, r = s >> 3;
-  Bitboard occ = game.colors[0] | game.colors[1], out = 0;
+  Bitboard occ = game.position.colors[0] | game.position.colors[1], out = 0;
   auto add = [&out](int t) {
     if (t >= 0) out |= 1ULL << t;
   };
@@ -49,7 +49,7 @@ Bitboard referenceAttacks(int s) {
 struct AttackMap {
   Bitboard of[64] = {};
   AttackMap() {
-    for (Bitboard b = game.colors[0] | game.colors[1]; b;) {
+    for (Bitboard b = game.position.colors[0] | game.position.colors[1]; b;) {
       int s = popLsb(b);
       of[s] = referenceAttacks(s);
     }
@@ -57,7 +57,7 @@ struct AttackMap {
   // Pieces of colour side ^ 1 that attack sqr, kings and pawns only when asked for.
   Bitboard attackers(int sqr, int side, bool withKing, bool withPawns) const {
     Bitboard out = 0;
-    for (Bitboard b = game.colors[side ^ 1]; b;) {
+    for (Bitboard b = game.position.colors[side ^ 1]; b;) {
       int s = popLsb(b);
       int p = pieceOn(s);
       if ((p == KING && !withKing) || (p == PAWN && !withPawns)) continue;
@@ -69,7 +69,7 @@ struct AttackMap {
 
 // Pieces of pinnerSide ^ 1 that stand alone between kingSq and a slider of pinnerSide.
 Bitboard referencePinned(int kingSq, int pinnerSide) {
-  Bitboard result = 0, occ = game.colors[0] | game.colors[1];
+  Bitboard result = 0, occ = game.position.colors[0] | game.position.colors[1];
   for (int d = 0; d < 8; d++) {
     bool diagonal = d >= 4;
     int first = -1;
@@ -93,20 +93,20 @@ Bitboard referencePinned(int kingSq, int pinnerSide) {
 }
 
 TEST(Attacks, StartPositionHasNoCheckers) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(game.attackers(game.kingSquare[0], 0), 0u);
-  EXPECT_EQ(game.attackers(game.kingSquare[1], 1), 0u);
-  EXPECT_FALSE(game.attacked(game.kingSquare[0], 0));
-  EXPECT_FALSE(game.attacked(game.kingSquare[1], 1));
+  ASSERT_TRUE(game.setUp(sfen));
+  EXPECT_EQ(game.position.attackers(game.position.kingSquare[0], 0), 0u);
+  EXPECT_EQ(game.position.attackers(game.position.kingSquare[1], 1), 0u);
+  EXPECT_FALSE(game.position.attacked(game.position.kingSquare[0], 0));
+  EXPECT_FALSE(game.position.attacked(game.position.kingSquare[1], 1));
 }
 
 TEST(Attacks, EnemyKingAttacksButIsNoChecker) {
-  ASSERT_TRUE(_parse_fen("8/8/8/4k3/8/8/8/4K3 w - - 0 1"));
+  ASSERT_TRUE(game.setUp("8/8/8/4k3/8/8/8/4K3 w - - 0 1"));
   int e4 = sq("e4");
-  EXPECT_TRUE(game.attacked(e4, WHITE));
-  EXPECT_EQ(game.attackers(e4, WHITE), 0u);
-  EXPECT_EQ(game.pieceAttackers(e4, WHITE), 0u);
-  EXPECT_FALSE(game.attacked(sq("e3"), WHITE));
+  EXPECT_TRUE(game.position.attacked(e4, WHITE));
+  EXPECT_EQ(game.position.attackers(e4, WHITE), 0u);
+  EXPECT_EQ(game.position.pieceAttackers(e4, WHITE), 0u);
+  EXPECT_FALSE(game.position.attacked(sq("e3"), WHITE));
 }
 
 struct AttackCase {
@@ -120,11 +120,11 @@ struct AttackCase {
 };
 
 void checkAttackQueryExample(const AttackCase& c) {
-  ASSERT_TRUE(_parse_fen(c.fen));
+  ASSERT_TRUE(game.setUp(c.fen));
   int s = sq(c.square);
-  EXPECT_EQ(game.attacked(s, c.side), c.attacked) << c.what;
-  EXPECT_EQ(squaresText(game.attackers(s, c.side)), squaresText(squares(c.checkers))) << c.what;
-  EXPECT_EQ(squaresText(game.pieceAttackers(s, c.side)), squaresText(squares(c.reach))) << c.what;
+  EXPECT_EQ(game.position.attacked(s, c.side), c.attacked) << c.what;
+  EXPECT_EQ(squaresText(game.position.attackers(s, c.side)), squaresText(squares(c.checkers))) << c.what;
+  EXPECT_EQ(squaresText(game.position.pieceAttackers(s, c.side)), squaresText(squares(c.reach))) << c.what;
 }
 
 const AttackCase kAttackQueryCases[] = {
@@ -147,13 +147,13 @@ TEST(AttackQuery, Example) {
 }
 
 TEST(Attacks, RemovingTheKingExposesTheSquareBehindIt) {
-  ASSERT_TRUE(_parse_fen("7k/8/8/8/8/8/8/r2K4 w - - 0 1"));
+  ASSERT_TRUE(game.setUp("7k/8/8/8/8/8/8/r2K4 w - - 0 1"));
   int e1 = sq("e1");
-  EXPECT_FALSE(game.attacked(e1, WHITE));
-  game.colors[WHITE] ^= BIT[game.kingSquare[WHITE]];
-  EXPECT_TRUE(game.attacked(e1, WHITE));
-  EXPECT_EQ(game.attackers(e1, WHITE), squares("a1"));
-  game.colors[WHITE] ^= BIT[game.kingSquare[WHITE]];
+  EXPECT_FALSE(game.position.attacked(e1, WHITE));
+  game.position.colors[WHITE] ^= BIT[game.position.kingSquare[WHITE]];
+  EXPECT_TRUE(game.position.attacked(e1, WHITE));
+  EXPECT_EQ(game.position.attackers(e1, WHITE), squares("a1"));
+  game.position.colors[WHITE] ^= BIT[game.position.kingSquare[WHITE]];
 }
 
 struct PinCase {
@@ -165,8 +165,9 @@ struct PinCase {
 };
 
 void checkPinsExample(const PinCase& c) {
-  ASSERT_TRUE(_parse_fen(c.fen));
-  EXPECT_EQ(squaresText(game.pinnedPieces(sq(c.king), c.pinnerSide)), squaresText(squares(c.pinned))) << c.what;
+  ASSERT_TRUE(game.setUp(c.fen));
+  EXPECT_EQ(squaresText(game.position.pinnedPieces(sq(c.king), c.pinnerSide)), squaresText(squares(c.pinned)))
+      << c.what;
 }
 
 const PinCase kPinsCases[] = {
@@ -222,12 +223,13 @@ TEST(Attacks, RandomGamesMatchReferences) {
         AttackMap map;
         for (int c = 0; c < 2; c++) {
           for (int s = 0; s < 64; s++) {
-            ASSERT_EQ(game.attacked(s, c), map.attackers(s, c, true, true) != 0) << fenOf(side) << ' ' << s;
-            ASSERT_EQ(game.attackers(s, c), map.attackers(s, c, false, true)) << fenOf(side) << ' ' << s;
-            ASSERT_EQ(game.pieceAttackers(s, c), map.attackers(s, c, false, false)) << fenOf(side) << ' ' << s;
+            ASSERT_EQ(game.position.attacked(s, c), map.attackers(s, c, true, true) != 0) << fenOf(side) << ' ' << s;
+            ASSERT_EQ(game.position.attackers(s, c), map.attackers(s, c, false, true)) << fenOf(side) << ' ' << s;
+            ASSERT_EQ(game.position.pieceAttackers(s, c), map.attackers(s, c, false, false)) << fenOf(side) << ' ' << s;
           }
           for (int pinner = 0; pinner < 2; pinner++)
-            ASSERT_EQ(game.pinnedPieces(game.kingSquare[c], pinner), referencePinned(game.kingSquare[c], pinner))
+            ASSERT_EQ(game.position.pinnedPieces(game.position.kingSquare[c], pinner),
+                      referencePinned(game.position.kingSquare[c], pinner))
                 << fenOf(side);
           checked++;
         }

@@ -21,7 +21,7 @@
 
 #include "board/bitboard.h"
 #include "board_testutil.h"
-#include "engine/control.h"
+#include "engine/game.h"
 #include "protocol/init.h"
 #include "search/hash.h"
 
@@ -81,14 +81,14 @@ TEST(RandomKeys, SecondRunDrawsTheNextKeysAndRebuildsTheSameTables) {
   if (std::memcmp(positionKeys, firstRunKeys, sizeof firstRunKeys))
     GTEST_SKIP() << "initEngine was re-run by an earlier test in this process; run this test on its own";
   std::uint64_t before = tablesDigest();
-  searchPool.table().scores[5] = 123;
-  searchPool.table().moves[7] = 456;
+  game.threads.table().scores[5] = 123;
+  game.threads.table().moves[7] = 456;
   initEngine();
   HashKey second0 = positionKeys[0];
   bool anyKeyKept = false;
   for (int i = 0; i < 4096; i++) anyKeyKept |= positionKeys[i] == firstRunKeys[i];
   std::uint64_t after = tablesDigest();
-  bool hashCleared = searchPool.table().scores[5] == 0 && searchPool.table().moves[7] == 0;
+  bool hashCleared = game.threads.table().scores[5] == 0 && game.threads.table().moves[7] == 0;
   // Put the first-run keys back for the tests that follow.
   std::memcpy(positionKeys, firstRunKeys, sizeof firstRunKeys);
   EXPECT_EQ(second0, 0x8d08c8c150d93ab8ULL);
@@ -99,10 +99,11 @@ TEST(RandomKeys, SecondRunDrawsTheNextKeysAndRebuildsTheSameTables) {
 
 TEST(RandomKeys, PositionKeyUsesPieceEntries) {
   // game.key of a set-up position is the XOR of square | type << 6 | colour << 9.
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R w K - 0 1"));
-  EXPECT_EQ(game.key, positionKeys[4 | (3 << 6)] ^ positionKeys[7 | (6 << 6)] ^ positionKeys[60 | (3 << 6) | (1 << 9)]);
-  EXPECT_EQ(game.keyFor(WHITE), game.key ^ positionKeys[1024 + 64]);
-  EXPECT_EQ(game.keyFor(BLACK), game.key ^ positionKeys[3072 + 64]);
+  ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/4K2R w K - 0 1"));
+  EXPECT_EQ(game.position.key,
+            positionKeys[4 | (3 << 6)] ^ positionKeys[7 | (6 << 6)] ^ positionKeys[60 | (3 << 6) | (1 << 9)]);
+  EXPECT_EQ(game.position.keyFor(WHITE), game.position.key ^ positionKeys[1024 + 64]);
+  EXPECT_EQ(game.position.keyFor(BLACK), game.position.key ^ positionKeys[3072 + 64]);
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 #include <sstream>
 
 #include "board_testutil.h"
-#include "engine/control.h"
-#include "engine/play.h"
+#include "engine/game.h"
 #include "search/search.h"
 
 using namespace quandrel;
@@ -262,20 +261,20 @@ TEST(MoveGen, CapturedCodes) {
 }
 
 TEST(MoveGen, LegalPvMove) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  game.generateMoves(0, WHITE, plyList(0));
+  ASSERT_TRUE(game.setUp(sfen));
+  game.position.generateMoves(0, WHITE, plyList(0));
   Move e2e4 = findMove("e2e4");
   ASSERT_NE(e2e4, kNoMove);
-  searchPool.main().pvTable[0][0] = kNoMove;
-  EXPECT_EQ(legalPvMove(WHITE, 0), kNoMove);
-  searchPool.main().pvTable[0][0] = e2e4;
-  EXPECT_EQ(legalPvMove(WHITE, 0), e2e4);
-  EXPECT_EQ(legalPvMove(BLACK, 0), kNoMove);  // not a black move
-  searchPool.main().pvTable[0][1] = Move(sq("e2"), sq("e5"), PAWN, WHITE);
-  EXPECT_EQ(legalPvMove(WHITE, 1), kNoMove);
-  searchPool.main().pvTable[0][1] = Move(sq("e7"), sq("e5"), PAWN, BLACK);
-  EXPECT_EQ(legalPvMove(BLACK, 1), searchPool.main().pvTable[0][1]);
-  searchPool.main().pvTable[0][0] = searchPool.main().pvTable[0][1] = kNoMove;
+  game.threads.main().pvTable[0][0] = kNoMove;
+  EXPECT_EQ(game.legalPvMove(WHITE, 0), kNoMove);
+  game.threads.main().pvTable[0][0] = e2e4;
+  EXPECT_EQ(game.legalPvMove(WHITE, 0), e2e4);
+  EXPECT_EQ(game.legalPvMove(BLACK, 0), kNoMove);  // not a black move
+  game.threads.main().pvTable[0][1] = Move(sq("e2"), sq("e5"), PAWN, WHITE);
+  EXPECT_EQ(game.legalPvMove(WHITE, 1), kNoMove);
+  game.threads.main().pvTable[0][1] = Move(sq("e7"), sq("e5"), PAWN, BLACK);
+  EXPECT_EQ(game.legalPvMove(BLACK, 1), game.threads.main().pvTable[0][1]);
+  game.threads.main().pvTable[0][0] = game.threads.main().pvTable[0][1] = kNoMove;
 }
 
 // ---- the order of every list over random games, checked against the layout rules ----
@@ -312,7 +311,7 @@ int castlingRook(Move m) {
   }
 }
 
-// Position of a move in the layout of generateMoves (caps: of generateCaps), side not in check.
+// Position of a move in the layout of generateMoves (caps: of generateCaptures), side not in check.
 Key layoutKey(Move m, Bitboard pinned, bool caps) {
   int from = m.from(), piece = m.piece();
   bool isPinned = (pinned >> from) & 1;
@@ -354,16 +353,16 @@ std::string listString(const std::vector<Move>& v) {
 
 // Checks the list of ply for side against the layout; returns a fault description or "".
 std::string layoutFault(const std::vector<Move>& list, int side, bool caps) {
-  Bitboard checkers = game.checkersOf(side);
-  Bitboard pinned = game.pinnedPieces(game.kingSquare[side], side ^ 1);
+  Bitboard checkers = game.position.checkersOf(side);
+  Bitboard pinned = game.position.pinnedPieces(game.position.kingSquare[side], side ^ 1);
   std::vector<Key> keys;
   for (Move m : list) {
     if (m.side() != side) return "wrong colour bit in " + moveText(m);
     if (!m.wellFormed()) return "bits above the move word set in " + moveText(m);
-    int p = game.pieceOn(m.from());
+    int p = game.position.pieceOn(m.from());
     if (m.piece() != p) return "wrong piece code in " + moveText(m);
-    int victim = game.pieceOn(m.to());
-    bool ep = m.piece() == PAWN && m.to() == game.enPassant && game.enPassant;
+    int victim = game.position.pieceOn(m.to());
+    bool ep = m.piece() == PAWN && m.to() == game.position.enPassant && game.position.enPassant;
     int expectedCap = victim == ENP ? (ep ? ENP : 0) : victim;
     if (m.captured() != expectedCap) return "wrong captured code in " + moveText(m);
     if (checkers && bitcnt(checkers) > 1 && m.piece() != KING) return "double check, not a king move: " + moveText(m);
@@ -374,7 +373,7 @@ std::string layoutFault(const std::vector<Move>& list, int side, bool caps) {
   return "";
 }
 
-// What generateCaps keeps of the full list when the side is not in check.
+// What generateCaptures keeps of the full list when the side is not in check.
 bool isQuiescenceMove(Move m) { return m.promotion() == QUEEN || (m.captured() && !m.promotion()); }
 
 TEST(MoveGen, RandomGamesFollowTheLayout) {
@@ -395,12 +394,13 @@ TEST(MoveGen, RandomGamesFollowTheLayout) {
         Snapshot before = Snapshot::take();
         std::vector<Move> moves = listMoves(0);
         ASSERT_EQ(layoutFault(moves, side, false), "") << fenOf(side);
-        game.generateCaptures(game.checkersOf(side), side, plyList(1));
+        game.position.generateCaptures(game.position.checkersOf(side), side, plyList(1));
         std::vector<Move> caps = listMoves(1);
         // perft's count of the last ply agrees with the list.
-        ASSERT_EQ(game.countMoves(game.checkersOf(side), side), static_cast<int>(moves.size())) << fenOf(side);
+        ASSERT_EQ(game.position.countMoves(game.position.checkersOf(side), side), static_cast<int>(moves.size()))
+            << fenOf(side);
         ASSERT_EQ(Snapshot::take(), before) << "a generator changed the position";
-        if (game.checkersOf(side)) {
+        if (game.position.checkersOf(side)) {
           ASSERT_EQ(caps, moves) << fenOf(side);
           evasions++;
         } else {
@@ -415,20 +415,21 @@ TEST(MoveGen, RandomGamesFollowTheLayout) {
         lists++;
         // The replies to every move that gives check are evasion lists.
         for (Move m : moves) {
-          game.makeMove(m, side);
-          if (game.checkersOf(side ^ 1)) {
-            game.sideToMove = side ^ 1;
-            game.generateMoves(game.checkersOf(side ^ 1), side ^ 1, plyList(2));
+          game.position.makeMove(m, side);
+          if (game.position.checkersOf(side ^ 1)) {
+            game.position.sideToMove = side ^ 1;
+            game.position.generateMoves(game.position.checkersOf(side ^ 1), side ^ 1, plyList(2));
             std::vector<Move> replies = listMoves(2);
-            ASSERT_EQ(game.countMoves(game.checkersOf(side ^ 1), side ^ 1), static_cast<int>(replies.size()))
+            ASSERT_EQ(game.position.countMoves(game.position.checkersOf(side ^ 1), side ^ 1),
+                      static_cast<int>(replies.size()))
                 << fenOf(side ^ 1);
             ASSERT_EQ(layoutFault(replies, side ^ 1, false), "") << fenOf(side ^ 1);
-            game.generateCaptures(game.checkersOf(side ^ 1), side ^ 1, plyList(3));
+            game.position.generateCaptures(game.position.checkersOf(side ^ 1), side ^ 1, plyList(3));
             ASSERT_EQ(listMoves(3), replies) << fenOf(side ^ 1);
-            game.sideToMove = side;
+            game.position.sideToMove = side;
             evasions++;
           }
-          game.unmakeMove(m, side);
+          game.position.unmakeMove(m, side);
         }
       });
     }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "board_testutil.h"
-#include "engine/control.h"
 #include "engine/game.h"
 
 using namespace quandrel;
@@ -57,37 +56,37 @@ TEST(GeneratedWord, Fields) {
 }
 
 TEST(Position, IdentPiece) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(game.pieceOn(sq("e4")), 4);
-  EXPECT_EQ(game.pieceOn(sq("e1")), 3);
-  EXPECT_EQ(game.pieceOn(sq("e8")), 3);
-  EXPECT_EQ(game.pieceOn(sq("a1")), 6);
-  EXPECT_EQ(game.pieceOn(sq("b8")), 2);
-  EXPECT_EQ(game.pieceOn(sq("c1")), 5);
-  EXPECT_EQ(game.pieceOn(sq("d8")), 7);
-  EXPECT_EQ(game.pieceOn(sq("h7")), 1);
+  ASSERT_TRUE(game.setUp(sfen));
+  EXPECT_EQ(game.position.pieceOn(sq("e4")), 4);
+  EXPECT_EQ(game.position.pieceOn(sq("e1")), 3);
+  EXPECT_EQ(game.position.pieceOn(sq("e8")), 3);
+  EXPECT_EQ(game.position.pieceOn(sq("a1")), 6);
+  EXPECT_EQ(game.position.pieceOn(sq("b8")), 2);
+  EXPECT_EQ(game.position.pieceOn(sq("c1")), 5);
+  EXPECT_EQ(game.position.pieceOn(sq("d8")), 7);
+  EXPECT_EQ(game.position.pieceOn(sq("h7")), 1);
 }
 
 TEST(Position, StartPositionFields) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(game.material, 0);
-  EXPECT_EQ(game.castling, kAllCastling);
-  EXPECT_EQ(game.enPassant, 0);
-  EXPECT_EQ(game.fiftyMoveCount, 0);
-  EXPECT_EQ(game.gamePly, 0);
-  EXPECT_EQ(game.sideToMove, 0);
-  EXPECT_EQ(game.kingSquare[0], 4);
-  EXPECT_EQ(game.kingSquare[1], 60);
-  EXPECT_EQ(game.colors[WHITE], 0xFFFFULL);
-  EXPECT_EQ(game.colors[BLACK], 0xFFFFULL << 48);
-  EXPECT_EQ(game.pieces[PAWN], 0x00FF00000000FF00ULL);
-  EXPECT_EQ(game.pieces[KNIGHT], squares("b1 g1 b8 g8"));
-  EXPECT_EQ(game.pieces[BISHOP], squares("c1 f1 c8 f8"));
-  EXPECT_EQ(game.pieces[ROOK], squares("a1 h1 a8 h8"));
-  EXPECT_EQ(game.pieces[QUEEN], squares("d1 d8"));
-  EXPECT_EQ(game.pieces[KING], squares("e1 e8"));
-  EXPECT_EQ(game.pieces[0] | game.pieces[4], 0u);
-  EXPECT_EQ(game.key, hashFromScratch());
+  ASSERT_TRUE(game.setUp(sfen));
+  EXPECT_EQ(game.position.material, 0);
+  EXPECT_EQ(game.position.castling, kAllCastling);
+  EXPECT_EQ(game.position.enPassant, 0);
+  EXPECT_EQ(game.position.fiftyMoveCount, 0);
+  EXPECT_EQ(game.position.gamePly, 0);
+  EXPECT_EQ(game.position.sideToMove, 0);
+  EXPECT_EQ(game.position.kingSquare[0], 4);
+  EXPECT_EQ(game.position.kingSquare[1], 60);
+  EXPECT_EQ(game.position.colors[WHITE], 0xFFFFULL);
+  EXPECT_EQ(game.position.colors[BLACK], 0xFFFFULL << 48);
+  EXPECT_EQ(game.position.pieces[PAWN], 0x00FF00000000FF00ULL);
+  EXPECT_EQ(game.position.pieces[KNIGHT], squares("b1 g1 b8 g8"));
+  EXPECT_EQ(game.position.pieces[BISHOP], squares("c1 f1 c8 f8"));
+  EXPECT_EQ(game.position.pieces[ROOK], squares("a1 h1 a8 h8"));
+  EXPECT_EQ(game.position.pieces[QUEEN], squares("d1 d8"));
+  EXPECT_EQ(game.position.pieces[KING], squares("e1 e8"));
+  EXPECT_EQ(game.position.pieces[0] | game.position.pieces[4], 0u);
+  EXPECT_EQ(game.position.key, hashFromScratch());
   EXPECT_EQ(invariantFault(), "");
 }
 
@@ -106,19 +105,19 @@ void checkMakeOneMoveFieldsAfterAndRestored(const MakeCase& c) {
   movesOf(c.fen);
   Move m = findMove(c.move);
   ASSERT_NE(m, kNoMove) << c.move;
-  int side = game.sideToMove;
+  int side = game.position.sideToMove;
   Snapshot before = Snapshot::take();
-  game.makeMove(m, side);
-  EXPECT_EQ(game.castling | game.enPassant, c.flagsAfter) << c.what;
-  EXPECT_EQ(game.material - before.material, c.matDelta) << c.what;
-  EXPECT_EQ(game.fiftyMoveCount, c.fiftyAfter) << c.what;
-  EXPECT_EQ(game.gamePly, before.gamePly + 1) << c.what;
-  game.sideToMove = side ^ 1;
+  game.position.makeMove(m, side);
+  EXPECT_EQ(game.position.castling | game.position.enPassant, c.flagsAfter) << c.what;
+  EXPECT_EQ(game.position.material - before.material, c.matDelta) << c.what;
+  EXPECT_EQ(game.position.fiftyMoveCount, c.fiftyAfter) << c.what;
+  EXPECT_EQ(game.position.gamePly, before.gamePly + 1) << c.what;
+  game.position.sideToMove = side ^ 1;
   std::string fen = fenOf(side ^ 1);
   EXPECT_EQ(fen.substr(0, fen.find(' ')), c.placement) << c.what;
   EXPECT_EQ(invariantFault(), "") << c.what;
-  game.sideToMove = side;
-  game.unmakeMove(m, side);
+  game.position.sideToMove = side;
+  game.position.unmakeMove(m, side);
   EXPECT_EQ(Snapshot::take(), before) << c.what;
 }
 
@@ -179,20 +178,20 @@ TEST(MakeOneMove, FieldsAfterAndRestored) {
 }
 
 TEST(PositionKey, DependsOnlyOnPlacement) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  HashKey start = game.key;
-  HashKey startP = game.keyFor(WHITE);
+  ASSERT_TRUE(game.setUp(sfen));
+  HashKey start = game.position.key;
+  HashKey startP = game.position.keyFor(WHITE);
   const char* tour[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   int side = WHITE;
   for (const char* t : tour) {
-    game.generateMoves(game.checkersOf(side), side, plyList(0));
+    game.position.generateMoves(game.position.checkersOf(side), side, plyList(0));
     Move m = findMove(t);
     ASSERT_NE(m, kNoMove) << t;
-    game.makeMove(m, side);
+    game.position.makeMove(m, side);
     side ^= 1;
   }
-  EXPECT_EQ(game.key, start);
-  EXPECT_EQ(game.keyFor(WHITE), startP);
+  EXPECT_EQ(game.position.key, start);
+  EXPECT_EQ(game.position.keyFor(WHITE), startP);
 
   // The same placement with another side to move, other rights or an en-passant square.
   const char* placement = "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR";
@@ -200,36 +199,37 @@ TEST(PositionKey, DependsOnlyOnPlacement) {
   HashKey placementKey = 0;
   std::vector<HashKey> full;
   for (const char* tail : tails) {
-    ASSERT_TRUE(_parse_fen((std::string(placement) + tail).c_str()));
-    if (full.empty()) placementKey = game.key;
-    EXPECT_EQ(game.key, placementKey) << tail;
-    full.push_back(game.keyFor(game.sideToMove));
+    ASSERT_TRUE(game.setUp((std::string(placement) + tail).c_str()));
+    if (full.empty()) placementKey = game.position.key;
+    EXPECT_EQ(game.position.key, placementKey) << tail;
+    full.push_back(game.position.keyFor(game.position.sideToMove));
   }
   for (std::size_t i = 0; i < full.size(); i++)
     for (std::size_t j = i + 1; j < full.size(); j++) EXPECT_NE(full[i], full[j]) << tails[i] << " vs " << tails[j];
 }
 
 TEST(UndoMove, RestoresTheGameMoveAndTheSideToMove) {
-  int savedBook = book;
-  ASSERT_TRUE(_parse_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 3 12"));
+  int savedBook = game.book.open;
+  ASSERT_TRUE(game.setUp("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 3 12"));
   Snapshot before = Snapshot::take();
   const char* played[] = {"e5d6", "e8c8", "e1g1"};
   std::vector<Snapshot> states;
   for (const char* t : played) {
     states.push_back(Snapshot::take());
-    game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
+    game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove,
+                                plyList(0));
     Move m = findMove(t);
     ASSERT_NE(m, kNoMove) << t;
-    int side = game.sideToMove;
-    doMove(m);
-    EXPECT_EQ(game.sideToMove, side ^ 1);
+    int side = game.position.sideToMove;
+    game.doMove(m);
+    EXPECT_EQ(game.position.sideToMove, side ^ 1);
   }
   for (int i = 2; i >= 0; i--) {
-    game.undoMove();
+    game.position.undoMove();
     EXPECT_EQ(Snapshot::take(), states[i]) << "after taking back " << played[i];
   }
   EXPECT_EQ(Snapshot::take(), before);
-  book = savedBook;
+  game.book.open = savedBook;
 }
 
 // Every move of every position on random games: making it keeps the invariants (game.material and
@@ -253,19 +253,19 @@ TEST(MakeUnmake, RandomGamesRestoreEveryField) {
         Snapshot before = Snapshot::take();
         std::vector<Move> moves = listMoves(0);
         for (Move m : moves) {
-          game.makeMove(m, side);
-          game.sideToMove = side ^ 1;
+          game.position.makeMove(m, side);
+          game.position.sideToMove = side ^ 1;
           std::string fault = invariantFault();
           ASSERT_EQ(fault, "") << moveText(m) << " from " << fenOf(side);
-          game.sideToMove = side;
-          game.unmakeMove(m, side);
+          game.position.sideToMove = side;
+          game.position.unmakeMove(m, side);
           ASSERT_EQ(Snapshot::take(), before) << moveText(m);
           made++;
         }
         // The same position set up from its FEN.
         std::string fen = fenOf(side);
         Snapshot here = Snapshot::take();
-        ASSERT_TRUE(_parse_fen(fen.c_str())) << fen;
+        ASSERT_TRUE(game.setUp(fen.c_str())) << fen;
         ASSERT_EQ(Snapshot::take(), here) << fen;
       });
       EXPECT_GT(played, 0);
@@ -289,7 +289,7 @@ std::string rookMove(int ply) {
 
 // The legal move of the side to move with this text, 0 when there is none.
 Move legalMove(const std::string& text) {
-  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
+  game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove, plyList(0));
   return findMove(text);
 }
 
@@ -297,52 +297,52 @@ Move legalMove(const std::string& text) {
 // wrap point, and restore every field; the record counts every ply of the game.
 TEST(GameRecord, TakeBacksReachAcrossTheRingsWrapPoint) {
   constexpr int kPlies = 1500;
-  ASSERT_TRUE(_parse_fen("r6k/4pppp/8/8/8/8/PPPP4/KR6 w - - 0 1"));
+  ASSERT_TRUE(game.setUp("r6k/4pppp/8/8/8/8/PPPP4/KR6 w - - 0 1"));
   std::vector<Snapshot> states;
   for (int ply = 0; ply < kPlies; ply++) {
     states.push_back(Snapshot::take());
     Move m = legalMove(rookMove(ply));
     ASSERT_NE(m, kNoMove) << ply;
-    game.recordMove(m);
+    game.position.recordMove(m);
   }
-  EXPECT_EQ(game.gamePly, kPlies);
-  EXPECT_EQ(game.fiftyMoveCount, kFiftyPlies);
-  ASSERT_EQ(game.takeBackLimit(), Position::kTakeBackReach);
+  EXPECT_EQ(game.position.gamePly, kPlies);
+  EXPECT_EQ(game.position.fiftyMoveCount, kFiftyPlies);
+  ASSERT_EQ(game.position.takeBackLimit(), Position::kTakeBackReach);
   for (int ply = kPlies - 1; ply >= kPlies - Position::kTakeBackReach; ply--) {
-    game.undoMove();
+    game.position.undoMove();
     ASSERT_EQ(Snapshot::take(), states[ply]) << ply;
   }
-  EXPECT_EQ(game.takeBackLimit(), 0);
+  EXPECT_EQ(game.position.takeBackLimit(), 0);
   // Moves played after the take-backs do not extend the reach behind the furthest ply.
-  game.recordMove(legalMove(rookMove(game.gamePly)));
-  EXPECT_EQ(game.takeBackLimit(), 1);
+  game.position.recordMove(legalMove(rookMove(game.position.gamePly)));
+  EXPECT_EQ(game.position.takeBackLimit(), 1);
 }
 
 // Near the ring's wrap point the fifty-move count rises by one a ply, as anywhere.
 TEST(GameRecord, FiftyMoveCountAtTheWrapPoint) {
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R b - - 98 512"));
-  EXPECT_EQ(game.gamePly, 1023);
-  game.recordMove(legalMove("e8d8"));
-  EXPECT_EQ(game.fiftyMoveCount, 99);
-  EXPECT_EQ(game.gamePly / 2 + 1, 513);  // the move number
-  EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::None);
-  game.recordMove(legalMove("h1h2"));
-  EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::Fifty);
+  ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/4K2R b - - 98 512"));
+  EXPECT_EQ(game.position.gamePly, 1023);
+  game.position.recordMove(legalMove("e8d8"));
+  EXPECT_EQ(game.position.fiftyMoveCount, 99);
+  EXPECT_EQ(game.position.gamePly / 2 + 1, 513);  // the move number
+  EXPECT_EQ(game.position.isDraw(game.position.keyFor(game.position.sideToMove), 2), Draw::None);
+  game.position.recordMove(legalMove("h1h2"));
+  EXPECT_EQ(game.position.isDraw(game.position.keyFor(game.position.sideToMove), 2), Draw::Fifty);
   EXPECT_EQ(invariantFault(), "");
 }
 
 // A repetition is found across the wrap point: Rf1 Kh7 Rg1 Kh8 twice from index 1020.
 TEST(GameRecord, RepetitionAcrossTheWrapPoint) {
-  ASSERT_TRUE(_parse_fen("7k/8/8/8/8/8/8/K5R1 w - - 10 511"));
+  ASSERT_TRUE(game.setUp("7k/8/8/8/8/8/8/K5R1 w - - 10 511"));
   const char* moves[] = {"g1f1", "h8h7", "f1g1", "h7h8", "g1f1", "h8h7", "f1g1"};
   for (const char* t : moves) {
-    EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::None) << t;
-    game.recordMove(legalMove(t));
+    EXPECT_EQ(game.position.isDraw(game.position.keyFor(game.position.sideToMove), 2), Draw::None) << t;
+    game.position.recordMove(legalMove(t));
   }
-  EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::None);
-  game.recordMove(legalMove("h7h8"));
-  EXPECT_LT(game.gamePly & kRingMask, 8);  // the ring has wrapped
-  EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), Draw::Repetition);
+  EXPECT_EQ(game.position.isDraw(game.position.keyFor(game.position.sideToMove), 2), Draw::None);
+  game.position.recordMove(legalMove("h7h8"));
+  EXPECT_LT(game.position.gamePly & kRingMask, 8);  // the ring has wrapped
+  EXPECT_EQ(game.position.isDraw(game.position.keyFor(game.position.sideToMove), 2), Draw::Repetition);
 }
 
 }  // namespace

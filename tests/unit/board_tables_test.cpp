@@ -229,11 +229,11 @@ TEST(AttackTables, PieceAttacksAreUnionsOfLines) {
 }
 
 TEST(AttackTables, BoardLookupsReadTheColourBoards) {
-  Bitboard saved[2] = {game.colors[0], game.colors[1]};
-  game.colors[0] = squares("d4 b4");
-  game.colors[1] = squares("f4 d7 f6");
+  Bitboard saved[2] = {game.position.colors[0], game.position.colors[1]};
+  game.position.colors[0] = squares("d4 b4");
+  game.position.colors[1] = squares("f4 d7 f6");
   int d4 = sq("d4");
-  Bitboard occ = game.occupied();
+  Bitboard occ = game.position.occupied();
   EXPECT_EQ(rankAtt(d4, occ), squares("b4 c4 e4 f4"));
   EXPECT_EQ(fileAtt(d4, occ), squares("d1 d2 d3 d5 d6 d7"));
   EXPECT_EQ(diag45Att(d4, occ), squares("a1 b2 c3 e5 f6"));
@@ -242,8 +242,8 @@ TEST(AttackTables, BoardLookupsReadTheColourBoards) {
   EXPECT_EQ(rayXray(FileAttacks, d4, occ), squares("d8"));
   EXPECT_EQ(rayXray(DiagonalAttacks, d4, occ), squares("h8"));
   EXPECT_EQ(rayXray(AntiDiagonalAttacks, d4, occ), 0u);
-  game.colors[0] = saved[0];
-  game.colors[1] = saved[1];
+  game.position.colors[0] = saved[0];
+  game.position.colors[1] = saved[1];
 }
 
 TEST(RayScans, KindsOfOneScan) {

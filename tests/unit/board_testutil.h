@@ -60,14 +60,16 @@ inline std::vector<Move> listMoves(int ply) { return {plyList(ply).moves, plyLis
 
 // Sets up the FEN (which must be accepted) and generates the moves of the side to move.
 inline std::vector<std::string> movesOf(const char* fen, int ply = 0) {
-  EXPECT_TRUE(_parse_fen(fen)) << fen;
-  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(ply));
+  EXPECT_TRUE(game.setUp(fen)) << fen;
+  game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove,
+                              plyList(ply));
   return listText(ply);
 }
 
 inline std::vector<std::string> capsOf(const char* fen, int ply = 0) {
-  EXPECT_TRUE(_parse_fen(fen)) << fen;
-  game.generateCaptures(game.checkersOf(game.sideToMove), game.sideToMove, plyList(ply));
+  EXPECT_TRUE(game.setUp(fen)) << fen;
+  game.position.generateCaptures(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove,
+                                 plyList(ply));
   return listText(ply);
 }
 
@@ -93,17 +95,17 @@ struct Snapshot {
 
   static Snapshot take() {
     Snapshot s;
-    std::memcpy(s.pieces, game.pieces, sizeof s.pieces);
-    std::memcpy(s.colors, game.colors, sizeof s.colors);
-    s.kingSquare[0] = game.kingSquare[0];
-    s.kingSquare[1] = game.kingSquare[1];
-    s.sideToMove = game.sideToMove;
-    s.castling = game.castling;
-    s.enPassant = game.enPassant;
-    s.fiftyMoveCount = game.fiftyMoveCount;
-    s.gamePly = game.gamePly;
-    s.material = game.material;
-    s.key = game.key;
+    std::memcpy(s.pieces, game.position.pieces, sizeof s.pieces);
+    std::memcpy(s.colors, game.position.colors, sizeof s.colors);
+    s.kingSquare[0] = game.position.kingSquare[0];
+    s.kingSquare[1] = game.position.kingSquare[1];
+    s.sideToMove = game.position.sideToMove;
+    s.castling = game.position.castling;
+    s.enPassant = game.position.enPassant;
+    s.fiftyMoveCount = game.position.fiftyMoveCount;
+    s.gamePly = game.position.gamePly;
+    s.material = game.position.material;
+    s.key = game.position.key;
     return s;
   }
   bool operator==(const Snapshot& o) const {
@@ -127,11 +129,11 @@ inline std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
 // The kind of piece on s from the piece boards, 0 when empty.
 inline int pieceOn(int s) {
   for (int p = 1; p < 8; p++)
-    if ((game.pieces[p] >> s) & 1) return p;
+    if ((game.position.pieces[p] >> s) & 1) return p;
   return 0;
 }
 
-inline int colorOn(int s) { return (game.colors[1] >> s) & 1; }
+inline int colorOn(int s) { return (game.position.colors[1] >> s) & 1; }
 
 inline int materialFromScratch() {
   int m = 0;
@@ -153,23 +155,25 @@ inline HashKey hashFromScratch() {
 
 // Checks the invariants that hold between moves; returns an empty text when all hold.
 inline std::string invariantFault() {
-  if (game.colors[0] & game.colors[1]) return "colour boards overlap";
+  if (game.position.colors[0] & game.position.colors[1]) return "colour boards overlap";
   Bitboard all = 0;
   for (int p = 1; p < 8; p++) {
-    if (all & game.pieces[p]) return "piece boards overlap";
-    all |= game.pieces[p];
+    if (all & game.position.pieces[p]) return "piece boards overlap";
+    all |= game.position.pieces[p];
   }
-  if (game.pieces[0] || game.pieces[4]) return "piece board 0 or 4 not empty";
-  if (all != (game.colors[0] | game.colors[1])) return "colour and piece boards disagree";
+  if (game.position.pieces[0] || game.position.pieces[4]) return "piece board 0 or 4 not empty";
+  if (all != (game.position.colors[0] | game.position.colors[1])) return "colour and piece boards disagree";
   for (int c = 0; c < 2; c++)
-    if ((game.pieces[KING] & game.colors[c]) != (1ULL << game.kingSquare[c])) return "king square wrong";
-  if (game.material != materialFromScratch()) return "material differs from the pieces";
-  if (game.key != hashFromScratch()) return "key differs from the pieces";
-  int ep = game.enPassant;
+    if ((game.position.pieces[KING] & game.position.colors[c]) != (1ULL << game.position.kingSquare[c]))
+      return "king square wrong";
+  if (game.position.material != materialFromScratch()) return "material differs from the pieces";
+  if (game.position.key != hashFromScratch()) return "key differs from the pieces";
+  int ep = game.position.enPassant;
   if (ep) {
-    int side = game.sideToMove;
+    int side = game.position.sideToMove;
     if ((ep >> 3) != (side == WHITE ? 5 : 2)) return "en-passant square on a wrong rank";
-    if (!((game.pieces[PAWN] & game.colors[side ^ 1]) >> (ep ^ 8) & 1)) return "no pawn behind the en-passant square";
+    if (!((game.position.pieces[PAWN] & game.position.colors[side ^ 1]) >> (ep ^ 8) & 1))
+      return "no pawn behind the en-passant square";
   }
   return "";
 }
@@ -180,27 +184,27 @@ inline std::string invariantFault() {
 // plies played.
 inline int randomWalk(const char* fen, std::uint32_t seed, int steps,
                       const std::function<void(int side, int ply)>& visit) {
-  EXPECT_TRUE(_parse_fen(fen)) << fen;
+  EXPECT_TRUE(game.setUp(fen)) << fen;
   std::mt19937 rng(seed);
-  int side = game.sideToMove;
+  int side = game.position.sideToMove;
   Move played[kMaxMoves];
   int n = 0;
   for (; n < steps; n++) {
-    game.sideToMove = side;
-    game.generateMoves(game.checkersOf(side), side, plyList(0));
+    game.position.sideToMove = side;
+    game.position.generateMoves(game.position.checkersOf(side), side, plyList(0));
     visit(side, n);
-    game.sideToMove = side;
-    game.generateMoves(game.checkersOf(side), side, plyList(0));
+    game.position.sideToMove = side;
+    game.position.generateMoves(game.position.checkersOf(side), side, plyList(0));
     if (!plyList(0).size) break;
     played[n] = plyList(0).moves[rng() % plyList(0).size];
-    game.makeMove(played[n], side);
+    game.position.makeMove(played[n], side);
     side ^= 1;
   }
   for (int i = n - 1; i >= 0; i--) {
     side ^= 1;
-    game.unmakeMove(played[i], side);
+    game.position.unmakeMove(played[i], side);
   }
-  game.sideToMove = side;
+  game.position.sideToMove = side;
   return n;
 }
 

@@ -62,15 +62,15 @@ const SetupCase kSetupCases[] = {
 TEST(SetupPositions, AcceptedWithTheirRightsOrRefused) {
   for (const SetupCase& c : kSetupCases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.fen);
-    ASSERT_TRUE(_parse_fen(kKiwipete));
+    ASSERT_TRUE(game.setUp(kKiwipete));
     Snapshot before = Snapshot::take();
-    bool accepted = _parse_fen(c.fen);
+    bool accepted = game.setUp(c.fen);
     EXPECT_EQ(accepted, c.flags != kRefused);
     if (!accepted) {
       EXPECT_EQ(Snapshot::take(), before);  // the old position is kept
       continue;
     }
-    EXPECT_EQ(game.castling | game.enPassant, c.flags);
+    EXPECT_EQ(game.position.castling | game.position.enPassant, c.flags);
     EXPECT_EQ(invariantFault(), "");
   }
 }
@@ -119,11 +119,11 @@ TEST(SetupPositions, FaultReasons) {
 // The position with the most moves known, and nine queens with three rooks against them:
 // the lists hold every move (run under AddressSanitizer in the asan build).
 TEST(SetupPositions, MoveListsHoldTheWidestPositions) {
-  ASSERT_TRUE(_parse_fen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"));
-  EXPECT_EQ(perft(game, 1, game.sideToMove), 218u);
-  EXPECT_GT(perft(game, 3, game.sideToMove), 0u);
-  ASSERT_TRUE(_parse_fen("kr6/rr6/8/8/8/QQQQQQQQ/8/Q3K3 w - - 0 1"));
-  EXPECT_GT(perft(game, 3, game.sideToMove), 0u);
+  ASSERT_TRUE(game.setUp("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1"));
+  EXPECT_EQ(perft(game.position, 1, game.position.sideToMove), 218u);
+  EXPECT_GT(perft(game.position, 3, game.position.sideToMove), 0u);
+  ASSERT_TRUE(game.setUp("kr6/rr6/8/8/8/QQQQQQQQ/8/Q3K3 w - - 0 1"));
+  EXPECT_GT(perft(game.position, 3, game.position.sideToMove), 0u);
   EXPECT_EQ(invariantFault(), "");
 }
 

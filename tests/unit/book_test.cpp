@@ -17,7 +17,6 @@
 
 #include "../common/move_lists.h"
 #include "board/position.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/notation.h"
 #include "protocol/xboard.h"
@@ -42,7 +41,7 @@ std::string coord(Move m) {
 // The moves of a book game up to its first empty slot, as coordinates.
 std::vector<std::string> line(int g) {
   std::vector<std::string> moves;
-  for (int p = 0; p < kBookPlies && bkmove[g][p]; p++) moves.push_back(coord(bkmove[g][p]));
+  for (int p = 0; p < kBookPlies && game.book.moves[g][p]; p++) moves.push_back(coord(game.book.moves[g][p]));
   return moves;
 }
 
@@ -55,7 +54,7 @@ std::vector<std::string> split(const std::string& text) {
 
 int countFlag(int side) {
   int n = 0;
-  for (int f : bkflag) n += f == side;
+  for (int f : game.book.owner) n += f == side;
   return n;
 }
 
@@ -76,18 +75,18 @@ class BookTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     path_ = dir_ + "/quabook.pgn";
-    savedEngineSide_ = engineSide;
-    savedMaxDepth_ = maxDepth;
-    savedShowThinking_ = showThinking;
+    savedEngineSide_ = game.engineSide;
+    savedMaxDepth_ = game.clock.maxDepth;
+    savedShowThinking_ = game.showThinking;
   }
 
   void TearDown() override {
     std::filesystem::remove_all(dir_);
     // Leave an empty book and the start position behind for the tests that follow.
-    _readbook((dir_ + "/none.pgn").c_str());
-    engineSide = savedEngineSide_;
-    maxDepth = savedMaxDepth_;
-    showThinking = savedShowThinking_;
+    game.readBook((dir_ + "/none.pgn").c_str());
+    game.engineSide = savedEngineSide_;
+    game.clock.maxDepth = savedMaxDepth_;
+    game.showThinking = savedShowThinking_;
   }
 
   // Writes the text as the book file and reads it; returns what the reader wrote.
@@ -104,7 +103,7 @@ class BookTest : public ::testing::Test {
   static Output loadFile(const std::string& file) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    _readbook(file.c_str());
+    game.readBook(file.c_str());
     Output o;
     o.out = testing::internal::GetCapturedStdout();
     o.err = testing::internal::GetCapturedStderr();
@@ -117,49 +116,50 @@ class BookTest : public ::testing::Test {
     std::snprintf(buf, sizeof buf, "%s", text.c_str());
     int parsed = 0;
     testing::internal::CaptureStdout();
-    handleMoveLine(buf, game.sideToMove, &parsed);
+    handleMoveLine(buf, game.position.sideToMove, &parsed);
     testing::internal::GetCapturedStdout();
     ASSERT_GT(parsed, 0) << text;
   }
 
   // The state every load must leave, whatever the file held.
   static void expectSane() {
-    int loadedBook = book;
-    HashKey loaded = game.keyFor(game.sideToMove);
-    int loadedPly = game.gamePly, loadedFifty = game.fiftyMoveCount;
-    ASSERT_TRUE(_parse_fen(sfen));
-    EXPECT_EQ(loaded, game.keyFor(game.sideToMove)) << "the start position is set up";
-    EXPECT_EQ(loadedPly, game.gamePly);
-    EXPECT_EQ(loadedFifty, game.fiftyMoveCount);
-    EXPECT_EQ(game.sideToMove, WHITE);
-    EXPECT_EQ(engineSide, 1);
-    EXPECT_EQ(maxDepth, 32);
+    int loadedBook = game.book.open;
+    HashKey loaded = game.position.keyFor(game.position.sideToMove);
+    int loadedPly = game.position.gamePly, loadedFifty = game.position.fiftyMoveCount;
+    ASSERT_TRUE(game.setUp(sfen));
+    EXPECT_EQ(loaded, game.position.keyFor(game.position.sideToMove)) << "the start position is set up";
+    EXPECT_EQ(loadedPly, game.position.gamePly);
+    EXPECT_EQ(loadedFifty, game.position.fiftyMoveCount);
+    EXPECT_EQ(game.position.sideToMove, WHITE);
+    EXPECT_EQ(game.engineSide, 1);
+    EXPECT_EQ(game.clock.maxDepth, 32);
     for (int side = 0; side < 2; side++) {
-      EXPECT_GE(bkcount[side], 0);
-      EXPECT_EQ(bkcount[side], countFlag(side));
+      EXPECT_GE(game.book.count[side], 0);
+      EXPECT_EQ(game.book.count[side], countFlag(side));
     }
-    EXPECT_LE(bkcount[0] + bkcount[1], kBookGames);
+    EXPECT_LE(game.book.count[0] + game.book.count[1], kBookGames);
     int usable = 0;
     for (int g = 0; g < kBookGames; g++) {
-      ASSERT_TRUE(bkflag[g] >= 0 && bkflag[g] <= 2) << g;
-      if (bkflag[g] == 2) continue;
+      ASSERT_TRUE(game.book.owner[g] >= 0 && game.book.owner[g] <= 2) << g;
+      if (game.book.owner[g] == 2) continue;
       usable++;
-      EXPECT_NE(bkmove[g][0], kNoMove) << "usable game " << g << " has a first move";
+      EXPECT_NE(game.book.moves[g][0], kNoMove) << "usable game " << g << " has a first move";
       // Every stored move is a legal move of the game's own line.
-      ASSERT_TRUE(_parse_fen(sfen));
-      for (int p = 0; p < kBookPlies && bkmove[g][p]; p++) {
-        game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
+      ASSERT_TRUE(game.setUp(sfen));
+      for (int p = 0; p < kBookPlies && game.book.moves[g][p]; p++) {
+        game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove,
+                                    plyList(0));
         bool legal = false;
-        for (int j = 0; j < plyList(0).size; j++) legal |= plyList(0).moves[j] == bkmove[g][p];
+        for (int j = 0; j < plyList(0).size; j++) legal |= plyList(0).moves[j] == game.book.moves[g][p];
         ASSERT_TRUE(legal) << "game " << g << " ply " << p;
-        game.makeMove(bkmove[g][p], game.sideToMove);
-        game.sideToMove ^= 1;
+        game.position.makeMove(game.book.moves[g][p], game.position.sideToMove);
+        game.position.sideToMove ^= 1;
       }
     }
     EXPECT_EQ(loadedBook, usable > 0 ? 1 : 0);
-    ASSERT_TRUE(_parse_fen(sfen));
+    ASSERT_TRUE(game.setUp(sfen));
     // _parse_fen closes the book; put back what the load decided.
-    book = loadedBook;
+    game.book.open = loadedBook;
   }
 
   std::string dir_, path_;
@@ -328,13 +328,13 @@ TEST_F(BookTest, ReadsGamesSidesAndLines) {
     SCOPED_TRACE(c.name);
     Output o = load(c.text);
     for (std::size_t g = 0; g < c.games.size(); g++) {
-      EXPECT_EQ(bkflag[g], c.games[g].first) << "game " << g;
+      EXPECT_EQ(game.book.owner[g], c.games[g].first) << "game " << g;
       EXPECT_EQ(line(static_cast<int>(g)), split(c.games[g].second)) << "game " << g;
     }
-    EXPECT_EQ(bkflag[c.games.size()], 2) << "no game beyond the expected ones";
-    EXPECT_EQ(bkcount[0], c.whiteGames);
-    EXPECT_EQ(bkcount[1], c.blackGames);
-    EXPECT_EQ(book, c.whiteGames + c.blackGames > 0 ? 1 : 0);
+    EXPECT_EQ(game.book.owner[c.games.size()], 2) << "no game beyond the expected ones";
+    EXPECT_EQ(game.book.count[0], c.whiteGames);
+    EXPECT_EQ(game.book.count[1], c.blackGames);
+    EXPECT_EQ(game.book.open, c.whiteGames + c.blackGames > 0 ? 1 : 0);
     if (*c.out)
       EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
     else
@@ -348,14 +348,14 @@ TEST_F(BookTest, ReadsGamesSidesAndLines) {
 }
 
 TEST_F(BookTest, MissingFileGivesAnEmptyBookAndTheStartPosition) {
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
-  engineSide = -1;
-  maxDepth = 5;
+  ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
+  game.engineSide = -1;
+  game.clock.maxDepth = 5;
   Output o = loadFile(dir_ + "/missing.pgn");
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(bkcount[0] + bkcount[1], 0);
-  EXPECT_EQ(book, 0);
+  EXPECT_EQ(game.book.count[0] + game.book.count[1], 0);
+  EXPECT_EQ(game.book.open, 0);
   expectSane();
 }
 
@@ -388,15 +388,15 @@ TEST_F(BookTest, PlaysBookMovesUntilTheLineEnds) {
           play(step);
           continue;
         }
-        ASSERT_EQ(book, 1) << "the book is still open before " << step;
-        Move m = bookChoice(seed);
+        ASSERT_EQ(game.book.open, 1) << "the book is still open before " << step;
+        Move m = game.bookChoice(seed);
         if (step == "!search") {
           EXPECT_EQ(m, kNoMove);
-          EXPECT_EQ(book, 0) << "the book is closed for the rest of the game";
+          EXPECT_EQ(game.book.open, 0) << "the book is closed for the rest of the game";
           break;
         }
         ASSERT_EQ(coord(m), step.substr(1));
-        doMove(m);
+        game.doMove(m);
       }
     }
   }
@@ -404,15 +404,15 @@ TEST_F(BookTest, PlaysBookMovesUntilTheLineEnds) {
 
 TEST_F(BookTest, BookMoveIsPlayedWithoutSearching) {
   load(kWhiteBook);
-  showThinking = 1;
+  game.showThinking = 1;
   testing::internal::CaptureStdout();
   int r = calc(1, 100000);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(r, 0);
   EXPECT_EQ(out.rfind("1. ... e2e4\n\nkibitz W: 0 Nodes: 0 QNodes: 0 Evals: 0 cs: ", 0), 0u) << out;
   EXPECT_NE(out.find(" knps: 0\n"), std::string::npos) << out;
-  EXPECT_EQ(game.gamePly, 1);
-  EXPECT_EQ(book, 1) << "the game goes on in the book (1...e5 is in it)";
+  EXPECT_EQ(game.position.gamePly, 1);
+  EXPECT_EQ(game.book.open, 1) << "the game goes on in the book (1...e5 is in it)";
 }
 
 TEST_F(BookTest, EliminationChecksGamesOfBothSidesAfterEveryMove) {
@@ -423,8 +423,8 @@ TEST_F(BookTest, EliminationChecksGamesOfBothSidesAfterEveryMove) {
       "[Black \"Quandrel\"]\n1.e4 e5 2.Nf3 Nc6 *\n"
       "[Black \"Quandrel\"]\n1.d4 Nf6 *\n"
       "[White \"Quandrel\"]\n1.e4 *\n");
-  ASSERT_EQ(bkcount[0], 3);
-  ASSERT_EQ(bkcount[1], 3);
+  ASSERT_EQ(game.book.count[0], 3);
+  ASSERT_EQ(game.book.count[1], 3);
   struct Step {
     const char* move;
     std::vector<int> flags;  // of games 0..5 after the move
@@ -441,36 +441,36 @@ TEST_F(BookTest, EliminationChecksGamesOfBothSidesAfterEveryMove) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.move);
     play(s.move);
-    for (int g = 0; g < 6; g++) EXPECT_EQ(bkflag[g], s.flags[g]) << "game " << g;
-    EXPECT_EQ(bkcount[0], countFlag(0));
-    EXPECT_EQ(bkcount[1], countFlag(1));
+    for (int g = 0; g < 6; g++) EXPECT_EQ(game.book.owner[g], s.flags[g]) << "game " << g;
+    EXPECT_EQ(game.book.count[0], countFlag(0));
+    EXPECT_EQ(game.book.count[1], countFlag(1));
   }
 }
 
 TEST_F(BookTest, GameLeavesTheBookAfterItsThirtySecondPly) {
   load(std::string("[Black \"Quandrel\"]\n") + kLongGame + "\n");
-  ASSERT_EQ(bkcount[1], 1);
+  ASSERT_EQ(game.book.count[1], 1);
   for (int p = 0; p < kBookPlies; p++) {
     SCOPED_TRACE(p);
     if (p % 2 == 1) {
-      Move m = bookChoice(7);
+      Move m = game.bookChoice(7);
       ASSERT_EQ(coord(m), kLongGame32[p]);
-      doMove(m);
+      game.doMove(m);
     } else {
       play(kLongGame32[p]);
     }
-    EXPECT_EQ(bkcount[1], p + 1 < kBookPlies ? 1 : 0);
+    EXPECT_EQ(game.book.count[1], p + 1 < kBookPlies ? 1 : 0);
   }
 }
 
 TEST_F(BookTest, SetboardEndsTheBookUntilTheNextNewGame) {
   load(kWhiteBook);
-  ASSERT_EQ(book, 1);
-  ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(book, 0);
-  EXPECT_EQ(bkcount[0], 1) << "the games stay, only their use ends";
+  ASSERT_EQ(game.book.open, 1);
+  ASSERT_TRUE(game.setUp(sfen));
+  EXPECT_EQ(game.book.open, 0);
+  EXPECT_EQ(game.book.count[0], 1) << "the games stay, only their use ends";
   load(kWhiteBook);
-  EXPECT_EQ(book, 1);
+  EXPECT_EQ(game.book.open, 1);
 }
 
 TEST_F(BookTest, ChoosesAmongGamesOfTheSideInIndexOrder) {
@@ -480,12 +480,12 @@ TEST_F(BookTest, ChoosesAmongGamesOfTheSideInIndexOrder) {
       "[White \"Other\"]\n1.b3 *\n"
       "[White \"Quandrel\"]\n1.d4 *\n"
       "[White \"Quandrel\"]\n1.c4 *\n");
-  ASSERT_EQ(bkcount[0], 3);
+  ASSERT_EQ(game.book.count[0], 3);
   const char* byIndex[] = {"e2e4", "d2d4", "c2c4"};
   for (unsigned seed = 0; seed < 200; seed++) {
     std::srand(seed);
     int r = std::rand() % 3;
-    EXPECT_EQ(coord(bookChoice(seed)), byIndex[r]) << "seed " << seed;
+    EXPECT_EQ(coord(game.bookChoice(seed)), byIndex[r]) << "seed " << seed;
   }
 }
 
@@ -495,13 +495,13 @@ TEST_F(BookTest, EveryCandidateGameHasTheSameChance) {
       "[White \"Quandrel\"]\n1.e4 e5 *\n"
       "[White \"Quandrel\"]\n1.e4 c5 *\n"
       "[White \"Quandrel\"]\n1.d4 d5 *\n");
-  ASSERT_EQ(bkcount[0], 3);
+  ASSERT_EQ(game.book.count[0], 3);
   const int draws = 3000;
   int e4 = 0, d4 = 0;
   for (int k = 0; k < draws; k++) {
     // Seeds spaced like the millisecond clock readings of successive moves.
     unsigned seed = 1700000000u + 7919u * static_cast<unsigned>(k);
-    std::string m = coord(bookChoice(seed));
+    std::string m = coord(game.bookChoice(seed));
     e4 += m == "e2e4";
     d4 += m == "d2d4";
   }
@@ -515,9 +515,9 @@ TEST_F(BookTest, GamesBeyondTheTableAreIgnored) {
   for (int g = 0; g < 6; g++) text += "[White \"Quandrel\"]\n1.d4 d5 *\n[Black \"Quandrel\"]\n1.c4 *\n";
   Output o = load(text);
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(bkcount[0], kBookGames);
-  EXPECT_EQ(bkcount[1], 0);
-  for (int g = 0; g < kBookGames; g++) ASSERT_EQ(coord(bkmove[g][0]), "e2e4") << g;
+  EXPECT_EQ(game.book.count[0], kBookGames);
+  EXPECT_EQ(game.book.count[1], 0);
+  for (int g = 0; g < kBookGames; g++) ASSERT_EQ(coord(game.book.moves[g][0]), "e2e4") << g;
   expectSane();
 }
 
@@ -560,7 +560,7 @@ TEST_F(BookTest, SurvivesHostileFiles) {
     expectSane();
   }
   // The 5000-game file fills the table.
-  EXPECT_EQ(bkcount[0] + bkcount[1], kBookGames);
+  EXPECT_EQ(game.book.count[0] + game.book.count[1], kBookGames);
 }
 
 // The shipped book: every game is the engine's own and reads without a complaint.
@@ -591,9 +591,9 @@ TEST_F(BookTest, ShippedBookLoadsCleanly) {
   // would announce it to the front end at every new game.
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(bkcount[0] + bkcount[1], std::min(games, kBookGames)) << "every game is usable";
-  EXPECT_GT(bkcount[0], 0);
-  EXPECT_GT(bkcount[1], 0);
+  EXPECT_EQ(game.book.count[0] + game.book.count[1], std::min(games, kBookGames)) << "every game is usable";
+  EXPECT_GT(game.book.count[0], 0);
+  EXPECT_GT(game.book.count[1], 0);
   expectSane();
 }
 

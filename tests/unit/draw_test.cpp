@@ -53,9 +53,9 @@ const MaterialCase kMaterialCases[] = {
 
 TEST(Draw, MaterialAndFiftyMoves) {
   for (const MaterialCase& c : kMaterialCases) {
-    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 1), c.expected) << c.fen;
-    EXPECT_EQ(game.isDraw(game.keyFor(game.sideToMove), 2), c.expected) << c.fen;
+    ASSERT_TRUE(game.setUp(c.fen)) << c.fen;
+    EXPECT_EQ(game.position.isDraw(game.position.keyFor(game.position.sideToMove), 1), c.expected) << c.fen;
+    EXPECT_EQ(game.position.isDraw(game.position.keyFor(game.position.sideToMove), 2), c.expected) << c.fen;
   }
 }
 
@@ -84,57 +84,57 @@ const RepetitionCase kRepetitionCases[] = {
 };
 
 TEST(Draw, RepetitionScan) {
-  ASSERT_TRUE(_parse_fen(sfen));
+  ASSERT_TRUE(game.setUp(sfen));
   const HashKey key = 0x0123456789abcdefULL;
   for (const RepetitionCase& c : kRepetitionCases) {
-    for (HashKey& h : game.keyHistory) h = key ^ 1;  // no match anywhere
-    for (int off : c.offsets) game.keyHistory[c.index - off] = key;
-    game.fiftyMoveCount = c.fifty;
-    game.gamePly = c.index;
-    EXPECT_EQ(game.isDraw(key, c.reps), c.expected) << c.name;
+    for (HashKey& h : game.position.keyHistory) h = key ^ 1;  // no match anywhere
+    for (int off : c.offsets) game.position.keyHistory[c.index - off] = key;
+    game.position.fiftyMoveCount = c.fifty;
+    game.position.gamePly = c.index;
+    EXPECT_EQ(game.position.isDraw(key, c.reps), c.expected) << c.name;
   }
-  ASSERT_TRUE(_parse_fen(sfen));
+  ASSERT_TRUE(game.setUp(sfen));
 }
 
 // The thresholds of the fifty-move count: up to 3 only the material test applies, from 100 on it is a draw.
 TEST(Draw, CountThresholds) {
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
-  const HashKey key = game.keyFor(game.sideToMove);
-  for (HashKey& h : game.keyHistory) h = 0;
-  game.fiftyMoveCount = 3;  // only the material test
-  game.gamePly = 1023;
-  EXPECT_EQ(game.isDraw(key, 1), Draw::Material);
-  game.fiftyMoveCount = 4;  // no material test, no repetition
-  game.gamePly = 10;
-  EXPECT_EQ(game.isDraw(key, 1), Draw::None);
-  game.keyHistory[6] = key;
-  EXPECT_EQ(game.isDraw(key, 1), Draw::Repetition);
-  game.fiftyMoveCount = 99;
-  game.gamePly = 1023;
-  EXPECT_EQ(game.isDraw(key ^ 5, 1), Draw::None);
-  game.fiftyMoveCount = 100;
-  game.gamePly = 0;
-  EXPECT_EQ(game.isDraw(key ^ 5, 1), Draw::Fifty);
-  ASSERT_TRUE(_parse_fen(sfen));
+  ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
+  const HashKey key = game.position.keyFor(game.position.sideToMove);
+  for (HashKey& h : game.position.keyHistory) h = 0;
+  game.position.fiftyMoveCount = 3;  // only the material test
+  game.position.gamePly = 1023;
+  EXPECT_EQ(game.position.isDraw(key, 1), Draw::Material);
+  game.position.fiftyMoveCount = 4;  // no material test, no repetition
+  game.position.gamePly = 10;
+  EXPECT_EQ(game.position.isDraw(key, 1), Draw::None);
+  game.position.keyHistory[6] = key;
+  EXPECT_EQ(game.position.isDraw(key, 1), Draw::Repetition);
+  game.position.fiftyMoveCount = 99;
+  game.position.gamePly = 1023;
+  EXPECT_EQ(game.position.isDraw(key ^ 5, 1), Draw::None);
+  game.position.fiftyMoveCount = 100;
+  game.position.gamePly = 0;
+  EXPECT_EQ(game.position.isDraw(key ^ 5, 1), Draw::Fifty);
+  ASSERT_TRUE(game.setUp(sfen));
 }
 
 // Game moves store the keys that the scan compares: a knight dance returns to the position
 // after the first move, the second occurrence is a single repetition, the third a threefold one.
 TEST(Draw, GameMovesStoreTheKeys) {
-  ASSERT_TRUE(_parse_fen(sfen));
+  ASSERT_TRUE(game.setUp(sfen));
   const char* dance[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3"};
   std::vector<HashKey> keys;
   for (const char* m : dance) {
-    doMove(findMove(m));
-    keys.push_back(game.keyFor(game.sideToMove));
+    game.doMove(findMove(m));
+    keys.push_back(game.position.keyFor(game.position.sideToMove));
   }
   // After the ninth move the position after 1. Nf3 stands for the third time.
   EXPECT_EQ(keys[0], keys[4]);
   EXPECT_EQ(keys[0], keys[8]);
-  EXPECT_EQ(game.isDraw(keys[8], 1), Draw::Repetition);
-  EXPECT_EQ(game.isDraw(keys[8], 2), Draw::Repetition);
-  EXPECT_EQ(game.isDraw(keys[8], 3), Draw::None);
-  ASSERT_TRUE(_parse_fen(sfen));
+  EXPECT_EQ(game.position.isDraw(keys[8], 1), Draw::Repetition);
+  EXPECT_EQ(game.position.isDraw(keys[8], 2), Draw::Repetition);
+  EXPECT_EQ(game.position.isDraw(keys[8], 3), Draw::None);
+  ASSERT_TRUE(game.setUp(sfen));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include "board/position.h"
 #include "board_testutil.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "search/search.h"
 #include "search_testutil.h"
@@ -31,14 +30,14 @@ std::string boardFen(bool mirror) {
     int empty = 0;
     for (int f = 0; f < 8; f++) {
       int s = 8 * (mirror ? 7 - r : r) + f;
-      int p = game.pieceOn(s);
+      int p = game.position.pieceOn(s);
       if (p == ENP) {
         empty++;
         continue;
       }
       if (empty) fen += static_cast<char>('0' + empty);
       empty = 0;
-      bool white = (game.colors[WHITE] & BIT[s]) != 0;
+      bool white = (game.position.colors[WHITE] & BIT[s]) != 0;
       if (mirror) white = !white;
       char ch = letters[p];
       fen += white ? static_cast<char>(ch - 'a' + 'A') : ch;
@@ -46,11 +45,11 @@ std::string boardFen(bool mirror) {
     if (empty) fen += static_cast<char>('0' + empty);
     if (r) fen += '/';
   }
-  int side = mirror ? game.sideToMove ^ 1 : game.sideToMove;
+  int side = mirror ? game.position.sideToMove ^ 1 : game.position.sideToMove;
   fen += side == WHITE ? " w " : " b ";
   std::string castle;
-  bool wk = game.castling & kWhiteKingside, bk = game.castling & kBlackKingside;
-  bool wq = game.castling & kWhiteQueenside, bq = game.castling & kBlackQueenside;
+  bool wk = game.position.castling & kWhiteKingside, bk = game.position.castling & kBlackKingside;
+  bool wq = game.position.castling & kWhiteQueenside, bq = game.position.castling & kBlackQueenside;
   if (mirror) {
     std::swap(wk, bk);
     std::swap(wq, bq);
@@ -60,7 +59,7 @@ std::string boardFen(bool mirror) {
   if (bk) castle += 'k';
   if (bq) castle += 'q';
   fen += castle.empty() ? "-" : castle;
-  int ep = game.enPassant;
+  int ep = game.position.enPassant;
   if (ep) {
     if (mirror) ep ^= 56;
     fen += ' ';
@@ -87,16 +86,16 @@ std::vector<std::string> randomGamePositions(int games, int maxPlies, std::uint6
   std::vector<std::string> out;
   Rng rng{seed};
   for (int g = 0; g < games; g++) {
-    EXPECT_TRUE(_parse_fen(sfen));
-    int side = game.sideToMove;
+    EXPECT_TRUE(game.setUp(sfen));
+    int side = game.position.sideToMove;
     for (int ply = 0; ply < maxPlies; ply++) {
       out.push_back(boardFen(false));
-      game.generateMoves(game.checkersOf(side), side, plyList(0));
+      game.position.generateMoves(game.position.checkersOf(side), side, plyList(0));
       if (plyList(0).size == 0) break;
       Move m = plyList(0).moves[rng.next() % plyList(0).size];
-      game.makeMove(m, side);
+      game.position.makeMove(m, side);
       side ^= 1;
-      game.sideToMove = side;
+      game.position.sideToMove = side;
     }
   }
   return out;
@@ -157,15 +156,15 @@ class EvalCases : public ::testing::TestWithParam<EvalCase> {};
 
 TEST_P(EvalCases, HandComputedScores) {
   const EvalCase& c = GetParam();
-  ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
+  ASSERT_TRUE(game.setUp(c.fen)) << c.fen;
   Snapshot before = Snapshot::take();
   int a = 0, b = 0;
-  EXPECT_EQ(evalc(game, WHITE, a), c.white);
-  EXPECT_EQ(evalc(game, BLACK, b), c.black);
+  EXPECT_EQ(evalc(game.position, WHITE, a), c.white);
+  EXPECT_EQ(evalc(game.position, BLACK, b), c.black);
   EXPECT_EQ(a, c.whiteWeight);
   EXPECT_EQ(b, c.blackWeight);
-  EXPECT_EQ(eval(game, WHITE), c.eval);
-  EXPECT_EQ(eval(game, BLACK), -c.eval);
+  EXPECT_EQ(eval(game.position, WHITE), c.eval);
+  EXPECT_EQ(eval(game.position, BLACK), -c.eval);
   EXPECT_EQ(before, Snapshot::take()) << c.name;
 }
 
@@ -180,29 +179,29 @@ INSTANTIATE_TEST_SUITE_P(Eval, EvalCases, ::testing::ValuesIn(kEvalCases),
 // Material is not part of the evaluation: with the knight's 290 the search sees +90 for the
 // lone knight, as quiescence's stand-pat score.
 TEST(Eval, MaterialIsAddedByTheSearch) {
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/3N4/8/8/4K3 w - - 0 1"));
-  EXPECT_EQ(game.material, 290);
-  EXPECT_EQ(eval(game, WHITE) + game.material, 90);
+  ASSERT_TRUE(game.setUp("4k3/8/8/8/3N4/8/8/4K3 w - - 0 1"));
+  EXPECT_EQ(game.position.material, 290);
+  EXPECT_EQ(eval(game.position, WHITE) + game.position.material, 90);
   EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), 90);
   EXPECT_EQ(quiesce(0, BLACK, 1, -32000, 32000), -90);
 }
 
 TEST(Eval, WeightIsAddedToTheCallersSum) {
-  ASSERT_TRUE(_parse_fen(sfen));
+  ASSERT_TRUE(game.setUp(sfen));
   int w = 5;
-  evalc(game, WHITE, w);
+  evalc(game.position, WHITE, w);
   EXPECT_EQ(w, 17);
 }
 
 TEST(Eval, CountsCalls) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  int before = searchPool.main().evalCount;
-  searchPool.main().eval(WHITE);  // the search counts its evaluations
-  searchPool.main().eval(BLACK);
+  ASSERT_TRUE(game.setUp(sfen));
+  int before = game.threads.main().evalCount;
+  game.threads.main().eval(WHITE);  // the search counts its evaluations
+  game.threads.main().eval(BLACK);
   int a = 0;
-  evalc(game, WHITE, a);  // evalc alone is not an evaluation call
-  eval(game, WHITE);      // nor an evaluation outside the search
-  EXPECT_EQ(searchPool.main().evalCount - before, 2);
+  evalc(game.position, WHITE, a);  // evalc alone is not an evaluation call
+  eval(game.position, WHITE);      // nor an evaluation outside the search
+  EXPECT_EQ(game.threads.main().evalCount - before, 2);
 }
 
 TEST(Eval, CentralityTables) {
@@ -248,23 +247,23 @@ TEST(Eval, MirrorSymmetryOverRandomGames) {
   ASSERT_GT(fens.size(), 1000u);
   int checked = 0;
   for (const std::string& fen : fens) {
-    ASSERT_TRUE(_parse_fen(fen.c_str())) << fen;
+    ASSERT_TRUE(game.setUp(fen.c_str())) << fen;
     std::string twin = boardFen(true);
-    int side = game.sideToMove;
+    int side = game.position.sideToMove;
     int wa = 0, ba = 0;
     Snapshot before = Snapshot::take();
-    int w = evalc(game, WHITE, wa), b = evalc(game, BLACK, ba);
-    int e = eval(game, side);
+    int w = evalc(game.position, WHITE, wa), b = evalc(game.position, BLACK, ba);
+    int e = eval(game.position, side);
     EXPECT_EQ(before, Snapshot::take()) << fen;
-    ASSERT_TRUE(_parse_fen(twin.c_str())) << twin;
-    ASSERT_EQ(game.sideToMove, side ^ 1);
+    ASSERT_TRUE(game.setUp(twin.c_str())) << twin;
+    ASSERT_EQ(game.position.sideToMove, side ^ 1);
     int wb = 0, bb = 0;
-    int w2 = evalc(game, WHITE, wb), b2 = evalc(game, BLACK, bb);
+    int w2 = evalc(game.position, WHITE, wb), b2 = evalc(game.position, BLACK, bb);
     EXPECT_EQ(w, b2) << fen << " / " << twin;
     EXPECT_EQ(b, w2) << fen << " / " << twin;
     EXPECT_EQ(wa, bb) << fen;
     EXPECT_EQ(ba, wb) << fen;
-    EXPECT_EQ(eval(game, game.sideToMove), e) << fen << " / " << twin;
+    EXPECT_EQ(eval(game.position, game.position.sideToMove), e) << fen << " / " << twin;
     if (::testing::Test::HasFailure()) break;
     checked++;
   }
@@ -277,27 +276,27 @@ TEST(Eval, SymmetricPositionsScoreZero) {
   std::vector<std::string> fens = randomGamePositions(20, 60, 7);
   int checked = 0;
   for (const std::string& fen : fens) {
-    ASSERT_TRUE(_parse_fen(fen.c_str()));
-    if (game.kingSquare[WHITE] >= 32) continue;
-    Bitboard low = game.colors[WHITE] & 0xFFFFFFFFULL;
+    ASSERT_TRUE(game.setUp(fen.c_str()));
+    if (game.position.kingSquare[WHITE] >= 32) continue;
+    Bitboard low = game.position.colors[WHITE] & 0xFFFFFFFFULL;
     Bitboard pb[8], cb[2] = {0, 0};
     for (int t = 0; t < 8; t++) {
-      Bitboard w = game.pieces[t] & low;
+      Bitboard w = game.position.pieces[t] & low;
       pb[t] = w | __builtin_bswap64(w);
     }
     cb[WHITE] = low;
     cb[BLACK] = __builtin_bswap64(low);
-    for (int t = 0; t < 8; t++) game.pieces[t] = pb[t];
-    game.colors[WHITE] = cb[WHITE];
-    game.colors[BLACK] = cb[BLACK];
-    game.kingSquare[BLACK] = game.kingSquare[WHITE] ^ 56;
+    for (int t = 0; t < 8; t++) game.position.pieces[t] = pb[t];
+    game.position.colors[WHITE] = cb[WHITE];
+    game.position.colors[BLACK] = cb[BLACK];
+    game.position.kingSquare[BLACK] = game.position.kingSquare[WHITE] ^ 56;
     std::string sym = boardFen(false);
     // The mirror image of a legal position can have both kings in check: none to score.
-    if (!_parse_fen(sym.c_str())) continue;
-    EXPECT_EQ(eval(game, WHITE), 0) << sym;
-    EXPECT_EQ(eval(game, BLACK), 0) << sym;
+    if (!game.setUp(sym.c_str())) continue;
+    EXPECT_EQ(eval(game.position, WHITE), 0) << sym;
+    EXPECT_EQ(eval(game.position, BLACK), 0) << sym;
     int a = 0, b = 0;
-    EXPECT_EQ(evalc(game, WHITE, a), evalc(game, BLACK, b)) << sym;
+    EXPECT_EQ(evalc(game.position, WHITE, a), evalc(game.position, BLACK, b)) << sym;
     checked++;
   }
   EXPECT_GT(checked, 100);

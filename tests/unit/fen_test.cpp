@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board_testutil.h"
-#include "engine/control.h"
+#include "engine/game.h"
 
 using namespace quandrel;
 using namespace quandrel::testutil;
@@ -10,33 +10,34 @@ using namespace quandrel::testutil;
 namespace {
 
 TEST(Fen, StartPosition) {
-  book = 1;
-  ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(game.material, 0);
-  EXPECT_EQ(game.sideToMove, 0);
-  EXPECT_EQ(game.castling, kAllCastling);
-  EXPECT_EQ(game.enPassant, 0);
-  EXPECT_EQ(game.fiftyMoveCount, 0);
-  EXPECT_EQ(game.gamePly, 0);
-  EXPECT_EQ(game.kingSquare[0], 4);
-  EXPECT_EQ(game.kingSquare[1], 60);
-  EXPECT_EQ(game.colors[0] | game.colors[1], 0xFFFF00000000FFFFULL);
-  EXPECT_EQ(game.key, hashFromScratch());
-  EXPECT_EQ(book, 0);  // a set-up position is never played from the book
-  EXPECT_EQ(fenOf(game.sideToMove), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  game.book.open = 1;
+  ASSERT_TRUE(game.setUp(sfen));
+  EXPECT_EQ(game.position.material, 0);
+  EXPECT_EQ(game.position.sideToMove, 0);
+  EXPECT_EQ(game.position.castling, kAllCastling);
+  EXPECT_EQ(game.position.enPassant, 0);
+  EXPECT_EQ(game.position.fiftyMoveCount, 0);
+  EXPECT_EQ(game.position.gamePly, 0);
+  EXPECT_EQ(game.position.kingSquare[0], 4);
+  EXPECT_EQ(game.position.kingSquare[1], 60);
+  EXPECT_EQ(game.position.colors[0] | game.position.colors[1], 0xFFFF00000000FFFFULL);
+  EXPECT_EQ(game.position.key, hashFromScratch());
+  EXPECT_EQ(game.book.open, 0);  // a set-up position is never played from the book
+  EXPECT_EQ(fenOf(game.position.sideToMove), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
 }
 
 TEST(Fen, CountersAndClearedRepetitionKeys) {
-  for (auto& k : game.keyHistory) k = 0x1234;
-  ASSERT_TRUE(_parse_fen("8/8/8/8/8/8/8/K6k b - - 37 80"));
-  EXPECT_EQ(game.sideToMove, 1);
-  EXPECT_EQ(game.gamePly, 159);
-  EXPECT_EQ(game.fiftyMoveCount, 37);
-  for (int i = 0; i < 159; i++) ASSERT_EQ(game.keyHistory[i], 0u) << i;
-  EXPECT_EQ(game.keyHistory[159], game.keyFor(game.sideToMove));  // the set-up position opens the repetition record
-  for (int i = 160; i < 1024; i++) ASSERT_EQ(game.keyHistory[i], 0u) << i;  // the ring holds no older game
-  EXPECT_EQ(game.kingSquare[WHITE], 0);
-  EXPECT_EQ(game.kingSquare[BLACK], 7);
+  for (auto& k : game.position.keyHistory) k = 0x1234;
+  ASSERT_TRUE(game.setUp("8/8/8/8/8/8/8/K6k b - - 37 80"));
+  EXPECT_EQ(game.position.sideToMove, 1);
+  EXPECT_EQ(game.position.gamePly, 159);
+  EXPECT_EQ(game.position.fiftyMoveCount, 37);
+  for (int i = 0; i < 159; i++) ASSERT_EQ(game.position.keyHistory[i], 0u) << i;
+  EXPECT_EQ(game.position.keyHistory[159],
+            game.position.keyFor(game.position.sideToMove));  // the set-up position opens the repetition record
+  for (int i = 160; i < 1024; i++) ASSERT_EQ(game.position.keyHistory[i], 0u) << i;  // the ring holds no older game
+  EXPECT_EQ(game.position.kingSquare[WHITE], 0);
+  EXPECT_EQ(game.position.kingSquare[BLACK], 7);
 }
 
 struct FieldCase {
@@ -49,13 +50,13 @@ struct FieldCase {
 };
 
 void checkFenFieldsExample(const FieldCase& c) {
-  ASSERT_TRUE(_parse_fen(c.fen)) << c.what;
-  EXPECT_EQ(game.sideToMove, c.side) << c.what;
-  EXPECT_EQ(game.castling | game.enPassant, c.flags) << c.what;
-  EXPECT_EQ(game.fiftyMoveCount, c.count >> 10) << c.what;
-  EXPECT_EQ(game.gamePly & kRingMask, c.count & 1023) << c.what;
-  EXPECT_EQ(game.material, c.material) << c.what;
-  EXPECT_EQ(game.key, hashFromScratch()) << c.what;
+  ASSERT_TRUE(game.setUp(c.fen)) << c.what;
+  EXPECT_EQ(game.position.sideToMove, c.side) << c.what;
+  EXPECT_EQ(game.position.castling | game.position.enPassant, c.flags) << c.what;
+  EXPECT_EQ(game.position.fiftyMoveCount, c.count >> 10) << c.what;
+  EXPECT_EQ(game.position.gamePly & kRingMask, c.count & 1023) << c.what;
+  EXPECT_EQ(game.position.material, c.material) << c.what;
+  EXPECT_EQ(game.position.key, hashFromScratch()) << c.what;
   EXPECT_EQ(invariantFault(), "") << c.what;
 }
 
@@ -102,17 +103,17 @@ TEST(FenFields, Example) {
 TEST(Fen, PlacementOfTheWellKnownPositions) {
   const char* fens[] = {kKiwipete, kPerft3, kPerft4, kPerft5, kPerft6};
   for (const char* f : fens) {
-    ASSERT_TRUE(_parse_fen(f)) << f;
-    EXPECT_EQ(fenOf(game.sideToMove), f);
+    ASSERT_TRUE(game.setUp(f)) << f;
+    EXPECT_EQ(fenOf(game.position.sideToMove), f);
     EXPECT_EQ(invariantFault(), "") << f;
   }
 }
 
 TEST(Fen, KingSquares) {
-  ASSERT_TRUE(_parse_fen("8/8/8/8/3k4/8/8/6K1 w - - 0 1"));
-  EXPECT_EQ(game.kingSquare[WHITE], sq("g1"));
-  EXPECT_EQ(game.kingSquare[BLACK], sq("d4"));
-  EXPECT_EQ(game.pieces[KING], squares("g1 d4"));
+  ASSERT_TRUE(game.setUp("8/8/8/8/3k4/8/8/6K1 w - - 0 1"));
+  EXPECT_EQ(game.position.kingSquare[WHITE], sq("g1"));
+  EXPECT_EQ(game.position.kingSquare[BLACK], sq("d4"));
+  EXPECT_EQ(game.position.pieces[KING], squares("g1 d4"));
 }
 
 const std::string kLongPlacement = "8/8/8/8/8/8/8/K6k" + std::string(70, '/');
@@ -149,15 +150,15 @@ const char* const kRejected[] = {
 
 // A text that is not a usable position leaves every field as it was.
 void checkRejected(const char* text) {
-  ASSERT_TRUE(_parse_fen(kKiwipete));
-  for (auto& k : game.keyHistory) k = 0x5555;
-  book = 1;
+  ASSERT_TRUE(game.setUp(kKiwipete));
+  for (auto& k : game.position.keyHistory) k = 0x5555;
+  game.book.open = 1;
   Snapshot before = Snapshot::take();
-  EXPECT_FALSE(_parse_fen(text));
+  EXPECT_FALSE(game.setUp(text));
   EXPECT_EQ(Snapshot::take(), before);
-  for (int i = 0; i < 1024; i++) ASSERT_EQ(game.keyHistory[i], 0x5555u) << i;
-  EXPECT_EQ(book, 1);
-  book = 0;
+  for (int i = 0; i < 1024; i++) ASSERT_EQ(game.position.keyHistory[i], 0x5555u) << i;
+  EXPECT_EQ(game.book.open, 1);
+  game.book.open = 0;
 }
 
 TEST(Fen, RejectedTextsLeaveThePositionUnchanged) {

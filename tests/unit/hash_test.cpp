@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "board/position.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/input.h"
 #include "search/ordering.h"
@@ -21,11 +20,11 @@ using namespace quandrel;
 namespace {
 
 TEST(Hash, TableSizes) {
-  searchPool.table().clear();
-  EXPECT_EQ(searchPool.table().scoreEntries(), 1u << 21);
-  EXPECT_EQ(searchPool.table().moveEntries(), 1u << 22);
-  EXPECT_EQ(searchPool.table().scoreMask, (1u << 21) - 1);
-  EXPECT_EQ(searchPool.table().moveMask, (1u << 22) - 1);
+  game.threads.table().clear();
+  EXPECT_EQ(game.threads.table().scoreEntries(), 1u << 21);
+  EXPECT_EQ(game.threads.table().moveEntries(), 1u << 22);
+  EXPECT_EQ(game.threads.table().scoreMask, (1u << 21) - 1);
+  EXPECT_EQ(game.threads.table().moveMask, (1u << 22) - 1);
   // A size setting gives the largest tables of 24 bytes per score entry that fit; the default
   // (48 MB) the tables above, and the same tables up to the next power of two.
   struct Case {
@@ -43,40 +42,40 @@ TEST(Hash, ResizedTables) {
   const HashKey key = 0xfedcba9876543210ULL;
   const Move m = Move(12, 28, PAWN, WHITE);
   for (int mb : {1, 96, kDefaultHashMb}) {
-    searchPool.table().resize(mb);
-    searchPool.table().clear();
-    EXPECT_EQ(searchPool.table().scoreEntries(), std::size_t{1} << hashSizeBits(mb)) << mb;
-    EXPECT_EQ(searchPool.table().moveEntries(), 2 * searchPool.table().scoreEntries()) << mb;
+    game.threads.table().resize(mb);
+    game.threads.table().clear();
+    EXPECT_EQ(game.threads.table().scoreEntries(), std::size_t{1} << hashSizeBits(mb)) << mb;
+    EXPECT_EQ(game.threads.table().moveEntries(), 2 * game.threads.table().scoreEntries()) << mb;
     int v;
     bool u;
-    EXPECT_FALSE(searchPool.table().probeScore(key, v, u)) << mb;
-    searchPool.table().storeScore(key, -31990, true);
-    searchPool.table().storeMove(key, m);
-    ASSERT_TRUE(searchPool.table().probeScore(key, v, u)) << mb;
+    EXPECT_FALSE(game.threads.table().probeScore(key, v, u)) << mb;
+    game.threads.table().storeScore(key, -31990, true);
+    game.threads.table().storeMove(key, m);
+    ASSERT_TRUE(game.threads.table().probeScore(key, v, u)) << mb;
     EXPECT_EQ(v, -31990);
     EXPECT_TRUE(u);
-    EXPECT_EQ(searchPool.table().probeMove(key), m) << mb;
-    EXPECT_FALSE(searchPool.table().probeScore(key ^ (1ULL << 40), v, u)) << mb;
-    EXPECT_EQ(searchPool.table().probeMove(key ^ (1ULL << 23)), kNoMove) << mb;
+    EXPECT_EQ(game.threads.table().probeMove(key), m) << mb;
+    EXPECT_FALSE(game.threads.table().probeScore(key ^ (1ULL << 40), v, u)) << mb;
+    EXPECT_EQ(game.threads.table().probeMove(key ^ (1ULL << 23)), kNoMove) << mb;
   }
-  EXPECT_EQ(searchPool.table().scoreEntries(), 1u << 21);
-  searchPool.table().clear();
+  EXPECT_EQ(game.threads.table().scoreEntries(), 1u << 21);
+  game.threads.table().clear();
 }
 
 TEST(Hash, ScoreEntryLayout) {
-  searchPool.table().clear();
+  game.threads.table().clear();
   const HashKey key = 0xfedcba9876543210ULL;
   for (int score : {-32000, -31990, -1, 0, 1, 250, 31999, 32000}) {
     for (bool upper : {false, true}) {
-      searchPool.table().storeScore(key, score, upper);
-      std::uint64_t e = searchPool.table().scores[key & searchPool.table().scoreMask];
+      game.threads.table().storeScore(key, score, upper);
+      std::uint64_t e = game.threads.table().scores[key & game.threads.table().scoreMask];
       EXPECT_EQ(e & 65535, static_cast<std::uint64_t>(score + 32768));
       EXPECT_EQ((e >> 16) & 1, upper ? 1u : 0u);
       EXPECT_EQ((e >> 17) & 15, 0u);
       EXPECT_EQ(e >> 21, key >> 21);
       int v = 12345;
       bool u = !upper;
-      ASSERT_TRUE(searchPool.table().probeScore(key, v, u));
+      ASSERT_TRUE(game.threads.table().probeScore(key, v, u));
       EXPECT_EQ(v, score);  // mate scores come back unchanged
       EXPECT_EQ(u, upper);
     }
@@ -84,29 +83,29 @@ TEST(Hash, ScoreEntryLayout) {
   // Same slot, other upper bits: no match. The newer entry always replaces the older one.
   int v;
   bool u;
-  EXPECT_FALSE(searchPool.table().probeScore(key ^ (1ULL << 40), v, u));
-  searchPool.table().storeScore(key ^ (1ULL << 40), 7, false);
-  EXPECT_FALSE(searchPool.table().probeScore(key, v, u));
-  ASSERT_TRUE(searchPool.table().probeScore(key ^ (1ULL << 40), v, u));
+  EXPECT_FALSE(game.threads.table().probeScore(key ^ (1ULL << 40), v, u));
+  game.threads.table().storeScore(key ^ (1ULL << 40), 7, false);
+  EXPECT_FALSE(game.threads.table().probeScore(key, v, u));
+  ASSERT_TRUE(game.threads.table().probeScore(key ^ (1ULL << 40), v, u));
   EXPECT_EQ(v, 7);
-  searchPool.table().clear();
-  EXPECT_FALSE(searchPool.table().probeScore(key ^ (1ULL << 40), v, u));
+  game.threads.table().clear();
+  EXPECT_FALSE(game.threads.table().probeScore(key ^ (1ULL << 40), v, u));
 }
 
 TEST(Hash, MoveEntryLayout) {
-  searchPool.table().clear();
+  game.threads.table().clear();
   const HashKey key = 0x0f1e2d3c4b5a6978ULL;
   const Move m = Move(54, 63, PAWN, WHITE, ROOK, KNIGHT);  // g7xh8=N
-  EXPECT_EQ(searchPool.table().probeMove(key), kNoMove);
-  searchPool.table().storeMove(key, m);
-  EXPECT_EQ(searchPool.table().moves[key & searchPool.table().moveMask],
-            (key & ~searchPool.table().moveMask) | std::uint64_t{m.bits()});
-  EXPECT_EQ(searchPool.table().probeMove(key), m);
-  EXPECT_EQ(searchPool.table().probeMove(key ^ (1ULL << 22)), kNoMove);  // any upper key bit differs: no match
-  EXPECT_EQ(searchPool.table().probeMove(key ^ (1ULL << 63)), kNoMove);
-  searchPool.table().storeMove(key, Move(60, 58, KING, BLACK));  // replaced unconditionally
-  EXPECT_EQ(searchPool.table().probeMove(key), Move(60, 58, KING, BLACK));
-  searchPool.table().clear();
+  EXPECT_EQ(game.threads.table().probeMove(key), kNoMove);
+  game.threads.table().storeMove(key, m);
+  EXPECT_EQ(game.threads.table().moves[key & game.threads.table().moveMask],
+            (key & ~game.threads.table().moveMask) | std::uint64_t{m.bits()});
+  EXPECT_EQ(game.threads.table().probeMove(key), m);
+  EXPECT_EQ(game.threads.table().probeMove(key ^ (1ULL << 22)), kNoMove);  // any upper key bit differs: no match
+  EXPECT_EQ(game.threads.table().probeMove(key ^ (1ULL << 63)), kNoMove);
+  game.threads.table().storeMove(key, Move(60, 58, KING, BLACK));  // replaced unconditionally
+  EXPECT_EQ(game.threads.table().probeMove(key), Move(60, 58, KING, BLACK));
+  game.threads.table().clear();
 }
 
 // Tables of another size: the largest pair (the move table twice the score table) that fits
@@ -122,52 +121,53 @@ TEST(Hash, ResizedTablesHoldEntries) {
   const HashKey keys[] = {0x0123456789abcdefULL, 0xfedcba9876543210ULL, 0x1234567800000000ULL};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mib);
-    searchPool.table().resize(c.mib);
-    EXPECT_EQ(searchPool.table().moveEntries(), c.moveSlots);
-    EXPECT_EQ(searchPool.table().scoreEntries(), c.moveSlots / 2);
+    game.threads.table().resize(c.mib);
+    EXPECT_EQ(game.threads.table().moveEntries(), c.moveSlots);
+    EXPECT_EQ(game.threads.table().scoreEntries(), c.moveSlots / 2);
     EXPECT_LE((c.moveSlots + c.moveSlots / 2) * 8, static_cast<std::uint64_t>(c.mib < 1 ? 1 : c.mib) << 20);
     for (HashKey key : keys) {
       int v;
       bool u;
-      EXPECT_FALSE(searchPool.table().probeScore(key, v, u));
-      EXPECT_EQ(searchPool.table().probeMove(key), kNoMove);
-      searchPool.table().storeScore(key, -123, true);
-      searchPool.table().storeMove(key, Move(12, 28, PAWN, WHITE));
-      ASSERT_TRUE(searchPool.table().probeScore(key, v, u));
+      EXPECT_FALSE(game.threads.table().probeScore(key, v, u));
+      EXPECT_EQ(game.threads.table().probeMove(key), kNoMove);
+      game.threads.table().storeScore(key, -123, true);
+      game.threads.table().storeMove(key, Move(12, 28, PAWN, WHITE));
+      ASSERT_TRUE(game.threads.table().probeScore(key, v, u));
       EXPECT_EQ(v, -123);
       EXPECT_TRUE(u);
-      EXPECT_EQ(searchPool.table().probeMove(key), Move(12, 28, PAWN, WHITE));
+      EXPECT_EQ(game.threads.table().probeMove(key), Move(12, 28, PAWN, WHITE));
     }
-    EXPECT_EQ(searchPool.table().fullPermille(), 1);  // the third key's slot 0 among the first thousand
-    searchPool.table().clear();
-    for (HashKey key : keys) EXPECT_EQ(searchPool.table().probeMove(key), kNoMove);
-    EXPECT_EQ(searchPool.table().fullPermille(), 0);
+    EXPECT_EQ(game.threads.table().fullPermille(), 1);  // the third key's slot 0 among the first thousand
+    game.threads.table().clear();
+    for (HashKey key : keys) EXPECT_EQ(game.threads.table().probeMove(key), kNoMove);
+    EXPECT_EQ(game.threads.table().fullPermille(), 0);
   }
 }
 
 // A score entry answers only for the same position, side to move, rights and remaining depth.
 TEST(Hash, ScoreKeysHoldDepthAndSide) {
-  ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
-  searchPool.table().clear();
-  searchPool.table().storeScore(game.depthKeyFor(WHITE, 4), 77, false);
+  ASSERT_TRUE(game.setUp("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
+  game.threads.table().clear();
+  game.threads.table().storeScore(game.position.depthKeyFor(WHITE, 4), 77, false);
   int v;
   bool u;
-  ASSERT_TRUE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 4), v, u));
-  for (int d : {3, 5, 1, 8}) EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(WHITE, d), v, u)) << d;
-  EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(BLACK, 4), v, u));
-  int saved = game.castling;
-  game.castling &= ~kWhiteKingside;  // without white's king-side right
-  EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 4), v, u));
-  game.castling = saved;
+  ASSERT_TRUE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, 4), v, u));
+  for (int d : {3, 5, 1, 8})
+    EXPECT_FALSE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, d), v, u)) << d;
+  EXPECT_FALSE(game.threads.table().probeScore(game.position.depthKeyFor(BLACK, 4), v, u));
+  int saved = game.position.castling;
+  game.position.castling &= ~kWhiteKingside;  // without white's king-side right
+  EXPECT_FALSE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, 4), v, u));
+  game.position.castling = saved;
   // The best-move key has no depth but the side to move and the castling and en-passant state.
-  EXPECT_NE(game.keyFor(WHITE), game.keyFor(BLACK));
-  searchPool.table().storeMove(game.keyFor(WHITE), Move(4, 6, KING, WHITE));
-  EXPECT_EQ(searchPool.table().probeMove(game.keyFor(BLACK)), kNoMove);
-  game.castling &= ~kWhiteKingside;
-  EXPECT_EQ(searchPool.table().probeMove(game.keyFor(WHITE)), kNoMove);
-  game.castling = saved;
-  EXPECT_NE(searchPool.table().probeMove(game.keyFor(WHITE)), kNoMove);
-  searchPool.table().clear();
+  EXPECT_NE(game.position.keyFor(WHITE), game.position.keyFor(BLACK));
+  game.threads.table().storeMove(game.position.keyFor(WHITE), Move(4, 6, KING, WHITE));
+  EXPECT_EQ(game.threads.table().probeMove(game.position.keyFor(BLACK)), kNoMove);
+  game.position.castling &= ~kWhiteKingside;
+  EXPECT_EQ(game.threads.table().probeMove(game.position.keyFor(WHITE)), kNoMove);
+  game.position.castling = saved;
+  EXPECT_NE(game.threads.table().probeMove(game.position.keyFor(WHITE)), kNoMove);
+  game.threads.table().clear();
 }
 
 struct HitCase {
@@ -189,77 +189,77 @@ const HitCase kHitCases[] = {
 };
 
 TEST(Hash, HitsInTheSearchAreFailHard) {
-  ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
+  ASSERT_TRUE(game.setUp("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
   for (const HitCase& c : kHitCases) {
     for (int depth : {1, 3, 6}) {
-      searchPool.table().clear();
+      game.threads.table().clear();
       prepareSearch();
-      searchPool.table().storeScore(game.depthKeyFor(WHITE, depth), c.stored, c.upper);
+      game.threads.table().storeScore(game.position.depthKeyFor(WHITE, depth), c.stored, c.upper);
       EXPECT_EQ(search(0, WHITE, depth, 2, c.alpha, c.beta, c.pvNode, true), c.expected) << c.name;
-      EXPECT_EQ(searchPool.main().nodes, 1u) << c.name;  // nothing searched below the hit
-      EXPECT_EQ(searchPool.main().qnodes, 0u) << c.name;
+      EXPECT_EQ(game.threads.main().nodes, 1u) << c.name;  // nothing searched below the hit
+      EXPECT_EQ(game.threads.main().qnodes, 0u) << c.name;
     }
   }
-  searchPool.table().clear();
+  game.threads.table().clear();
 }
 
 // All moves searched at a node outside the principal variation without a cutoff: an upper
 // bound of the highest score any move returned, which can lie below alpha. Here every move
 // repeats a position of the game record, so each scores 0 against an alpha of 100.
 TEST(Hash, NonPvNodeStoresTheHighestScore) {
-  ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 40 30"));
-  searchPool.table().clear();
-  const int index = game.gamePly & kRingMask;
-  for (HashKey& h : game.keyHistory) h = 0;
-  game.generateMoves(0, WHITE, plyList(0));
+  ASSERT_TRUE(game.setUp("7k/7p/8/8/8/8/8/4K1N1 w - - 40 30"));
+  game.threads.table().clear();
+  const int index = game.position.gamePly & kRingMask;
+  for (HashKey& h : game.position.keyHistory) h = 0;
+  game.position.generateMoves(0, WHITE, plyList(0));
   ASSERT_LE(plyList(0).size, 20);
   for (int i = 0; i < plyList(0).size; i++) {
-    game.makeMove(plyList(0).moves[i], WHITE);
-    game.keyHistory[index - 1 - 2 * i] = game.keyFor(BLACK);
-    game.unmakeMove(plyList(0).moves[i], WHITE);
+    game.position.makeMove(plyList(0).moves[i], WHITE);
+    game.position.keyHistory[index - 1 - 2 * i] = game.position.keyFor(BLACK);
+    game.position.unmakeMove(plyList(0).moves[i], WHITE);
   }
   prepareSearch();
   EXPECT_EQ(search(0, WHITE, 2, 1, 100, 101, false, false), 100);
   int v;
   bool u;
-  ASSERT_TRUE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 2), v, u));
+  ASSERT_TRUE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, 2), v, u));
   EXPECT_TRUE(u);
   EXPECT_EQ(v, 0);
   // The same at a PV node stores alpha.
-  searchPool.table().clear();
+  game.threads.table().clear();
   prepareSearch();
   EXPECT_EQ(search(0, WHITE, 2, 1, 100, 300, true, false), 100);
-  ASSERT_TRUE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 2), v, u));
+  ASSERT_TRUE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, 2), v, u));
   EXPECT_TRUE(u);
   EXPECT_EQ(v, 100);
-  searchPool.table().clear();
-  for (HashKey& h : game.keyHistory) h = 0;
+  game.threads.table().clear();
+  for (HashKey& h : game.position.keyHistory) h = 0;
 }
 
 // A bound that does not cut leaves the node to be searched.
 TEST(Hash, BoundsThatDoNotCut) {
-  ASSERT_TRUE(_parse_fen("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
-  searchPool.table().clear();
+  ASSERT_TRUE(game.setUp("r3k2r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1"));
+  game.threads.table().clear();
   prepareSearch();
-  searchPool.table().storeScore(game.depthKeyFor(WHITE, 2), 50, true);
+  game.threads.table().storeScore(game.position.depthKeyFor(WHITE, 2), 50, true);
   search(0, WHITE, 2, 2, 40, 41, false, true);
-  EXPECT_GT(searchPool.main().nodes, 1u);
-  searchPool.table().clear();
+  EXPECT_GT(game.threads.main().nodes, 1u);
+  game.threads.table().clear();
   prepareSearch();
-  searchPool.table().storeScore(game.depthKeyFor(WHITE, 2), 30, false);
+  game.threads.table().storeScore(game.position.depthKeyFor(WHITE, 2), 30, false);
   search(0, WHITE, 2, 2, 40, 41, false, true);
-  EXPECT_GT(searchPool.main().nodes, 1u);
-  searchPool.table().clear();
+  EXPECT_GT(game.threads.main().nodes, 1u);
+  game.threads.table().clear();
 }
 
 int iterate(int depth) {
   prepareSearch();
-  int side = game.sideToMove, score = 0;
-  Bitboard checkers = game.checkersOf(side);
-  for (searchPool.main().iteration = 1; searchPool.main().iteration <= depth; searchPool.main().iteration++) {
-    searchPool.main().rootScoreFell = 0;
-    score = searchPool.main().rootScore[searchPool.main().iteration] =
-        search(checkers, side, searchPool.main().iteration, 0, -32000, 32000, true, false);
+  int side = game.position.sideToMove, score = 0;
+  Bitboard checkers = game.position.checkersOf(side);
+  for (game.threads.main().iteration = 1; game.threads.main().iteration <= depth; game.threads.main().iteration++) {
+    game.threads.main().rootScoreFell = 0;
+    score = game.threads.main().rootScore[game.threads.main().iteration] =
+        search(checkers, side, game.threads.main().iteration, 0, -32000, 32000, true, false);
   }
   return score;
 }
@@ -267,13 +267,13 @@ int iterate(int depth) {
 // After a search, the opponent's move and a new search, the entries of the first search are
 // still found: nothing clears the tables between moves.
 TEST(Hash, EntriesSurviveTheNextMove) {
-  ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
-  searchPool.table().clear();
+  ASSERT_TRUE(game.setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+  game.threads.table().clear();
   iterate(4);
-  const HashKey rootKey = game.keyFor(WHITE);
-  const Move rootBest = searchPool.main().pvTable[0][0];
+  const HashKey rootKey = game.position.keyFor(WHITE);
+  const Move rootBest = game.threads.main().pvTable[0][0];
   ASSERT_NE(rootBest, kNoMove);
-  EXPECT_EQ(searchPool.table().probeMove(rootKey), rootBest);
+  EXPECT_EQ(game.threads.table().probeMove(rootKey), rootBest);
   // The score entries the last iteration left for the positions after the root moves.
   struct Entry {
     HashKey key;
@@ -281,29 +281,29 @@ TEST(Hash, EntriesSurviveTheNextMove) {
     bool upper;
   };
   std::vector<Entry> entries;
-  game.generateMoves(game.checkersOf(WHITE), WHITE, plyList(0));
+  game.position.generateMoves(game.position.checkersOf(WHITE), WHITE, plyList(0));
   std::vector<Move> rootMoves(plyList(0).moves, plyList(0).moves + plyList(0).size);
   for (Move m : rootMoves) {
-    game.makeMove(m, WHITE);
-    Entry e{game.depthKeyFor(BLACK, 3), 0, false};
-    if (searchPool.table().probeScore(e.key, e.score, e.upper)) entries.push_back(e);
-    game.unmakeMove(m, WHITE);
+    game.position.makeMove(m, WHITE);
+    Entry e{game.position.depthKeyFor(BLACK, 3), 0, false};
+    if (game.threads.table().probeScore(e.key, e.score, e.upper)) entries.push_back(e);
+    game.position.unmakeMove(m, WHITE);
   }
   ASSERT_GE(entries.size(), 10u);
 
-  doMove(rootBest);
-  doMove(findMove("g8f6"));
+  game.doMove(rootBest);
+  game.doMove(findMove("g8f6"));
   iterate(3);
-  EXPECT_EQ(searchPool.table().probeMove(rootKey), rootBest);
+  EXPECT_EQ(game.threads.table().probeMove(rootKey), rootBest);
   for (const Entry& e : entries) {
     int v;
     bool u;
-    ASSERT_TRUE(searchPool.table().probeScore(e.key, v, u));
+    ASSERT_TRUE(game.threads.table().probeScore(e.key, v, u));
     EXPECT_EQ(v, e.score);
     EXPECT_EQ(u, e.upper);
   }
-  searchPool.table().clear();
-  for (Move& k : searchPool.main().killer) k = kNoMove;
+  game.threads.table().clear();
+  for (Move& k : game.threads.main().killer) k = kNoMove;
 }
 
 }  // namespace

@@ -62,11 +62,11 @@ const TextCase kTextCases[] = {
 TEST(MoveText, OnlyCheckSignsAnnotationsAndWhiteSpaceMayFollowTheMove) {
   for (const TextCase& c : kTextCases) {
     SCOPED_TRACE(c.text);
-    ASSERT_TRUE(_parse_fen(c.fen));
+    ASSERT_TRUE(game.setUp(c.fen));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s", c.text.c_str());
     Move m;
-    int verdict = parseMove(game, buf, game.sideToMove, kNoMove, m);
+    int verdict = parseMove(game.position, buf, game.position.sideToMove, kNoMove, m);
     std::string got = verdict == -1 ? "none" : verdict == 0 ? "illegal" : moveText(m);
     EXPECT_EQ(got, c.expected);
   }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "board/position.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/input.h"
 #include "search/hash.h"
@@ -25,13 +24,13 @@ std::vector<Move> pickAll(std::vector<Move> list, int ply, bool captures) {
   std::vector<Move> out;
   int n = static_cast<int>(list.size());
   for (int i = 0; i < n; i++)
-    out.push_back(captures ? pickCapture(list.data(), n, i) : pickMove(searchPool.main(), list.data(), n, i, ply));
+    out.push_back(captures ? pickCapture(list.data(), n, i) : pickMove(game.threads.main(), list.data(), n, i, ply));
   return out;
 }
 
 void clearOrdering() {
-  for (Move& k : searchPool.main().killer) k = kNoMove;
-  std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
+  for (Move& k : game.threads.main().killer) k = kNoMove;
+  std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
 }
 
 constexpr int sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
@@ -127,8 +126,8 @@ TEST(Ordering, PickMove) {
   const int ply = 5;
   for (const PickCase& c : kPickCases) {
     clearOrdering();
-    searchPool.main().killer[ply] = c.killerMove;
-    for (auto [m, n] : c.history) searchPool.main().history[m.squares()] = n;
+    game.threads.main().killer[ply] = c.killerMove;
+    for (auto [m, n] : c.history) game.threads.main().history[m.squares()] = n;
     EXPECT_EQ(pickAll(c.list, ply, false), c.expected) << c.name;
   }
   clearOrdering();
@@ -141,22 +140,22 @@ TEST(Ordering, PickMoveSwapsOnlyTheChosenEntry) {
   clearOrdering();
   std::vector<Move> list = {kingQuiet, knightQuiet, bishopQuiet, pawnTakesPawn, rookQuiet};
   int n = static_cast<int>(list.size());
-  EXPECT_EQ(pickMove(searchPool.main(), list.data(), n, 0, 0), pawnTakesPawn);
+  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 0, 0), pawnTakesPawn);
   std::vector<Move> afterFirst = {kingQuiet, knightQuiet, bishopQuiet, kingQuiet, rookQuiet};
   EXPECT_EQ(list, afterFirst);  // the slot at i is not written; the chosen slot takes entry i
-  EXPECT_EQ(pickMove(searchPool.main(), list.data(), n, 1, 0), knightQuiet);
-  EXPECT_EQ(pickMove(searchPool.main(), list.data(), n, 2, 0), bishopQuiet);
-  EXPECT_EQ(pickMove(searchPool.main(), list.data(), n, 3, 0), kingQuiet);
-  EXPECT_EQ(pickMove(searchPool.main(), list.data(), n, 4, 0), rookQuiet);
+  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 1, 0), knightQuiet);
+  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 2, 0), bishopQuiet);
+  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 3, 0), kingQuiet);
+  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 4, 0), rookQuiet);
 }
 
 TEST(Ordering, LastEntryIsReturnedAndNothingWritten) {
   clearOrdering();
-  searchPool.main().killer[0] = kingQuiet;
-  searchPool.main().history[knightQuiet.squares()] = 9;
+  game.threads.main().killer[0] = kingQuiet;
+  game.threads.main().history[knightQuiet.squares()] = 9;
   std::vector<Move> list = {knightQuiet, pawnTakesPawn, kingQuiet, rookQuiet};
   std::vector<Move> copy = list;
-  EXPECT_EQ(pickMove(searchPool.main(), list.data(), 4, 3, 0), rookQuiet);
+  EXPECT_EQ(pickMove(game.threads.main(), list.data(), 4, 3, 0), rookQuiet);
   EXPECT_EQ(list, copy);
   EXPECT_EQ(pickCapture(list.data(), 4, 3), rookQuiet);
   EXPECT_EQ(list, copy);
@@ -170,8 +169,8 @@ TEST(Ordering, PickCapture) {
   std::vector<Move> expected = {knightTakesKnight, pawnTakesPawn, enPassant, kingQuiet, knightQuiet};
   EXPECT_EQ(pickAll(list, 0, true), expected);
   // Killers and history counts play no part.
-  searchPool.main().killer[0] = knightQuiet;
-  searchPool.main().history[kingQuiet.squares()] = 50;
+  game.threads.main().killer[0] = knightQuiet;
+  game.threads.main().history[kingQuiet.squares()] = 50;
   EXPECT_EQ(pickAll(list, 0, true), expected);
   // The swap that brings a capture forward sends the entry at i to the capture's slot: a
   // non-capture taken from the front then follows the others.
@@ -189,19 +188,19 @@ TEST(Ordering, CaptureValues) {
 
 // After every game move the killers move one ply towards the root and the counts drop to 0.
 TEST(Ordering, AgeingAfterAGameMove) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  for (int k = 0; k < 128; k++) searchPool.main().killer[k] = Move::fromBits(1000 + k);
-  for (int i = 0; i < 4096; i++) searchPool.main().history[i] = i % 7;
-  doMove(findMove("e2e4"));
-  for (int k = 0; k < 127; k++) EXPECT_EQ(searchPool.main().killer[k], Move::fromBits(1001 + k)) << k;
-  EXPECT_EQ(searchPool.main().killer[127], Move::fromBits(1127));  // the last slot keeps its value
-  for (int i = 0; i < 4096; i++) ASSERT_EQ(searchPool.main().history[i], 0) << i;
-  doMove(findMove("e7e5"));
-  EXPECT_EQ(searchPool.main().killer[0], Move::fromBits(1002));
-  EXPECT_EQ(searchPool.main().killer[126], Move::fromBits(1127));
-  EXPECT_EQ(searchPool.main().killer[127], Move::fromBits(1127));
+  ASSERT_TRUE(game.setUp(sfen));
+  for (int k = 0; k < 128; k++) game.threads.main().killer[k] = Move::fromBits(1000 + k);
+  for (int i = 0; i < 4096; i++) game.threads.main().history[i] = i % 7;
+  game.doMove(findMove("e2e4"));
+  for (int k = 0; k < 127; k++) EXPECT_EQ(game.threads.main().killer[k], Move::fromBits(1001 + k)) << k;
+  EXPECT_EQ(game.threads.main().killer[127], Move::fromBits(1127));  // the last slot keeps its value
+  for (int i = 0; i < 4096; i++) ASSERT_EQ(game.threads.main().history[i], 0) << i;
+  game.doMove(findMove("e7e5"));
+  EXPECT_EQ(game.threads.main().killer[0], Move::fromBits(1002));
+  EXPECT_EQ(game.threads.main().killer[126], Move::fromBits(1127));
+  EXPECT_EQ(game.threads.main().killer[127], Move::fromBits(1127));
   clearOrdering();
-  ASSERT_TRUE(_parse_fen(sfen));
+  ASSERT_TRUE(game.setUp(sfen));
 }
 
 // A beta cutoff by a quiet move makes it the killer of its ply and counts it; a cutoff by a
@@ -209,31 +208,31 @@ TEST(Ordering, AgeingAfterAGameMove) {
 TEST(Ordering, CutoffsUpdateKillerAndHistory) {
   const int ply = 3;
   // No captures: the first move of the list, the king's first, cuts at once.
-  ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
-  searchPool.table().clear();
+  ASSERT_TRUE(game.setUp("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
+  game.threads.table().clear();
   clearOrdering();
   prepareSearch();
-  game.generateMoves(0, WHITE, plyList(ply));
+  game.position.generateMoves(0, WHITE, plyList(ply));
   Move first = plyList(ply).moves[0];
   ASSERT_EQ(first.piece(), KING);
   EXPECT_EQ(search(0, WHITE, 1, ply, -31000, -30999, false, false), -30999);
-  EXPECT_EQ(searchPool.main().killer[ply], first);
-  EXPECT_EQ(searchPool.main().history[first.squares()], 1);
+  EXPECT_EQ(game.threads.main().killer[ply], first);
+  EXPECT_EQ(game.threads.main().history[first.squares()], 1);
   for (int i = 0; i < 4096; i++) {
     if (i != first.squares()) {
-      ASSERT_EQ(searchPool.main().history[i], 0) << i;
+      ASSERT_EQ(game.threads.main().history[i], 0) << i;
     }
   }
 
   // A capture comes first and cuts.
-  ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/5p2/8/4K1N1 w - - 0 1"));
-  searchPool.table().clear();
+  ASSERT_TRUE(game.setUp("7k/7p/8/8/8/5p2/8/4K1N1 w - - 0 1"));
+  game.threads.table().clear();
   clearOrdering();
   prepareSearch();
-  searchPool.main().killer[ply] = first;
+  game.threads.main().killer[ply] = first;
   EXPECT_EQ(search(0, WHITE, 1, ply, -31000, -30999, false, false), -30999);
-  EXPECT_EQ(searchPool.main().killer[ply], first);
-  for (int i = 0; i < 4096; i++) ASSERT_EQ(searchPool.main().history[i], 0) << i;
+  EXPECT_EQ(game.threads.main().killer[ply], first);
+  for (int i = 0; i < 4096; i++) ASSERT_EQ(game.threads.main().history[i], 0) << i;
   clearOrdering();
 }
 

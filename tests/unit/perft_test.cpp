@@ -48,10 +48,11 @@ class Perft : public ::testing::TestWithParam<PerftCase> {};
 
 TEST_P(Perft, CountsByDepth) {
   const auto& c = GetParam();
-  ASSERT_TRUE(_parse_fen(c.fen));
+  ASSERT_TRUE(game.setUp(c.fen));
   Snapshot before = Snapshot::take();
   for (std::size_t d = 1; d <= c.counts.size(); d++) {
-    EXPECT_EQ(perft(game, static_cast<int>(d), game.sideToMove), c.counts[d - 1]) << c.name << " depth " << d;
+    EXPECT_EQ(perft(game.position, static_cast<int>(d), game.position.sideToMove), c.counts[d - 1])
+        << c.name << " depth " << d;
     ASSERT_EQ(Snapshot::take(), before) << "perft changed the position";
   }
 }
@@ -59,9 +60,10 @@ TEST_P(Perft, CountsByDepth) {
 TEST_P(Perft, MirroredCountsAreTheSame) {
   const auto& c = GetParam();
   std::string fen = mirrored(c.fen);
-  ASSERT_TRUE(_parse_fen(fen.c_str())) << fen;
+  ASSERT_TRUE(game.setUp(fen.c_str())) << fen;
   std::size_t depth = c.counts.size() - 1;
-  EXPECT_EQ(perft(game, static_cast<int>(depth), game.sideToMove), c.counts[depth - 1]) << fen << " depth " << depth;
+  EXPECT_EQ(perft(game.position, static_cast<int>(depth), game.position.sideToMove), c.counts[depth - 1])
+      << fen << " depth " << depth;
 }
 
 INSTANTIATE_TEST_SUITE_P(WellKnown, Perft,
@@ -74,15 +76,15 @@ INSTANTIATE_TEST_SUITE_P(WellKnown, Perft,
                          [](const ::testing::TestParamInfo<PerftCase>& info) { return std::string(info.param.name); });
 
 TEST(Perft, DepthZeroCountsThePositionItself) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  EXPECT_EQ(perft(game, 0, WHITE), 1u);
+  ASSERT_TRUE(game.setUp(sfen));
+  EXPECT_EQ(perft(game.position, 0, WHITE), 1u);
 }
 
 TEST(Perft, MatedAndStalematedSidesHaveNoMoves) {
-  ASSERT_TRUE(_parse_fen("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
-  EXPECT_EQ(perft(game, 1, game.sideToMove), 0u);
-  ASSERT_TRUE(_parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
-  EXPECT_EQ(perft(game, 1, game.sideToMove), 0u);
+  ASSERT_TRUE(game.setUp("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
+  EXPECT_EQ(perft(game.position, 1, game.position.sideToMove), 0u);
+  ASSERT_TRUE(game.setUp("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
+  EXPECT_EQ(perft(game.position, 1, game.position.sideToMove), 0u);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "board/platform.h"
 #include "board/position.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/command.h"
 
@@ -15,32 +14,26 @@ using namespace quandrel;
 
 namespace {
 
-// The game-control settings, saved before and restored after every test.
+// The game's settings and modes, saved before and restored after every test.
 struct Settings {
-  int engineSide, maxDepth, depthSetByCommand, timeLeft, mps, timeIncrement, secondsPerMove, ponderEnabled, pondering;
+  ClockSettings clock;
+  int engineSide, ponderEnabled, pondering;
   Move ponderMove;
-  int analyzeMode, book, showThinking;
+  int analyzeMode, bookOpen, showThinking;
 
   static Settings current() {
-    namespace q = quandrel;
-    return {q::engineSide,    q::maxDepth,       q::depthSetByCommand, q::timeLeft,  q::mps,
-            q::timeIncrement, q::secondsPerMove, q::ponderEnabled,     q::pondering, q::ponderMove,
-            q::analyzeMode,   q::book,           q::showThinking};
+    return {game.clock,      game.engineSide,  game.ponderEnabled, game.pondering,
+            game.ponderMove, game.analyzeMode, game.book.open,     game.showThinking};
   }
   void restore() const {
-    quandrel::engineSide = engineSide;
-    quandrel::maxDepth = maxDepth;
-    quandrel::depthSetByCommand = depthSetByCommand;
-    quandrel::timeLeft = timeLeft;
-    quandrel::mps = mps;
-    quandrel::timeIncrement = timeIncrement;
-    quandrel::secondsPerMove = secondsPerMove;
-    quandrel::ponderEnabled = ponderEnabled;
-    quandrel::pondering = pondering;
-    quandrel::ponderMove = ponderMove;
-    quandrel::analyzeMode = analyzeMode;
-    quandrel::book = book;
-    quandrel::showThinking = showThinking;
+    game.clock = clock;
+    game.engineSide = engineSide;
+    game.ponderEnabled = ponderEnabled;
+    game.pondering = pondering;
+    game.ponderMove = ponderMove;
+    game.analyzeMode = analyzeMode;
+    game.book.open = bookOpen;
+    game.showThinking = showThinking;
   }
   bool operator==(const Settings&) const = default;
 };
@@ -49,25 +42,25 @@ class Command : public ::testing::Test {
  protected:
   void SetUp() override {
     saved = Settings::current();
-    ASSERT_TRUE(_parse_fen(sfen));
+    ASSERT_TRUE(game.setUp(sfen));
     // Known values that every command below moves away from.
-    engineSide = 1;
-    maxDepth = 32;
-    depthSetByCommand = 0;
-    timeLeft = 30000;
-    mps = 0;
-    timeIncrement = 0;
-    secondsPerMove = 0;
-    ponderEnabled = 0;
-    pondering = 0;
-    ponderMove = kNoMove;
-    analyzeMode = 0;
-    showThinking = 1;
+    game.engineSide = 1;
+    game.clock.maxDepth = 32;
+    game.clock.depthSetByCommand = 0;
+    game.clock.timeLeft = 30000;
+    game.clock.movesPerSession = 0;
+    game.clock.increment = 0;
+    game.clock.secondsPerMove = 0;
+    game.ponderEnabled = 0;
+    game.pondering = 0;
+    game.ponderMove = kNoMove;
+    game.analyzeMode = 0;
+    game.showThinking = 1;
   }
   void TearDown() override {
     saved.restore();
-    _parse_fen(sfen);
-    book = saved.book;
+    game.setUp(sfen);
+    game.book.open = saved.bookOpen;
   }
 
   // Runs the line as the front end sends it: with its line end in the Linux builds.
@@ -140,11 +133,15 @@ TEST_F(Command, FeatureLine) {
   if (kWindows)
     EXPECT_EQ(out,
               "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n"
-              "feature ping=1\n");
+              "feature ping=1\n"
+              "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
+              "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic /// Strong\" smp=1 memory=1\n");
   else
     EXPECT_EQ(out,
               "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n"
-              "feature ping=1\n");
+              "feature ping=1\n"
+              "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
+              "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic /// Strong\" smp=1 memory=1 exclude=1\n");
 }
 
 // ping N is answered with pong N (the number as sent), and nothing else changes.
@@ -173,29 +170,29 @@ struct NumberCase {
 // Numbers are read from a fixed offset; a field that holds no number leaves its variable.
 TEST_F(Command, NumericArguments) {
   const NumberCase cases[] = {
-      {"sd 7", &maxDepth, 7},
-      {"sd 7", &depthSetByCommand, 7},
-      {"sd x", &maxDepth, 32},
-      {"sd 12abc", &maxDepth, 12},
-      {"time 12345", &timeLeft, 12345},
-      {"time", &timeLeft, 30000},
-      {"time -", &timeLeft, 30000},
-      {"level 40 5 0", &mps, 40},
-      {"level 40 5 0", &timeIncrement, 0},
-      {"level 0 2 12", &mps, 0},
-      {"level 0 2 12", &timeIncrement, 12},
-      {"level 30 10 3", &mps, 30},
-      {"level 30 10 3", &timeIncrement, 3},
+      {"sd 7", &game.clock.maxDepth, 7},
+      {"sd 7", &game.clock.depthSetByCommand, 7},
+      {"sd x", &game.clock.maxDepth, 32},
+      {"sd 12abc", &game.clock.maxDepth, 12},
+      {"time 12345", &game.clock.timeLeft, 12345},
+      {"time", &game.clock.timeLeft, 30000},
+      {"time -", &game.clock.timeLeft, 30000},
+      {"level 40 5 0", &game.clock.movesPerSession, 40},
+      {"level 40 5 0", &game.clock.increment, 0},
+      {"level 0 2 12", &game.clock.movesPerSession, 0},
+      {"level 0 2 12", &game.clock.increment, 12},
+      {"level 30 10 3", &game.clock.movesPerSession, 30},
+      {"level 30 10 3", &game.clock.increment, 3},
       // The base as minutes:seconds (xboard's -tc 0:20 -inc 1), in every build.
-      {"level 0 0:20 1", &timeIncrement, 1},
-      {"level 40 5:30 2", &mps, 40},
-      {"level 40 5:30 2", &timeIncrement, 2},
-      {"level 0 1:00 0", &timeIncrement, 0},
-      {"level 2147483647 0 0", &mps, 2147483647},
-      {"st 30", &secondsPerMove, 30},
-      {"st 1", &secondsPerMove, 1},
-      {"st", &secondsPerMove, 0},
-      {"st x", &secondsPerMove, 0},
+      {"level 0 0:20 1", &game.clock.increment, 1},
+      {"level 40 5:30 2", &game.clock.movesPerSession, 40},
+      {"level 40 5:30 2", &game.clock.increment, 2},
+      {"level 0 1:00 0", &game.clock.increment, 0},
+      {"level 2147483647 0 0", &game.clock.movesPerSession, 2147483647},
+      {"st 30", &game.clock.secondsPerMove, 30},
+      {"st 1", &game.clock.secondsPerMove, 1},
+      {"st", &game.clock.secondsPerMove, 0},
+      {"st x", &game.clock.secondsPerMove, 0},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -207,37 +204,37 @@ TEST_F(Command, NumericArguments) {
 
 // A missing field keeps its setting; level and st replace each other.
 TEST_F(Command, LevelAndFixedTimePerMove) {
-  timeIncrement = 9;
+  game.clock.increment = 9;
   EXPECT_EQ(run("level 40"), RESULT_DONE);
-  EXPECT_EQ(mps, 40);
-  EXPECT_EQ(timeIncrement, 9);
+  EXPECT_EQ(game.clock.movesPerSession, 40);
+  EXPECT_EQ(game.clock.increment, 9);
   EXPECT_EQ(run("st 10"), RESULT_DONE);
-  EXPECT_EQ(secondsPerMove, 10);
-  EXPECT_EQ(mps, 40);
+  EXPECT_EQ(game.clock.secondsPerMove, 10);
+  EXPECT_EQ(game.clock.movesPerSession, 40);
   EXPECT_EQ(run("level 0 0:20 1"), RESULT_DONE);
-  EXPECT_EQ(secondsPerMove, 0);
-  EXPECT_EQ(mps, 0);
-  EXPECT_EQ(timeIncrement, 1);
+  EXPECT_EQ(game.clock.secondsPerMove, 0);
+  EXPECT_EQ(game.clock.movesPerSession, 0);
+  EXPECT_EQ(game.clock.increment, 1);
 }
 
 TEST_F(Command, PlayingSideAndSwitches) {
   EXPECT_EQ(run("force"), RESULT_DONE);
-  EXPECT_EQ(engineSide, -1);
+  EXPECT_EQ(game.engineSide, -1);
   EXPECT_EQ(run("go"), RESULT_DONE);
-  EXPECT_EQ(engineSide, game.sideToMove);
+  EXPECT_EQ(game.engineSide, game.position.sideToMove);
   // While pondering the predicted reply is on the board: go takes the side really to move.
-  pondering = 1;
+  game.pondering = 1;
   EXPECT_EQ(run("go"), RESULT_DONE);
-  EXPECT_EQ(engineSide, game.sideToMove ^ 1);
-  pondering = 0;
+  EXPECT_EQ(game.engineSide, game.position.sideToMove ^ 1);
+  game.pondering = 0;
   EXPECT_EQ(run("hard"), RESULT_DONE);
-  EXPECT_EQ(ponderEnabled, 1);
+  EXPECT_EQ(game.ponderEnabled, 1);
   EXPECT_EQ(run("easy"), RESULT_DONE);
-  EXPECT_EQ(ponderEnabled, 0);
+  EXPECT_EQ(game.ponderEnabled, 0);
   EXPECT_EQ(run("nopost"), RESULT_DONE);
-  EXPECT_EQ(showThinking, 0);
+  EXPECT_EQ(game.showThinking, 0);
   EXPECT_EQ(run("post"), RESULT_DONE);
-  EXPECT_EQ(showThinking, 1);
+  EXPECT_EQ(game.showThinking, 1);
 }
 
 // analyze analyses the position on the board, to depth 86 unless sd gave a depth, and plays
@@ -245,18 +242,18 @@ TEST_F(Command, PlayingSideAndSwitches) {
 TEST_F(Command, AnalysisMode) {
   if (kWindows) GTEST_SKIP() << "the Windows build has no analysis mode";
   EXPECT_EQ(run("analyze"), RESULT_DONE);
-  EXPECT_EQ(analyzeMode, 1);
-  EXPECT_EQ(analysisDone, 0);
-  EXPECT_EQ(maxDepth, 86);
-  EXPECT_EQ(engineSide, -1);
+  EXPECT_EQ(game.analyzeMode, 1);
+  EXPECT_EQ(game.analysisDone, 0);
+  EXPECT_EQ(game.clock.maxDepth, 86);
+  EXPECT_EQ(game.engineSide, -1);
   EXPECT_EQ(run("exit"), RESULT_DONE);
-  EXPECT_EQ(analyzeMode, 0);
-  EXPECT_EQ(engineSide, -1);
+  EXPECT_EQ(game.analyzeMode, 0);
+  EXPECT_EQ(game.engineSide, -1);
 
   SetUp();
   EXPECT_EQ(run("sd 7"), RESULT_DONE);
   EXPECT_EQ(run("analyze"), RESULT_DONE);
-  EXPECT_EQ(maxDepth, 7);
+  EXPECT_EQ(game.clock.maxDepth, 7);
   EXPECT_EQ(run("exit"), RESULT_DONE);
 }
 
@@ -265,24 +262,24 @@ TEST_F(Command, AnalysisMode) {
 TEST_F(Command, AnalysisCommands) {
   if (kWindows) GTEST_SKIP() << "the Windows build has no analysis mode";
   EXPECT_EQ(runCaptured(".").second, "");
-  analyzeMode = 1;
+  game.analyzeMode = 1;
   auto [r, out] = runCaptured(".");
   EXPECT_EQ(r, RESULT_DONE);
   EXPECT_TRUE(out.starts_with("stat01: ") && out.ends_with("\n")) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 5) << out;  // five numbers, no move named
 
-  HashKey startKey = game.keyFor(WHITE);
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/4K2R b K - 3 40"));
-  analysisDone = 1;
+  HashKey startKey = game.position.keyFor(WHITE);
+  ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/4K2R b K - 3 40"));
+  game.analysisDone = 1;
   EXPECT_EQ(run("new"), RESULT_DONE);
-  EXPECT_EQ(analyzeMode, 1);
-  EXPECT_EQ(analysisDone, 0);
-  EXPECT_EQ(game.sideToMove, WHITE);
-  EXPECT_EQ(game.gamePly, 0);
-  EXPECT_EQ(game.fiftyMoveCount, 0);
+  EXPECT_EQ(game.analyzeMode, 1);
+  EXPECT_EQ(game.analysisDone, 0);
+  EXPECT_EQ(game.position.sideToMove, WHITE);
+  EXPECT_EQ(game.position.gamePly, 0);
+  EXPECT_EQ(game.position.fiftyMoveCount, 0);
   // The keys are those of before: the start position has the key it had, in the record too.
-  EXPECT_EQ(game.keyFor(WHITE), startKey);
-  EXPECT_EQ(game.keyHistory[0], startKey);
+  EXPECT_EQ(game.position.keyFor(WHITE), startKey);
+  EXPECT_EQ(game.position.keyHistory[0], startKey);
 }
 
 // setboard takes a usable position and keeps the old one otherwise, with a message.
@@ -290,16 +287,16 @@ TEST_F(Command, Setboard) {
   auto [r, out] = runCaptured("setboard 4k3/8/8/8/8/8/8/R3K3 b - - 7 30");
   EXPECT_EQ(r, RESULT_DONE);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(game.sideToMove, BLACK);
-  EXPECT_EQ(game.fiftyMoveCount, 7);
-  EXPECT_EQ(game.gamePly, 59);
-  EXPECT_EQ(book, 0);
+  EXPECT_EQ(game.position.sideToMove, BLACK);
+  EXPECT_EQ(game.position.fiftyMoveCount, 7);
+  EXPECT_EQ(game.position.gamePly, 59);
+  EXPECT_EQ(game.book.open, 0);
   auto [r2, out2] = runCaptured("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
   EXPECT_EQ(r2, RESULT_DONE);
   EXPECT_EQ(out2, "tellusererror Illegal position\n");
-  EXPECT_EQ(game.sideToMove, BLACK);
-  EXPECT_EQ(game.fiftyMoveCount, 7);
-  EXPECT_EQ(game.gamePly, 59);
+  EXPECT_EQ(game.position.sideToMove, BLACK);
+  EXPECT_EQ(game.position.fiftyMoveCount, 7);
+  EXPECT_EQ(game.position.gamePly, 59);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "board/position.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "eval/eval.h"
 #include "search/search.h"
@@ -12,7 +11,7 @@ using namespace quandrel;
 
 namespace {
 
-int material(int side) { return side == WHITE ? game.material : -game.material; }
+int material(int side) { return side == WHITE ? game.position.material : -game.position.material; }
 
 struct ExchangeCase {
   const char* name;
@@ -50,12 +49,12 @@ const ExchangeCase kExchangeCases[] = {
 
 TEST(StaticExchange, Cases) {
   for (const ExchangeCase& c : kExchangeCases) {
-    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
+    ASSERT_TRUE(game.setUp(c.fen)) << c.fen;
     Move m = findMove(c.move);
-    Bitboard c0 = game.colors[0], c1 = game.colors[1];
+    Bitboard c0 = game.position.colors[0], c1 = game.position.colors[1];
     EXPECT_EQ(staticExchange(m), c.expected) << c.name;
-    EXPECT_EQ(game.colors[0], c0) << c.name;
-    EXPECT_EQ(game.colors[1], c1) << c.name;
+    EXPECT_EQ(game.position.colors[0], c0) << c.name;
+    EXPECT_EQ(game.position.colors[1], c1) << c.name;
   }
 }
 
@@ -64,25 +63,25 @@ TEST(Quiesce, PlyLimitReturnsTheStaticScore) {
                         "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1",     // white in check
                         "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"};  // black mated
   for (const char* fen : fens) {
-    ASSERT_TRUE(_parse_fen(fen));
-    int side = game.sideToMove;
-    int expected = eval(game, side) + material(side);
-    EXPECT_EQ(quiesce(game.checkersOf(side), side, 63, -32000, 32000), expected) << fen;
+    ASSERT_TRUE(game.setUp(fen));
+    int side = game.position.sideToMove;
+    int expected = eval(game.position, side) + material(side);
+    EXPECT_EQ(quiesce(game.position.checkersOf(side), side, 63, -32000, 32000), expected) << fen;
   }
 }
 
 TEST(Quiesce, MatedInCheck) {
-  ASSERT_TRUE(_parse_fen("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"));
-  Bitboard checkers = game.checkersOf(BLACK);
+  ASSERT_TRUE(game.setUp("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"));
+  Bitboard checkers = game.position.checkersOf(BLACK);
   ASSERT_TRUE(checkers);
   for (int ply : {0, 1, 7, 62}) EXPECT_EQ(quiesce(checkers, BLACK, ply, -32000, 32000), ply - 32000) << ply;
 }
 
 TEST(Quiesce, StalemateIsNotRecognised) {
-  ASSERT_TRUE(_parse_fen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
-  game.generateMoves(0, BLACK, plyList(0));
+  ASSERT_TRUE(game.setUp("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"));
+  game.position.generateMoves(0, BLACK, plyList(0));
   ASSERT_EQ(plyList(0).size, 0);
-  int expected = eval(game, BLACK) + material(BLACK);
+  int expected = eval(game.position, BLACK) + material(BLACK);
   ASSERT_NE(expected, 0);
   EXPECT_EQ(quiesce(0, BLACK, 2, -32000, 32000), expected);
 }
@@ -105,20 +104,20 @@ const WindowCase kWindowCases[] = {
 };
 
 TEST(Quiesce, WindowRules) {
-  ASSERT_TRUE(_parse_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
+  ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
   const int m = material(WHITE);
   ASSERT_EQ(m, 500);
-  const int stat = eval(game, WHITE) + m;
+  const int stat = eval(game.position, WHITE) + m;
   ASSERT_LT(stat, m + 199);  // the evaluation alone does not reach alpha below
   ASSERT_GT(stat, m - 199);
   for (const WindowCase& c : kWindowCases) {
     int alpha = m + c.alphaFromMaterial, beta = m + c.betaFromMaterial;
-    int before = searchPool.main().evalCount;
-    NodeCount q = searchPool.main().qnodes;
+    int before = game.threads.main().evalCount;
+    NodeCount q = game.threads.main().qnodes;
     int r = quiesce(0, WHITE, 1, alpha, beta);
-    EXPECT_EQ(searchPool.main().evalCount - before, c.evals) << c.name;
+    EXPECT_EQ(game.threads.main().evalCount - before, c.evals) << c.name;
     EXPECT_EQ(r, c.returnsBeta ? beta : stat) << c.name;
-    EXPECT_EQ(searchPool.main().qnodes, q) << c.name;
+    EXPECT_EQ(game.threads.main().qnodes, q) << c.name;
   }
   // A stand-pat score at beta returns beta exactly.
   EXPECT_EQ(quiesce(0, WHITE, 1, stat - 10, stat), stat);
@@ -142,15 +141,15 @@ const SkipCase kSkipCases[] = {
 
 TEST(Quiesce, ExchangeTestSkipsLosingCaptures) {
   for (const SkipCase& c : kSkipCases) {
-    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    int side = game.sideToMove;
-    searchPool.main().qnodes = 0;
-    quiesce(game.checkersOf(side), side, 1, -32000, 32000);
-    EXPECT_EQ(searchPool.main().qnodes != 0, c.searched) << c.name;
+    ASSERT_TRUE(game.setUp(c.fen)) << c.fen;
+    int side = game.position.sideToMove;
+    game.threads.main().qnodes = 0;
+    quiesce(game.position.checkersOf(side), side, 1, -32000, 32000);
+    EXPECT_EQ(game.threads.main().qnodes != 0, c.searched) << c.name;
   }
   // In the check position the only evasion is the rook capture, which loses 210 by exchange.
-  ASSERT_TRUE(_parse_fen("4k3/8/5R2/8/8/4p3/5nPP/6NK w - - 0 1"));
-  game.generateMoves(game.checkersOf(WHITE), WHITE, plyList(0));
+  ASSERT_TRUE(game.setUp("4k3/8/5R2/8/8/4p3/5nPP/6NK w - - 0 1"));
+  game.position.generateMoves(game.position.checkersOf(WHITE), WHITE, plyList(0));
   ASSERT_EQ(plyList(0).size, 1);
   EXPECT_EQ(staticExchange(plyList(0).moves[0]), -210);
 }
@@ -158,10 +157,10 @@ TEST(Quiesce, ExchangeTestSkipsLosingCaptures) {
 // The skipped capture leaves the static score; the queen that takes a pawn next to the king is
 // taken back by the king, so the stand-pat score stands.
 TEST(Quiesce, Results) {
-  ASSERT_TRUE(_parse_fen("4k3/8/4p3/3p4/8/8/8/3RK3 w - - 0 1"));
-  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), eval(game, WHITE) + material(WHITE));
-  ASSERT_TRUE(_parse_fen("6k1/5p2/8/8/8/5Q2/8/4K3 w - - 0 1"));
-  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), eval(game, WHITE) + material(WHITE));
+  ASSERT_TRUE(game.setUp("4k3/8/4p3/3p4/8/8/8/3RK3 w - - 0 1"));
+  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), eval(game.position, WHITE) + material(WHITE));
+  ASSERT_TRUE(game.setUp("6k1/5p2/8/8/8/5Q2/8/4K3 w - - 0 1"));
+  EXPECT_EQ(quiesce(0, WHITE, 1, -32000, 32000), eval(game.position, WHITE) + material(WHITE));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include "board/position.h"
 #include "board_testutil.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "eval/eval.h"
 #include "protocol/input.h"
@@ -28,38 +27,38 @@ namespace {
 class PvSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    searchPool.table().clear();
-    for (Move& k : searchPool.main().killer) k = kNoMove;
-    std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
-    for (auto& row : searchPool.main().pvTable)
+    game.threads.table().clear();
+    for (Move& k : game.threads.main().killer) k = kNoMove;
+    std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
+    for (auto& row : game.threads.main().pvTable)
       for (Move& m : row) m = kNoMove;
     prepare();
   }
   void TearDown() override {
-    pondering = 0;
-    analyzeMode = 0;
-    searchPool.main().stopped = 0;
-    for (Move& k : searchPool.main().killer) k = kNoMove;
-    std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
+    game.pondering = 0;
+    game.analyzeMode = 0;
+    game.threads.main().stopped = 0;
+    for (Move& k : game.threads.main().killer) k = kNoMove;
+    std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
   }
   static void prepare() {
-    pondering = 0;
-    ponderMove = kNoMove;
-    analyzeMode = 0;
+    game.pondering = 0;
+    game.ponderMove = kNoMove;
+    game.analyzeMode = 0;
     prepareSearch();
   }
 };
 
 // Iterations 1, 2, ... as the driver runs them, ending at a mate found within the depth.
 int iterate(int maxDepth) {
-  int side = game.sideToMove, score = 0;
-  Bitboard checkers = game.checkersOf(side);
-  for (searchPool.main().iteration = 1; searchPool.main().iteration <= maxDepth; searchPool.main().iteration++) {
-    searchPool.main().rootScoreFell = 0;
-    score = searchPool.main().rootScore[searchPool.main().iteration] =
-        search(checkers, side, searchPool.main().iteration, 0, -32000, 32000, true, false);
-    if (searchPool.main().stopped) break;
-    if (searchPool.main().iteration >= 32000 - score) break;
+  int side = game.position.sideToMove, score = 0;
+  Bitboard checkers = game.position.checkersOf(side);
+  for (game.threads.main().iteration = 1; game.threads.main().iteration <= maxDepth; game.threads.main().iteration++) {
+    game.threads.main().rootScoreFell = 0;
+    score = game.threads.main().rootScore[game.threads.main().iteration] =
+        search(checkers, side, game.threads.main().iteration, 0, -32000, 32000, true, false);
+    if (game.threads.main().stopped) break;
+    if (game.threads.main().iteration >= 32000 - score) break;
   }
   return score;
 }
@@ -74,8 +73,8 @@ std::string moveText(Move m) {
 }
 
 Move findMove(const char* text) {
-  int side = game.sideToMove;
-  game.generateMoves(game.checkersOf(side), side, plyList(0));
+  int side = game.position.sideToMove;
+  game.position.generateMoves(game.position.checkersOf(side), side, plyList(0));
   for (int i = 0; i < plyList(0).size; i++)
     if (moveText(plyList(0).moves[i]) == text && !(plyList(0).moves[i]).promotion()) return plyList(0).moves[i];
   ADD_FAILURE() << "no move " << text;
@@ -92,19 +91,19 @@ struct BoardSnapshot {
 
 BoardSnapshot takeSnapshot() {
   BoardSnapshot s;
-  std::memcpy(s.pieces, game.pieces, sizeof s.pieces);
-  std::memcpy(s.colors, game.colors, sizeof s.colors);
-  std::memcpy(s.kingSquare, game.kingSquare, sizeof s.kingSquare);
-  s.sideToMove = game.sideToMove;
-  s.castling = game.castling;
-  s.enPassant = game.enPassant;
-  s.fiftyMoveCount = game.fiftyMoveCount;
-  s.gamePly = game.gamePly;
-  s.material = game.material;
-  s.key = game.key;
-  int ply = game.gamePly & kRingMask;
-  for (int i = 0; i < ply; i++) s.moves.push_back(game.undo[i].move);
-  s.keyHistory.assign(game.keyHistory, game.keyHistory + ply);
+  std::memcpy(s.pieces, game.position.pieces, sizeof s.pieces);
+  std::memcpy(s.colors, game.position.colors, sizeof s.colors);
+  std::memcpy(s.kingSquare, game.position.kingSquare, sizeof s.kingSquare);
+  s.sideToMove = game.position.sideToMove;
+  s.castling = game.position.castling;
+  s.enPassant = game.position.enPassant;
+  s.fiftyMoveCount = game.position.fiftyMoveCount;
+  s.gamePly = game.position.gamePly;
+  s.material = game.position.material;
+  s.key = game.position.key;
+  int ply = game.position.gamePly & kRingMask;
+  for (int i = 0; i < ply; i++) s.moves.push_back(game.position.undo[i].move);
+  s.keyHistory.assign(game.position.keyHistory, game.position.keyHistory + ply);
   return s;
 }
 
@@ -130,27 +129,27 @@ void expectSameBoard(const BoardSnapshot& a, const BoardSnapshot& b, const std::
 
 // One earlier occurrence within the fifty-move window scores 0 below the root.
 TEST_F(PvSearch, RepetitionBelowTheRootScoresZero) {
-  ASSERT_TRUE(_parse_fen("6k1/5ppp/8/8/8/8/5PPP/3Q1RK1 w - - 6 30"));
-  const HashKey key = game.keyFor(WHITE);
-  int index = game.gamePly & kRingMask;
+  ASSERT_TRUE(game.setUp("6k1/5ppp/8/8/8/8/5PPP/3Q1RK1 w - - 6 30"));
+  const HashKey key = game.position.keyFor(WHITE);
+  int index = game.position.gamePly & kRingMask;
   int winning = search(0, WHITE, 2, 1, -32000, 32000, true, true);
   EXPECT_GT(winning, 1000);
   for (int back : {2, 4, 6}) {
     for (int ply : {1, 2, 7}) {
-      for (HashKey& h : game.keyHistory) h = 0;
-      game.keyHistory[index - back] = key;
+      for (HashKey& h : game.position.keyHistory) h = 0;
+      game.position.keyHistory[index - back] = key;
       prepare();
       EXPECT_EQ(search(0, WHITE, 3, ply, -32000, 32000, true, true), 0) << back << " " << ply;
-      EXPECT_EQ(searchPool.main().nodes, 1u);
+      EXPECT_EQ(game.threads.main().nodes, 1u);
     }
   }
   // Beyond the last capture or pawn move (six plies ago) the earlier position does not count.
-  for (HashKey& h : game.keyHistory) h = 0;
-  game.keyHistory[index - 8] = key;
+  for (HashKey& h : game.position.keyHistory) h = 0;
+  game.position.keyHistory[index - 8] = key;
   prepare();
   EXPECT_GT(search(0, WHITE, 2, 1, -32000, 32000, true, true), 1000);
   // At the root the position itself is not tested.
-  game.keyHistory[index - 4] = key;
+  game.position.keyHistory[index - 4] = key;
   prepare();
   EXPECT_GT(search(0, WHITE, 2, 0, -32000, 32000, true, false), 1000);
 }
@@ -159,31 +158,31 @@ TEST_F(PvSearch, RepetitionBelowTheRootScoresZero) {
 // repeat the position after Nf3 and takes the draw.
 TEST_F(PvSearch, RepetitionPartlyInTheGameRecord) {
   const char* fen = "kq6/8/8/8/8/8/8/6NK w - - 0 1";
-  ASSERT_TRUE(_parse_fen(fen));
+  ASSERT_TRUE(game.setUp(fen));
   for (int depth = 1; depth <= 4; depth++) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(fen));
+    ASSERT_TRUE(game.setUp(fen));
     EXPECT_LT(iterate(depth), -300) << depth;  // without the record: a queen against a knight
   }
   for (int depth = 1; depth <= 4; depth++) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(fen));
-    for (const char* m : {"g1f3", "a8a7", "f3g1", "a7a8"}) EXPECT_EQ(doMove(findMove(m)), 0);
+    ASSERT_TRUE(game.setUp(fen));
+    for (const char* m : {"g1f3", "a8a7", "f3g1", "a7a8"}) EXPECT_EQ(game.doMove(findMove(m)), 0);
     EXPECT_EQ(iterate(depth), 0) << depth;
-    EXPECT_EQ(moveText(searchPool.main().pvTable[0][0]), "g1f3") << depth;
+    EXPECT_EQ(moveText(game.threads.main().pvTable[0][0]), "g1f3") << depth;
   }
 }
 
 // The search stores the key of every node it expands with depth left, the root included;
 // a depth-0 node goes straight to quiescence and stores nothing.
 TEST_F(PvSearch, StoresKeysForRepetitionTests) {
-  ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
-  int index = game.gamePly & kRingMask;
-  game.keyHistory[index] = 0;
+  ASSERT_TRUE(game.setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+  int index = game.position.gamePly & kRingMask;
+  game.position.keyHistory[index] = 0;
   search(0, WHITE, 0, 1, -32000, 32000, true, true);
-  EXPECT_EQ(game.keyHistory[index], 0u);
+  EXPECT_EQ(game.position.keyHistory[index], 0u);
   search(0, WHITE, 1, 1, -32000, 32000, true, true);
-  EXPECT_EQ(game.keyHistory[index], game.keyFor(WHITE));
+  EXPECT_EQ(game.position.keyHistory[index], game.position.keyFor(WHITE));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -217,12 +216,13 @@ const NullCase kNullCases[] = {
 TEST_F(PvSearch, NullMoveConditions) {
   for (const NullCase& c : kNullCases) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
+    ASSERT_TRUE(game.setUp(c.fen)) << c.fen;
     if (c.plantBound)
-      searchPool.table().storeScore(game.depthKeyFor(WHITE, c.depth), c.plantBound == 1 ? 50 : -50, c.plantBound == 1);
-    NodeCount before = searchPool.main().nullTries;
-    search(game.checkersOf(WHITE), WHITE, c.depth, 1, -10, -9, c.pvNode, c.nullAllowed);
-    EXPECT_EQ(searchPool.main().nullTries - before, static_cast<NodeCount>(c.tries)) << c.name;
+      game.threads.table().storeScore(game.position.depthKeyFor(WHITE, c.depth), c.plantBound == 1 ? 50 : -50,
+                                      c.plantBound == 1);
+    NodeCount before = game.threads.main().nullTries;
+    search(game.position.checkersOf(WHITE), WHITE, c.depth, 1, -10, -9, c.pvNode, c.nullAllowed);
+    EXPECT_EQ(game.threads.main().nullTries - before, static_cast<NodeCount>(c.tries)) << c.name;
   }
 }
 
@@ -254,53 +254,54 @@ TEST(NullReduction, Values) {
 // its replies. At depth 2 it goes straight to quiescence.
 TEST_F(PvSearch, NullMoveSearchDepth) {
   const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3Q1RK1 w - - 0 1";
-  ASSERT_TRUE(_parse_fen(fen));
-  const int beta = game.material - 100;
-  game.generateMoves(0, BLACK, plyList(10));
+  ASSERT_TRUE(game.setUp(fen));
+  const int beta = game.position.material - 100;
+  game.position.generateMoves(0, BLACK, plyList(10));
   const int replies = plyList(10).size;
   for (int i = 0; i < replies; i++) {
-    game.makeMove(plyList(10).moves[i], BLACK);
-    ASSERT_FALSE(game.attackers(game.kingSquare[WHITE], WHITE)) << "no reply may give check";
-    game.unmakeMove(plyList(10).moves[i], BLACK);
+    game.position.makeMove(plyList(10).moves[i], BLACK);
+    ASSERT_FALSE(game.position.attackers(game.position.kingSquare[WHITE], WHITE)) << "no reply may give check";
+    game.position.unmakeMove(plyList(10).moves[i], BLACK);
   }
 
-  NodeCount before = searchPool.main().nullTries;
+  NodeCount before = game.threads.main().nullTries;
   EXPECT_EQ(search(0, WHITE, 5, 1, beta - 1, beta, false, true), beta);
-  EXPECT_EQ(searchPool.main().nullTries - before, 1u);
-  EXPECT_EQ(searchPool.main().nodes, static_cast<NodeCount>(2 + replies));
+  EXPECT_EQ(game.threads.main().nullTries - before, 1u);
+  EXPECT_EQ(game.threads.main().nodes, static_cast<NodeCount>(2 + replies));
   int v;
   bool upper;
   // Black's null-move child, same pieces, no en-passant square, searched at depth 1 only.
-  EXPECT_TRUE(searchPool.table().probeScore(game.depthKeyFor(BLACK, 1), v, upper));
-  for (int d = 2; d <= 5; d++) EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(BLACK, d), v, upper)) << d;
+  EXPECT_TRUE(game.threads.table().probeScore(game.position.depthKeyFor(BLACK, 1), v, upper));
+  for (int d = 2; d <= 5; d++)
+    EXPECT_FALSE(game.threads.table().probeScore(game.position.depthKeyFor(BLACK, d), v, upper)) << d;
   // The cutoff stores a lower bound at the node itself.
-  ASSERT_TRUE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 5), v, upper));
+  ASSERT_TRUE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, 5), v, upper));
   EXPECT_FALSE(upper);
   EXPECT_GE(v, beta);
 
   SetUp();
-  before = searchPool.main().nullTries;
+  before = game.threads.main().nullTries;
   EXPECT_EQ(search(0, WHITE, 2, 1, beta - 1, beta, false, true), beta);
-  EXPECT_EQ(searchPool.main().nullTries - before, 1u);
-  EXPECT_EQ(searchPool.main().nodes, 2u);
-  EXPECT_EQ(searchPool.main().qnodes, 0u);
+  EXPECT_EQ(game.threads.main().nullTries - before, 1u);
+  EXPECT_EQ(game.threads.main().nodes, 2u);
+  EXPECT_EQ(game.threads.main().qnodes, 0u);
 
   // A lower bound below beta from the score table replaces the material as the estimate:
   // margin -1, N = 0, R = 15 / 4 = 3, so the null search runs at depth 2.
   SetUp();
-  searchPool.table().storeScore(game.depthKeyFor(WHITE, 5), beta - 1, false);
+  game.threads.table().storeScore(game.position.depthKeyFor(WHITE, 5), beta - 1, false);
   EXPECT_EQ(search(0, WHITE, 5, 1, beta - 1, beta, false, true), beta);
-  EXPECT_TRUE(searchPool.table().probeScore(game.depthKeyFor(BLACK, 2), v, upper));
-  EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(BLACK, 1), v, upper));
+  EXPECT_TRUE(game.threads.table().probeScore(game.position.depthKeyFor(BLACK, 2), v, upper));
+  EXPECT_FALSE(game.threads.table().probeScore(game.position.depthKeyFor(BLACK, 1), v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
 // Late-move reductions.
 
 bool givesCheck(Move m, int side) {
-  game.makeMove(m, side);
-  bool check = game.attackers(game.kingSquare[side ^ 1], side ^ 1) != 0;
-  game.unmakeMove(m, side);
+  game.position.makeMove(m, side);
+  bool check = game.position.attackers(game.position.kingSquare[side ^ 1], side ^ 1) != 0;
+  game.position.unmakeMove(m, side);
   return check;
 }
 
@@ -315,11 +316,11 @@ bool quietForReduction(Move m) {
 // then the list by the selection step, the hash move skipped where the list reaches it
 // (it still takes its index). Returns the moves the rule reduces.
 int expectedReductions(int side, int ply, Move hashMove) {
-  game.generateMoves(game.checkersOf(side), side, plyList(ply));
+  game.position.generateMoves(game.position.checkersOf(side), side, plyList(ply));
   std::vector<Move> list(plyList(ply).moves, plyList(ply).moves + plyList(ply).size);
   int n = static_cast<int>(list.size()), reduced = 0;
   for (int i = 0; i < n; i++) {
-    Move m = pickMove(searchPool.main(), list.data(), n, i, ply);
+    Move m = pickMove(game.threads.main(), list.data(), n, i, ply);
     if (m == hashMove) continue;
     if (i >= 4 && quietForReduction(m) && !givesCheck(m, side)) reduced++;
   }
@@ -352,59 +353,59 @@ const ReductionCase kReductionCases[] = {
 TEST_F(PvSearch, LateMoveReductions) {
   for (const ReductionCase& c : kReductionCases) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(c.fen)) << c.fen;
-    int side = game.sideToMove;
+    ASSERT_TRUE(game.setUp(c.fen)) << c.fen;
+    int side = game.position.sideToMove;
     int expected = c.expected >= 0 ? c.expected : expectedReductions(side, 1, kNoMove);
     if (c.expected < 0) {
       EXPECT_GT(expected, 0) << c.name;
     }
-    NodeCount before = searchPool.main().reducedMoves;
-    int r = search(game.checkersOf(side), side, c.depth, 1, 31999, 32000, c.pvNode, false);
+    NodeCount before = game.threads.main().reducedMoves;
+    int r = search(game.position.checkersOf(side), side, c.depth, 1, 31999, 32000, c.pvNode, false);
     EXPECT_EQ(r, 31999) << c.name;
-    EXPECT_EQ(static_cast<int>(searchPool.main().reducedMoves - before), expected) << c.name;
+    EXPECT_EQ(static_cast<int>(game.threads.main().reducedMoves - before), expected) << c.name;
   }
 }
 
 // The hash move is tried first (index -1) and never reduced; the list skips it where it
 // reaches it.
 TEST_F(PvSearch, HashMoveIsNotReduced) {
-  ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
+  ASSERT_TRUE(game.setUp("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
   Move hashMove = findMove("g1h3");  // the last of the list: reduced when not first
-  searchPool.table().storeMove(game.keyFor(WHITE), hashMove);
+  game.threads.table().storeMove(game.position.keyFor(WHITE), hashMove);
   EXPECT_EQ(expectedReductions(WHITE, 1, hashMove), 3);
-  NodeCount before = searchPool.main().reducedMoves;
+  NodeCount before = game.threads.main().reducedMoves;
   search(0, WHITE, 3, 1, 31999, 32000, false, false);
-  EXPECT_EQ(searchPool.main().reducedMoves - before, 3u);
+  EXPECT_EQ(game.threads.main().reducedMoves - before, 3u);
 }
 
 // A reduced move whose reduced search beats alpha is searched again at full depth. The
 // reduced search of Nf3 is made to fail high by a planted upper bound for black at depth 1.
 TEST_F(PvSearch, ReducedMoveThatFailsHighIsSearchedAgain) {
-  ASSERT_TRUE(_parse_fen("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
+  ASSERT_TRUE(game.setUp("7k/7p/8/8/8/8/8/4K1N1 w - - 0 1"));
   const Move f3 = findMove("g1f3"), h3 = findMove("g1h3");
-  game.makeMove(f3, WHITE);
-  const HashKey f3Depth1 = game.depthKeyFor(BLACK, 1), f3Depth2 = game.depthKeyFor(BLACK, 2);
-  game.unmakeMove(f3, WHITE);
-  game.makeMove(h3, WHITE);
-  const HashKey h3Depth2 = game.depthKeyFor(BLACK, 2);
-  game.unmakeMove(h3, WHITE);
+  game.position.makeMove(f3, WHITE);
+  const HashKey f3Depth1 = game.position.depthKeyFor(BLACK, 1), f3Depth2 = game.position.depthKeyFor(BLACK, 2);
+  game.position.unmakeMove(f3, WHITE);
+  game.position.makeMove(h3, WHITE);
+  const HashKey h3Depth2 = game.position.depthKeyFor(BLACK, 2);
+  game.position.unmakeMove(h3, WHITE);
   int v;
   bool upper;
 
   // Without the planted entry: both reduced moves are searched at depth 1 only.
   EXPECT_EQ(search(0, WHITE, 3, 1, 31999, 32000, false, false), 31999);
-  EXPECT_FALSE(searchPool.table().probeScore(f3Depth2, v, upper));
-  EXPECT_FALSE(searchPool.table().probeScore(h3Depth2, v, upper));
+  EXPECT_FALSE(game.threads.table().probeScore(f3Depth2, v, upper));
+  EXPECT_FALSE(game.threads.table().probeScore(h3Depth2, v, upper));
 
   SetUp();
-  searchPool.table().storeScore(f3Depth1, -32000, true);  // black's reduced search after Nf3 returns -32000
-  NodeCount before = searchPool.main().reducedMoves;
+  game.threads.table().storeScore(f3Depth1, -32000, true);  // black's reduced search after Nf3 returns -32000
+  NodeCount before = game.threads.main().reducedMoves;
   // Without the second search the node would cut with 32000; the search at full depth shows
   // that Nf3 does not reach beta.
   EXPECT_EQ(search(0, WHITE, 3, 1, 31999, 32000, false, false), 31999);
-  EXPECT_EQ(searchPool.main().reducedMoves - before, 4u);
-  EXPECT_TRUE(searchPool.table().probeScore(f3Depth2, v, upper));
-  EXPECT_FALSE(searchPool.table().probeScore(h3Depth2, v, upper));
+  EXPECT_EQ(game.threads.main().reducedMoves - before, 4u);
+  EXPECT_TRUE(game.threads.table().probeScore(f3Depth2, v, upper));
+  EXPECT_FALSE(game.threads.table().probeScore(h3Depth2, v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -414,22 +415,22 @@ TEST_F(PvSearch, ReducedMoveThatFailsHighIsSearchedAgain) {
 // it: at depth 1 without checks each root move costs one node (a null-window root here, so
 // that no move is searched a second time with the full window).
 TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
-  ASSERT_TRUE(_parse_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
-  game.generateMoves(0, WHITE, plyList(0));
+  ASSERT_TRUE(game.setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+  game.position.generateMoves(0, WHITE, plyList(0));
   const int n = plyList(0).size;
   for (int i = 0; i < n; i++) ASSERT_FALSE(givesCheck(plyList(0).moves[i], WHITE));
-  searchPool.main().pvTable[0][0] = kNoMove;
+  game.threads.main().pvTable[0][0] = kNoMove;
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(searchPool.main().nodes, static_cast<NodeCount>(1 + n));
+  EXPECT_EQ(game.threads.main().nodes, static_cast<NodeCount>(1 + n));
   prepare();
-  searchPool.main().pvTable[0][0] = findMove("b1c3");
+  game.threads.main().pvTable[0][0] = findMove("b1c3");
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(searchPool.main().nodes, static_cast<NodeCount>(2 + n));
+  EXPECT_EQ(game.threads.main().nodes, static_cast<NodeCount>(2 + n));
   // A move that is not legal here is not tried.
   prepare();
-  searchPool.main().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
+  game.threads.main().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(searchPool.main().nodes, static_cast<NodeCount>(1 + n));
+  EXPECT_EQ(game.threads.main().nodes, static_cast<NodeCount>(1 + n));
 }
 
 // The root keeps searching past the soft limit while its first move scored more than 40
@@ -437,41 +438,41 @@ TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
 // the search, so the same tree is searched for every previous score tried here.
 TEST_F(PvSearch, RootSetsNoabort) {
   const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
-  ASSERT_TRUE(_parse_fen(fen));
-  searchPool.main().iteration = 1;
-  searchPool.main().rootScore[0] = 0;
+  ASSERT_TRUE(game.setUp(fen));
+  game.threads.main().iteration = 1;
+  game.threads.main().rootScore[0] = 0;
   const int score1 = search(0, WHITE, 1, 0, -32000, 32000, true, false);
-  EXPECT_EQ(searchPool.main().rootScoreFell, 0);  // the first iteration never sets it
-  const Move best = searchPool.main().pvTable[0][0];
+  EXPECT_EQ(game.threads.main().rootScoreFell, 0);  // the first iteration never sets it
+  const Move best = game.threads.main().pvTable[0][0];
   // With the best move first, the flag is set exactly when it scores more than 40 below.
   for (int above : {-100, 0, 39, 40, 41, 1000}) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(fen));
-    searchPool.main().pvTable[0][0] = best;
-    searchPool.main().iteration = 2;
-    searchPool.main().rootScore[1] = score1 + above;
-    searchPool.main().rootScoreFell = above == 0;
+    ASSERT_TRUE(game.setUp(fen));
+    game.threads.main().pvTable[0][0] = best;
+    game.threads.main().iteration = 2;
+    game.threads.main().rootScore[1] = score1 + above;
+    game.threads.main().rootScoreFell = above == 0;
     EXPECT_EQ(search(0, WHITE, 1, 0, -32000, 32000, true, false), score1);
-    EXPECT_EQ(searchPool.main().rootScoreFell, above > 40 ? 1 : 0) << above;
+    EXPECT_EQ(game.threads.main().rootScoreFell, above > 40 ? 1 : 0) << above;
   }
   // With a losing first move (the knight to g5, where the queen takes it) the flag is set,
   // and cleared when a later move reaches within 19 of the previous score. At depth 2 the
   // later moves that fail high on the null window are searched again with the full window,
   // so the root still returns the score of its best move.
   SetUp();
-  ASSERT_TRUE(_parse_fen(fen));
-  searchPool.main().pvTable[0][0] = best;
+  ASSERT_TRUE(game.setUp(fen));
+  game.threads.main().pvTable[0][0] = best;
   const int score2 = search(0, WHITE, 2, 0, -32000, 32000, true, false);
   const Move bad = findMove("f3g5");
   for (int above : {0, 19, 20, 1000}) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(fen));
-    searchPool.main().pvTable[0][0] = bad;
-    searchPool.main().iteration = 2;
-    searchPool.main().rootScore[1] = score2 + above;
+    ASSERT_TRUE(game.setUp(fen));
+    game.threads.main().pvTable[0][0] = bad;
+    game.threads.main().iteration = 2;
+    game.threads.main().rootScore[1] = score2 + above;
     EXPECT_EQ(search(0, WHITE, 2, 0, -32000, 32000, true, false), score2);
-    EXPECT_NE(searchPool.main().pvTable[0][0], bad);
-    EXPECT_EQ(searchPool.main().rootScoreFell, above > 19 ? 1 : 0) << above;
+    EXPECT_NE(game.threads.main().pvTable[0][0], bad);
+    EXPECT_EQ(game.threads.main().rootScoreFell, above > 19 ? 1 : 0) << above;
   }
 }
 
@@ -484,30 +485,30 @@ TEST_F(PvSearch, InternalIterativeDeepening) {
   bool upper;
   for (int depth : {4, 5}) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(fen));
+    ASSERT_TRUE(game.setUp(fen));
     search(0, WHITE, depth, 1, -30, -29, false, false);
-    EXPECT_TRUE(searchPool.table().probeScore(game.depthKeyFor(WHITE, depth - 3), v, upper)) << depth;
+    EXPECT_TRUE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, depth - 3), v, upper)) << depth;
   }
   SetUp();
-  ASSERT_TRUE(_parse_fen(fen));
+  ASSERT_TRUE(game.setUp(fen));
   search(0, WHITE, 3, 1, -30, -29, false, false);
-  EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 0), v, upper));
+  EXPECT_FALSE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, 0), v, upper));
   SetUp();
-  ASSERT_TRUE(_parse_fen(fen));
-  searchPool.table().storeMove(game.keyFor(WHITE), findMove("b1c3"));
+  ASSERT_TRUE(game.setUp(fen));
+  game.threads.table().storeMove(game.position.keyFor(WHITE), findMove("b1c3"));
   search(0, WHITE, 4, 1, -30, -29, false, false);
-  EXPECT_FALSE(searchPool.table().probeScore(game.depthKeyFor(WHITE, 1), v, upper));
+  EXPECT_FALSE(game.threads.table().probeScore(game.position.depthKeyFor(WHITE, 1), v, upper));
 }
 
 // ---------------------------------------------------------------------------------------
 // The clock poll and the stop flag.
 
 TEST_F(PvSearch, StopFlagReturnsAtEntry) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  searchPool.main().stopped = 1;
+  ASSERT_TRUE(game.setUp(sfen));
+  game.threads.main().stopped = 1;
   EXPECT_EQ(search(0, WHITE, 5, 0, -32000, 32000, true, false), 0);
-  EXPECT_EQ(searchPool.main().nodes, 1u);
-  EXPECT_EQ(searchPool.main().qnodes, 0u);
+  EXPECT_EQ(game.threads.main().nodes, 1u);
+  EXPECT_EQ(game.threads.main().qnodes, 0u);
 }
 
 struct PollCase {
@@ -521,8 +522,8 @@ const PollCase kPollCases[] = {
     {"within both limits", 2, 0, 0, 0, false, false, false},
     {"beyond the hard limit", 2, 0, 0, 0, true, true, true},
     {"beyond the soft limit", 2, 0, 0, 0, true, false, true},
-    {"beyond the soft limit with noabort", 2, 0, 0, 1, true, false, false},
-    {"beyond the hard limit with noabort", 2, 0, 0, 1, true, true, true},
+    {"beyond the soft limit with the root score fallen", 2, 0, 0, 1, true, false, false},
+    {"beyond the hard limit with the root score fallen", 2, 0, 0, 1, true, true, true},
     {"pondering ignores the clock", 2, 1, 0, 0, true, true, false},
     {"analysis ignores the hard limit", 2, 0, 1, 0, true, true, false},
     {"analysis ignores the soft limit", 2, 0, 1, 0, true, false, false},
@@ -533,47 +534,47 @@ const PollCase kPollCases[] = {
 const char* const kBusyFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // The clock is looked at whenever search and quiescence nodes together reach a multiple of
-// kPollNodes. Called below the root, the search leaves noabort alone.
+// kPollNodes. Called below the root, the search leaves rootScoreFell alone.
 TEST_F(PvSearch, ClockPoll) {
   for (const PollCase& c : kPollCases) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(kBusyFen));
+    ASSERT_TRUE(game.setUp(kBusyFen));
     BoardSnapshot before = takeSnapshot();
-    searchPool.main().iteration = c.iteration;
-    searchPool.main().limits.ponder = c.pondering;
-    searchPool.main().limits.infinite = c.analyze;
-    searchPool.main().rootScoreFell = c.rootScoreFell;
-    searchPool.main().limits.start = currentTimeMs() - 100000;
-    searchPool.main().limits.soft = c.overSoft ? 1000 : INT64_MAX / 4;
-    searchPool.main().limits.hard = c.overHard ? 2000 : INT64_MAX / 4;
-    searchPool.main().nodes = 1000;
-    searchPool.main().qnodes = 64 * kPollNodes - 1200;  // the first poll comes 200 nodes into the search
+    game.threads.main().iteration = c.iteration;
+    game.threads.main().limits.ponder = c.pondering;
+    game.threads.main().limits.infinite = c.analyze;
+    game.threads.main().rootScoreFell = c.rootScoreFell;
+    game.threads.main().limits.start = currentTimeMs() - 100000;
+    game.threads.main().limits.soft = c.overSoft ? 1000 : INT64_MAX / 4;
+    game.threads.main().limits.hard = c.overHard ? 2000 : INT64_MAX / 4;
+    game.threads.main().nodes = 1000;
+    game.threads.main().qnodes = 64 * kPollNodes - 1200;  // the first poll comes 200 nodes into the search
     int r = search(0, WHITE, 5, 1, -32000, 32000, true, true);
-    EXPECT_GT(searchPool.main().nodes + searchPool.main().qnodes, 64 * kPollNodes) << c.name;
-    EXPECT_EQ(searchPool.main().stopped != 0, c.stops) << c.name;
+    EXPECT_GT(game.threads.main().nodes + game.threads.main().qnodes, 64 * kPollNodes) << c.name;
+    EXPECT_EQ(game.threads.main().stopped != 0, c.stops) << c.name;
     if (c.stops) {
       // The node returns its best over the moves that finished before the stop.
-      if (searchPool.main().pvLength[1] == 1) {
+      if (game.threads.main().pvLength[1] == 1) {
         EXPECT_EQ(r, -32000) << c.name;
       }
-      EXPECT_LT(searchPool.main().nodes + searchPool.main().qnodes, 65 * kPollNodes)
+      EXPECT_LT(game.threads.main().nodes + game.threads.main().qnodes, 65 * kPollNodes)
           << c.name;  // it stopped at the first poll
     }
     expectSameBoard(before, takeSnapshot(), c.name);
-    searchPool.main().limits.ponder = searchPool.main().limits.infinite = 0;
+    game.threads.main().limits.ponder = game.threads.main().limits.infinite = 0;
   }
 }
 
 // Quiescence nodes count towards the poll: a capture sequence alone reaches it.
 TEST_F(PvSearch, QuiescencePollsTheClock) {
-  ASSERT_TRUE(_parse_fen(kBusyFen));
-  searchPool.main().iteration = 2;
-  searchPool.main().limits.start = currentTimeMs() - 100000;
-  searchPool.main().limits.soft = searchPool.main().limits.hard = 1000;
-  searchPool.main().nodes = 0;
-  searchPool.main().qnodes = kPollNodes - 1;
+  ASSERT_TRUE(game.setUp(kBusyFen));
+  game.threads.main().iteration = 2;
+  game.threads.main().limits.start = currentTimeMs() - 100000;
+  game.threads.main().limits.soft = game.threads.main().limits.hard = 1000;
+  game.threads.main().nodes = 0;
+  game.threads.main().qnodes = kPollNodes - 1;
   quiesce(0, WHITE, 1, -32000, 32000);
-  EXPECT_EQ(searchPool.main().stopped, 1);
+  EXPECT_EQ(game.threads.main().stopped, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -593,14 +594,15 @@ const char* const kBoardFens[] = {
 TEST_F(PvSearch, BoardIsUnchangedAfterSearch) {
   for (const char* fen : kBoardFens) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(fen)) << fen;
+    ASSERT_TRUE(game.setUp(fen)) << fen;
     BoardSnapshot before = takeSnapshot();
     iterate(4);
     expectSameBoard(before, takeSnapshot(), fen);
     // Non-PV, null move allowed, narrow windows.
     for (int alpha : {-400, 0, 300}) {
       prepare();
-      search(game.checkersOf(game.sideToMove), game.sideToMove, 3, 1, alpha, alpha + 1, false, true);
+      search(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove, 3, 1, alpha, alpha + 1,
+             false, true);
       expectSameBoard(before, takeSnapshot(), fen);
     }
   }
@@ -608,21 +610,21 @@ TEST_F(PvSearch, BoardIsUnchangedAfterSearch) {
 
 // Also with moves on the game record and after a stop in the middle of an iteration.
 TEST_F(PvSearch, BoardIsUnchangedAfterStop) {
-  ASSERT_TRUE(_parse_fen(sfen));
-  for (const char* m : {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6"}) doMove(findMove(m));
+  ASSERT_TRUE(game.setUp(sfen));
+  for (const char* m : {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6"}) game.doMove(findMove(m));
   for (const char* fen : {"", kBusyFen}) {
     SetUp();
     if (*fen) {
-      ASSERT_TRUE(_parse_fen(fen));
+      ASSERT_TRUE(game.setUp(fen));
     }
     BoardSnapshot before = takeSnapshot();
-    searchPool.main().limits.start = currentTimeMs() - 100000;
-    searchPool.main().limits.soft = searchPool.main().limits.hard = 1000;
+    game.threads.main().limits.start = currentTimeMs() - 100000;
+    game.threads.main().limits.soft = game.threads.main().limits.hard = 1000;
     int score = iterate(30);
-    EXPECT_EQ(searchPool.main().stopped, 1);
-    EXPECT_LT(searchPool.main().iteration, 30);
-    EXPECT_GE(searchPool.main().nodes + searchPool.main().qnodes, kPollNodes);  // it stopped at a poll
-    if (searchPool.main().pvLength[0] == 0) {
+    EXPECT_EQ(game.threads.main().stopped, 1);
+    EXPECT_LT(game.threads.main().iteration, 30);
+    EXPECT_GE(game.threads.main().nodes + game.threads.main().qnodes, kPollNodes);  // it stopped at a poll
+    if (game.threads.main().pvLength[0] == 0) {
       EXPECT_EQ(score, -32000);  // no root move finished in that iteration
     }
     expectSameBoard(before, takeSnapshot(), *fen ? fen : "game record");
@@ -643,11 +645,11 @@ TEST_F(PvSearch, SameTreeAcrossTheRingsWrapPoint) {
   int score[2];
   for (int i = 0; i < 2; i++) {
     SetUp();
-    ASSERT_TRUE(_parse_fen(fens[i]));
+    ASSERT_TRUE(game.setUp(fens[i]));
     testutil::Snapshot before = testutil::Snapshot::take();
     score[i] = iterate(6);
-    seen[i] = searchPool.main().nodes + searchPool.main().qnodes;
-    best[i] = searchPool.main().pvTable[0][0];
+    seen[i] = game.threads.main().nodes + game.threads.main().qnodes;
+    best[i] = game.threads.main().pvTable[0][0];
     EXPECT_EQ(testutil::Snapshot::take(), before) << fens[i];
   }
   EXPECT_EQ(seen[0], seen[1]);

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "../common/move_lists.h"
-#include "engine/control.h"
 #include "engine/game.h"
 #include "protocol/input.h"
 #include "search/search.h"
@@ -17,8 +16,8 @@ using testutil::plyList;
 
 // The legal move of the side to move from and to the squares of a coordinate text (e2e4).
 inline Move findMove(const char* text) {
-  int side = game.sideToMove;
-  game.generateMoves(game.checkersOf(side), side, plyList(0));
+  int side = game.position.sideToMove;
+  game.position.generateMoves(game.position.checkersOf(side), side, plyList(0));
   int from = (text[0] - 'a') + 8 * (text[1] - '1');
   int to = (text[2] - 'a') + 8 * (text[3] - '1');
   for (int i = 0; i < plyList(0).size; i++)
@@ -31,36 +30,36 @@ inline Move findMove(const char* text) {
 // game's position as it stands and leave the game's position as the search left its copy (with
 // the keys it wrote into the repetition record).
 inline int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed) {
-  Worker& w = searchPool.main();
-  w.pos = game;
+  Worker& w = game.threads.main();
+  w.pos = game.position;
   int r = w.search(checkers, side, depth, ply, alpha, beta, pvNode, nullAllowed);
-  game = w.pos;
+  game.position = w.pos;
   return r;
 }
 inline int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
-  Worker& w = searchPool.main();
-  w.pos = game;
+  Worker& w = game.threads.main();
+  w.pos = game.position;
   int r = w.quiesce(checkers, side, ply, alpha, beta);
-  game = w.pos;
+  game.position = w.pos;
   return r;
 }
 inline int staticExchange(Move move) {
-  Worker& w = searchPool.main();
-  w.pos = game;
+  Worker& w = game.threads.main();
+  w.pos = game.position;
   return w.staticExchange(move);
 }
 
 // Search state of a driver iteration without a clock or input.
 inline void prepareSearch() {
-  searchPool.main().limits.readsInput = false;
-  searchPool.main().limits.ponder = searchPool.main().limits.infinite = 0;
-  searchPool.main().limits.nodes = 0;
-  searchPool.main().stopped = 0;
-  searchPool.main().rootScoreFell = 0;
-  searchPool.main().nodes = searchPool.main().qnodes = 0;
-  searchPool.main().limits.start = currentTimeMs();
-  searchPool.main().limits.soft = searchPool.main().limits.hard = INT64_MAX / 4;
-  searchPool.main().iteration = 1;
+  game.threads.main().limits.readsInput = false;
+  game.threads.main().limits.ponder = game.threads.main().limits.infinite = 0;
+  game.threads.main().limits.nodes = 0;
+  game.threads.main().stopped = 0;
+  game.threads.main().rootScoreFell = 0;
+  game.threads.main().nodes = game.threads.main().qnodes = 0;
+  game.threads.main().limits.start = currentTimeMs();
+  game.threads.main().limits.soft = game.threads.main().limits.hard = INT64_MAX / 4;
+  game.threads.main().iteration = 1;
 }
 
 }  // namespace quandrel

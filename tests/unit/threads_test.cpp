@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board_testutil.h"
-#include "engine/control.h"
+#include "engine/game.h"
 #include "search/bench.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -41,7 +41,7 @@ const char* const kPositions[] = {
 };
 
 std::vector<Move> legalMoves() {
-  game.generateMoves(game.checkersOf(game.sideToMove), game.sideToMove, plyList(0));
+  game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove, plyList(0));
   return {plyList(0).moves, plyList(0).moves + plyList(0).size};
 }
 
@@ -51,7 +51,7 @@ std::vector<Move> legalMoves() {
 TEST(SharedTable, MovesAreCheckedAgainstThePosition) {
   std::vector<Move> all;
   for (const char* fen : kPositions) {
-    ASSERT_TRUE(_parse_fen(fen)) << fen;
+    ASSERT_TRUE(game.setUp(fen)) << fen;
     for (Move m : legalMoves()) {
       all.push_back(m);
       all.push_back(Move(m.from(), m.to(), m.piece(), m.side() ^ 1, m.captured(), m.promotion()));  // the other side's
@@ -63,62 +63,64 @@ TEST(SharedTable, MovesAreCheckedAgainstThePosition) {
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; i++) all.push_back(Move::fromBits(rng() & ((1u << Move::kMoveBits) - 1)));
   for (const char* fen : kPositions) {
-    ASSERT_TRUE(_parse_fen(fen)) << fen;
+    ASSERT_TRUE(game.setUp(fen)) << fen;
     std::vector<Move> legal = legalMoves();
     Snapshot before = Snapshot::take();
     int accepted = 0;
     for (Move m : all) {
       bool isLegal = std::find(legal.begin(), legal.end(), m) != legal.end();
-      ASSERT_EQ(game.isLegalMove(m, game.sideToMove), isLegal) << fen << " " << moveText(m) << " word " << m.bits();
+      ASSERT_EQ(game.position.isLegalMove(m, game.position.sideToMove), isLegal)
+          << fen << " " << moveText(m) << " word " << m.bits();
       accepted += isLegal;
     }
     EXPECT_GE(accepted, static_cast<int>(legal.size())) << fen;
     EXPECT_EQ(Snapshot::take(), before) << fen;
-    EXPECT_FALSE(game.isLegalMove(kNoMove, game.sideToMove));
+    EXPECT_FALSE(game.position.isLegalMove(kNoMove, game.position.sideToMove));
   }
 }
 
 // A table full of moves stored for other positions under this search's keys changes nothing
 // it must not: the position comes back unchanged, and the line found is legal.
 TEST(SharedTable, ForeignMovesInTheTableAreNotPlayed) {
-  ASSERT_TRUE(_parse_fen(kPositions[1]));
+  ASSERT_TRUE(game.setUp(kPositions[1]));
   std::vector<Move> foreign;
   for (const char* fen : {kPositions[4], kPositions[5], kPositions[11]}) {
-    ASSERT_TRUE(_parse_fen(fen));
+    ASSERT_TRUE(game.setUp(fen));
     for (Move m : legalMoves()) foreign.push_back(m);
   }
-  ASSERT_TRUE(_parse_fen(kPositions[1]));
-  searchPool.table().clear();
-  for (Move& k : searchPool.main().killer) k = kNoMove;
-  std::memset(searchPool.main().history, 0, sizeof searchPool.main().history);
+  ASSERT_TRUE(game.setUp(kPositions[1]));
+  game.threads.table().clear();
+  for (Move& k : game.threads.main().killer) k = kNoMove;
+  std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
   prepareSearch();
   // Every position two plies from the root gets a move of another position in the table.
   std::size_t n = 0;
   for (Move a : legalMoves()) {
-    game.makeMove(a, WHITE);
-    searchPool.table().storeMove(game.keyFor(BLACK), foreign[n++ % foreign.size()]);
-    game.generateMoves(game.checkersOf(BLACK), BLACK, plyList(1));
+    game.position.makeMove(a, WHITE);
+    game.threads.table().storeMove(game.position.keyFor(BLACK), foreign[n++ % foreign.size()]);
+    game.position.generateMoves(game.position.checkersOf(BLACK), BLACK, plyList(1));
     std::vector<Move> replies(plyList(1).moves, plyList(1).moves + plyList(1).size);
     for (Move b : replies) {
-      game.makeMove(b, BLACK);
-      searchPool.table().storeMove(game.keyFor(WHITE), foreign[n++ % foreign.size()]);
-      game.unmakeMove(b, BLACK);
+      game.position.makeMove(b, BLACK);
+      game.threads.table().storeMove(game.position.keyFor(WHITE), foreign[n++ % foreign.size()]);
+      game.position.unmakeMove(b, BLACK);
     }
-    game.unmakeMove(a, WHITE);
+    game.position.unmakeMove(a, WHITE);
   }
   Snapshot before = Snapshot::take();
-  for (searchPool.main().iteration = 1; searchPool.main().iteration <= 4; searchPool.main().iteration++)
-    searchPool.main().rootScore[searchPool.main().iteration] =
-        search(game.checkersOf(WHITE), WHITE, searchPool.main().iteration, 0, -kMate, kMate, true, false);
+  for (game.threads.main().iteration = 1; game.threads.main().iteration <= 4; game.threads.main().iteration++)
+    game.threads.main().rootScore[game.threads.main().iteration] =
+        search(game.position.checkersOf(WHITE), WHITE, game.threads.main().iteration, 0, -kMate, kMate, true, false);
   EXPECT_EQ(Snapshot::take(), before);
-  ASSERT_GT(searchPool.main().pvLength[0], 0);
-  std::vector<Move> line(searchPool.main().pvTable[0], searchPool.main().pvTable[0] + searchPool.main().pvLength[0]);
+  ASSERT_GT(game.threads.main().pvLength[0], 0);
+  std::vector<Move> line(game.threads.main().pvTable[0],
+                         game.threads.main().pvTable[0] + game.threads.main().pvLength[0]);
   for (Move m : line) {
     std::vector<Move> legal = legalMoves();
     ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << moveText(m);
-    game.recordMove(m);
+    game.position.recordMove(m);
   }
-  searchPool.table().clear();
+  game.threads.table().clear();
 }
 
 // The benchmark with helpers: the nodes of all threads are counted, the game's position is left
@@ -130,22 +132,23 @@ TEST(Threads, HelpersSearchAndStopWithTheMainThread) {
   };
   BenchResult one{};
   for (Case c : {Case{1, kDefaultHashMb}, Case{4, 8}, Case{3, kDefaultHashMb}, Case{1, kDefaultHashMb}}) {
-    searchPool.setThreads(c.threads);
-    searchPool.setHashMb(c.hashMb);
-    BenchResult r = runBench(searchPool, 5, nullptr);
-    EXPECT_EQ(searchPool.table().scoreEntries(), std::size_t{1} << hashSizeBits(c.hashMb)) << c.threads;
+    game.threads.setThreads(c.threads);
+    game.threads.setHashMb(c.hashMb);
+    BenchResult r = runBench(game.threads, 5, nullptr);
+    EXPECT_EQ(game.threads.table().scoreEntries(), std::size_t{1} << hashSizeBits(c.hashMb)) << c.threads;
     if (c.threads == 1 && !one.nodes) one = r;
     if (c.threads == 1) {
       EXPECT_EQ(r.nodes, one.nodes);
     }
     if (c.threads > 1) {
-      EXPECT_GT(searchPool.helperNodes(), 0u) << c.threads;
-      EXPECT_GT(r.nodes, static_cast<std::uint64_t>(searchPool.main().nodes + searchPool.main().qnodes)) << c.threads;
+      EXPECT_GT(game.threads.helperNodes(), 0u) << c.threads;
+      EXPECT_GT(r.nodes, static_cast<std::uint64_t>(game.threads.main().nodes + game.threads.main().qnodes))
+          << c.threads;
     }
   }
-  searchPool.setThreads(1);
-  searchPool.setHashMb(kDefaultHashMb);
-  searchPool.applySettings();
+  game.threads.setThreads(1);
+  game.threads.setHashMb(kDefaultHashMb);
+  game.threads.applySettings();
 }
 
 }  // namespace

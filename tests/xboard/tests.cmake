@@ -8,6 +8,14 @@ if(QUANDREL_PROGRAMS STREQUAL "quandrel" OR QUANDREL_PROGRAMS STREQUAL "quandrel
                    --out ${CMAKE_BINARY_DIR}/tests/xboard/analysis)
   set_tests_properties(xboard.analysis.${QUANDREL_PROGRAMS} PROPERTIES
                        TIMEOUT 240 RESOURCE_LOCK xvfb LABELS "xboard")
+  # The same with MultiPV 2 set as the engine settings dialog sets it: the options accepted
+  # and two lines per depth.
+  add_test(NAME xboard.analysis-multipv.${QUANDREL_PROGRAMS}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_analysis.py
+                   --engine ${QUANDREL_ENGINE} --multipv 2
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/analysis-multipv)
+  set_tests_properties(xboard.analysis-multipv.${QUANDREL_PROGRAMS} PROPERTIES
+                       TIMEOUT 240 RESOURCE_LOCK xvfb LABELS "xboard")
 endif()
 
 # One short game of the engine against Fairy-Max inside xboard (on a virtual X display)

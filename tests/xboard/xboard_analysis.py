@@ -14,7 +14,12 @@ Checks on the debug log (every line between xboard and the engine):
 - the engine never announced or played a move, and neither side reports an illegal move,
   an extra move to undo, an unknown command or a crash.
 
-Usage: xboard_analysis.py --engine PROGRAM --out DIR
+With --multipv N xboard is started with -firstOptions MultiPV=N (what it sends when the user sets
+the option in the engine settings dialog), and the log must further show xboard accepting every
+option the engine announces (and smp, memory, exclude), sending option MultiPV=N, and the
+analysis writing N thinking lines of distinct first moves for every finished depth.
+
+Usage: xboard_analysis.py --engine PROGRAM --out DIR [--multipv N]
 Exit status 0 when every check holds; the failures are listed otherwise.
 """
 
@@ -78,7 +83,7 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30)
 
 
-def drive(out, engine):
+def drive(out, engine, multipv=1):
     """Runs inside xvfb-run: starts xboard and plays the user's part."""
     log = os.path.join(out, "xboard-debug.log")
     fen = os.path.join(out, "position.fen")
@@ -89,6 +94,8 @@ def drive(out, engine):
     cmd = [XBOARD, "-fcp", os.path.abspath(engine), "-fd", out, "-mode", "Analysis",
            "-loadPositionFile", fen, "-debugMode", "true", "-nameOfDebugFile", log,
            "-popupExitMessage", "false", "-saveSettingsOnExit", "false", "-animateMoving", "false"]
+    if multipv > 1:
+        cmd += ["-firstOptions", f"MultiPV={multipv}"]
     problems = []
     with open(os.path.join(out, "xboard.out"), "w") as xout:
         xb = subprocess.Popen(cmd, stdout=xout, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
@@ -146,9 +153,43 @@ def drive(out, engine):
     return problems
 
 
-def check_log(path):
-    exchange, other = read_log(path)
+def check_options(exchange, multipv):
+    """The options announced and accepted, and N lines per finished depth of the first analysis."""
     problems = []
+    announced = [t for d, t in exchange if d == "<" and t.startswith("feature option=")]
+    options = re.findall(r'option="([^"]+)"', " ".join(announced))
+    names = [o.split(" -")[0] for o in options]
+    if sorted(names) != sorted(["Threads", "Hash", "MultiPV", "OwnBook", "Book File"]):
+        problems.append(f"the engine announced the options {names!r}")
+    accepted = [t for d, t in exchange if d == ">" and t.startswith("accepted ")]
+    if accepted.count("accepted option") != len(options):
+        problems.append(f"xboard accepted {accepted.count('accepted option')} of {len(options)} options")
+    for feature in ("smp", "memory", "exclude"):
+        if "accepted " + feature not in accepted:
+            problems.append(f"xboard did not accept {feature}")
+    if not any(d == ">" and t == f"option MultiPV={multipv}" for d, t in exchange):
+        problems.append(f"xboard did not send option MultiPV={multipv}")
+    start = next((i for i, (d, t) in enumerate(exchange) if d == ">" and t == "analyze"), None)
+    end = next((i for i, (d, t) in enumerate(exchange) if d == ">" and t == MOVES[0][1]), len(exchange))
+    if start is None:
+        return problems + ["no analyze"]
+    depths = {}
+    for d, t in exchange[start:end]:
+        if d == "<" and THINKING.match(t):
+            fields = t.split()
+            depths.setdefault(int(fields[0]), []).append(fields[4])
+    finished = sorted(depths)[:-1]
+    if not finished:
+        problems.append("the first analysis finished no depth")
+    for depth in finished:
+        if len(depths[depth]) != multipv or len(set(depths[depth])) != multipv:
+            problems.append(f"depth {depth}: lines with first moves {depths[depth]!r}, not {multipv} distinct ones")
+    return problems
+
+
+def check_log(path, multipv=1):
+    exchange, other = read_log(path)
+    problems = check_options(exchange, multipv) if multipv > 1 else []
     sent = [t for d, t in exchange if d == ">"]
     expected = ["setboard " + " ".join(POSITION.split()[:5]), "analyze"] + [s for _, s in MOVES] + \
                ["undo"] * UNDOS + ["exit", "quit"]
@@ -185,12 +226,13 @@ def main(argv):
     p = argparse.ArgumentParser()
     p.add_argument("--engine", required=True)
     p.add_argument("--out", required=True)
+    p.add_argument("--multipv", type=int, default=1)
     p.add_argument("--drive", action="store_true", help=argparse.SUPPRESS)
     a = p.parse_args(argv)
     out = os.path.abspath(a.out)
 
     if a.drive:
-        problems = drive(out, a.engine)
+        problems = drive(out, a.engine, a.multipv)
         with open(os.path.join(out, "drive.txt"), "w") as f:
             f.write("".join(p + "\n" for p in problems))
         return 0
@@ -203,7 +245,8 @@ def main(argv):
         shutil.rmtree(out)
     os.makedirs(out)
     rc = subprocess.call(["xvfb-run", "-a", "-e", os.path.join(out, "xvfb.err"), sys.executable,
-                          os.path.abspath(__file__), "--drive", "--engine", a.engine, "--out", out],
+                          os.path.abspath(__file__), "--drive", "--engine", a.engine, "--out", out,
+                          "--multipv", str(a.multipv)],
                          timeout=180)
     drive_file = os.path.join(out, "drive.txt")
     problems = [] if rc == 0 else [f"the xboard session ended with status {rc}"]
@@ -211,7 +254,7 @@ def main(argv):
         problems += open(drive_file).read().splitlines()
     else:
         problems.append("the xboard session did not run (see xvfb.err)")
-    problems += check_log(os.path.join(out, "xboard-debug.log"))
+    problems += check_log(os.path.join(out, "xboard-debug.log"), a.multipv)
     for problem in problems:
         print("FAIL:", problem)
     if not problems:
