@@ -207,6 +207,7 @@ void printOptions() {
   send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
   send("option name Search type combo default %s var Classic var Strong\n",
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
+  send("option name UCI_Chess960 type check default false\n");
 }
 
 // Appends a word to a name or value of several words, one space between them.
