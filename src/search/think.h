@@ -21,7 +21,7 @@ inline constexpr int kMaxMultiPv = 64;  // the most root moves one search report
 struct RootChoice {
   int multiPv = 1;
   int mate = 0;
-  MoveList moves;
+  MoveList moves{};  // zeroed: a RootChoice made without an initializer lists no move
 };
 
 // The limits of a search, handed to it as a value. While it runs, only its host may change
