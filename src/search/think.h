@@ -21,7 +21,9 @@ inline constexpr int kMaxMultiPv = 64;  // the most root moves one search report
 struct RootChoice {
   int multiPv = 1;
   int mate = 0;
-  MoveList moves{};  // zeroed: a RootChoice made without an initializer lists no move
+  // Empty unless filled: a move list is trivially made, and a choice made on the stack (as
+  // the protocols make theirs) would otherwise list whatever the stack held.
+  MoveList moves = {};
 };
 
 // The limits of a search, handed to it as a value. While it runs, only its host may change

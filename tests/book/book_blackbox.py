@@ -160,6 +160,9 @@ def run_case(program, build, name, book, steps, wineprefix):
         try:
             eng.send("xboard")
             before = eng.until(re.compile(r"^feature "))[:-1]
+            # The rest of the answer to xboard: ping, then the line of the engine's options.
+            rest = eng.until(re.compile(r"^feature option="))
+            assert rest == ["feature ping=1", rest[-1]], "feature ping=1 and the option line, got %r" % rest
             eng.send("post")
             for step in steps:
                 if isinstance(step, dict):

@@ -10,5 +10,8 @@ foreach(what install deb exe)
   add_test(NAME install.${what} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/install_test.py ${what})
   set_tests_properties(install.${what} PROPERTIES LABELS "install" TIMEOUT 900)
 endforeach()
+# install moves build/bin/quandrel-tools aside for a while (make install must build it), so no
+# other test of this tree may run then.
+set_tests_properties(install.install PROPERTIES RUN_SERIAL TRUE)
 add_test(NAME install.xboard COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/install_test.py xboard)
 set_tests_properties(install.xboard PROPERTIES LABELS "install;xboard" TIMEOUT 900 RESOURCE_LOCK xvfb)

@@ -148,7 +148,9 @@ def read_search(engine, checker, fen, until, last_depth=0):
         if until(text):
             return text
         # "?" ends the search and is then answered as a command the engine does not know
-        if text in ("", "UNKNOWN COMMAND: ?", "NO BOOK") or KIBITZ.match(text) or text.startswith("feature ") or STATUS.match(text):
+        # "# ..." is a comment for the front end (a cores or memory value the command line keeps out)
+        if (text in ("", "UNKNOWN COMMAND: ?", "NO BOOK") or KIBITZ.match(text) or text.startswith(("feature ", "# "))
+                or STATUS.match(text)):
             continue
         if re.match(r"^(1-0|0-1|1/2-1/2) \{.*\}$", text):
             continue

@@ -124,7 +124,8 @@ UCI_LINE = re.compile(r"^\d+\.\d+ (Adapter->Engine|Engine->Adapter): (.*)$")
 
 def check_uci_log(path, ponder):
     """The UCI exchange polyglot logged: exactly one bestmove for every go, no info string (the
-    engine's word for a command it refused), and go ponder exactly when pondering is on."""
+    engine's word for a command it refused) but the one that names a book move, and go ponder
+    exactly when pondering is on."""
     problems = []
     gos = bestmoves = ponders = 0
     stopped = False  # a stop was sent since the last go
@@ -146,7 +147,8 @@ def check_uci_log(path, ponder):
             bestmoves += 1
             if bestmoves > gos:
                 problems.append(f"polyglot log: {text!r} without a go")
-        elif direction == "Engine->Adapter" and text.startswith("info string"):
+        elif (direction == "Engine->Adapter" and text.startswith("info string")
+              and not text.startswith("info string book move ")):
             problems.append("polyglot log: " + text)
     if gos == 0 or abs(gos - bestmoves) > 1:
         problems.append(f"polyglot log: {gos} go commands and {bestmoves} bestmoves")
