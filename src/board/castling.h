@@ -39,6 +39,7 @@ struct CastlingRule {
 struct CastlingTable {
   CastlingRule rules[4];
   std::array<int, 64> kept;
+  bool standard;  // every king and rook on its square of standard chess (the e-file and the corners)
 };
 
 namespace castling_detail {
@@ -77,6 +78,10 @@ constexpr CastlingTable makeCastlingTable(const int (&kingFrom)[4], const int (&
   for (int i = 0; i < 4; i++) t.rules[i] = makeCastlingRule(rights[i], kingFrom[i], rookFrom[i]);
   for (int& k : t.kept) k = kAllCastling;
   for (const CastlingRule& r : t.rules) t.kept[r.rookFrom] &= ~r.right;
+  const int standardKing[4] = {4, 4, 60, 60}, standardRook[4] = {7, 0, 63, 56};
+  t.standard = true;
+  for (int i = 0; i < 4; i++)
+    t.standard = t.standard && kingFrom[i] == standardKing[i] && rookFrom[i] == standardRook[i];
   return t;
 }
 
@@ -103,6 +108,7 @@ constexpr int castlingRightsOf(int color) {
 
 static_assert(castlingByKingTo(6).right == kWhiteKingside && castlingByKingTo(2).right == kWhiteQueenside &&
               castlingByKingTo(62).right == kBlackKingside && castlingByKingTo(58).right == kBlackQueenside);
+static_assert(kStandardCastling.standard && !makeCastlingTable({1, 1, 57, 57}, {7, 0, 63, 56}).standard);
 static_assert(kCastlingRules[0].move == Move(4, 6, KING, WHITE) && kCastlingRules[3].move == Move(60, 58, KING, BLACK));
 
 }  // namespace quandrel

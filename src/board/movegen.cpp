@@ -103,9 +103,20 @@ inline Bitboard pinLineAttacks(const Position& pos, int s, int k, Bitboard occ) 
 
 // The castlings of side with the rook on s: the right kept, the squares the king and the rook
 // cross and reach empty (but for the two), and the squares the king crosses and reaches not
-// attacked once the king and the rook have left their squares (side is not in check).
+// attacked once the king and the rook have left their squares (side is not in check). On the
+// standard squares the fixed rules serve: the king on the e-file, not in check, shields no
+// square of its path, so the board as it stands tells the attacks.
 template <bool kCount>
 inline void addCastling(const Position& pos, MoveList& list, int s, int side, Bitboard occ) {
+  if (pos.castlingTable.standard) {
+    for (int i = 2 * side; i < 2 * side + 2; i++) {
+      const CastlingRule& r = kCastlingRules[i];
+      if ((pos.castling & r.right) && s == r.rookFrom && !(occ & r.mustBeEmpty) && !pos.attacked(r.rookTo, side, occ) &&
+          !pos.attacked(r.kingTo, side, occ))
+        add<kCount>(list, r.move);
+    }
+    return;
+  }
   for (int i = 2 * side; i < 2 * side + 2; i++) {
     const CastlingRule& r = pos.castlingTable.rules[i];
     if (!(pos.castling & r.right) || s != r.rookFrom || (occ & r.mustBeEmpty)) continue;
@@ -274,6 +285,7 @@ bool Position::isLegalMove(Move m, int side) {
   if (piece == KING && prom == kCastlingMark) {
     if (cap || attacked(from, side)) return false;
     MoveList castlings;
+    castlings.size = 0;
     for (Bitboard r = pieces[ROOK] & own; r;) addCastling<false>(*this, castlings, popLsb(r), side, occ);
     return castlings.contains(m);
   }

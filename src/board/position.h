@@ -309,19 +309,10 @@ class Position {
     }
   }
   // The rest of a Chess960 castling once toggleMove has moved the king from its square to the
-  // rook's: the king and the rook to their castled squares (made and taken back alike).
-  void toggleChess960Castling(Move m, int c) {
-    int from = m.from(), to = m.to();
-    const CastlingRule* r = &castlingTable.rules[2 * c];
-    if (r->rookFrom != to) r++;
-    int kingTo = r->kingTo, rookTo = r->rookTo;
-    kingSquare[c] = kingSquare[c] == from ? kingTo : from;
-    colors[c] ^= BIT[kingTo] ^ BIT[rookTo];
-    pieces[KING] ^= BIT[to] ^ BIT[kingTo];
-    pieces[ROOK] ^= BIT[to] ^ BIT[rookTo];
-    key ^= pieceKey(c, KING, to) ^ pieceKey(c, KING, kingTo) ^ pieceKey(c, ROOK, to) ^ pieceKey(c, ROOK, rookTo);
-    castling &= ~castlingRightsOf(c);
-  }
+  // rook's: the king and the rook to their castled squares (made and taken back alike). Out of
+  // line (board/position.cpp), so that makeMove and unmakeMove stay small enough to be inlined
+  // into the search of standard chess.
+  [[gnu::cold, gnu::noinline]] void toggleChess960Castling(Move m, int c);
 };
 
 // The counts of leaf positions depth plies below pos for side to move (board/perft.cpp).
