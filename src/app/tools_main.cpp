@@ -46,6 +46,22 @@ bool setPosition(Position& pos, int argc, char** argv, int from) {
   return setBoardFromFen(pos, joinArgs(argc, argv, from).c_str());
 }
 
+// Whether the castling field of the FEN in the arguments names a rook by its file (HAha or an
+// inner rook's letter): Chess960's form.
+bool castlingFieldHasFiles(int argc, char** argv, int from) {
+  std::string fen = joinArgs(argc, argv, from);
+  std::size_t start = 0;
+  for (int field = 0; field < 2; field++) {
+    start = fen.find(' ', start);
+    if (start == std::string::npos) return false;
+    start = fen.find_first_not_of(' ', start);
+    if (start == std::string::npos) return false;
+  }
+  for (std::size_t i = start; i < fen.size() && fen[i] != ' '; i++)
+    if ((fen[i] >= 'A' && fen[i] <= 'H') || (fen[i] >= 'a' && fen[i] <= 'h')) return true;
+  return false;
+}
+
 int runPerft(int argc, char** argv) {
   int depth = 0;
   if (argc < 3) return usage("perft: missing depth");
@@ -55,8 +71,10 @@ int runPerft(int argc, char** argv) {
   pos.chess960 = true;
   if (!setPosition(pos, argc, argv, 3)) return usage("perft: the FEN does not describe a usable position");
   int side = pos.sideToMove;
-  // A position with a Chess960 castling writes every castling as the king taking its rook.
-  CastlingText castlingText = CastlingText::KingMove;
+  // A position with a Chess960 castling, or whose castling field names the rooks' files, writes
+  // every castling as the king taking its rook.
+  CastlingText castlingText =
+      castlingFieldHasFiles(argc, argv, 3) ? CastlingText::KingTakesRook : CastlingText::KingMove;
   for (const CastlingRule& r : pos.castlingTable.rules)
     if ((pos.castling & r.right) && r.move.promotion() == kCastlingMark) castlingText = CastlingText::KingTakesRook;
   MoveList root;
