@@ -35,7 +35,8 @@ struct Options {
   bool ownBook = true;
   bool ponder = false;  // the front end may send go ponder; nothing changes here
   int moveOverheadMs = kDefaultMoveOverheadMs;
-  int multiPv = 1;  // the best lines each iteration reports
+  int multiPv = 1;        // the best lines each iteration reports
+  bool chess960 = false;  // UCI_Chess960: castling written and read as the king taking its rook
 };
 Options options;
 
@@ -104,7 +105,7 @@ long long numberOf(const char* word, long long lo, long long hi, long long fallb
 
 std::string moveWord(Move m) {
   char text[kMoveTextSize];
-  moveText(m, text);
+  moveText(m, text, options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove);
   return text;
 }
 
@@ -208,6 +209,7 @@ void printOptions() {
   send("option name Search type combo default %s var Classic var Strong\n",
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
   send("option name Book File type string default <empty>\n");
+  send("option name UCI_Chess960 type check default false\n");
 }
 
 void reportBookProblem(const char* text) { send("info string %s\n", text); }
@@ -251,6 +253,10 @@ void setOption(const std::vector<char*>& words) {
     } else {
       send("info string cannot read the book file %.200s; the book stays as it was\n", v);
     }
+    setUpAfresh = true;
+  } else if (sameWord(name.c_str(), "UCI_Chess960")) {
+    options.chess960 = sameWord(v, "true");
+    game.position.chess960 = options.chess960;
     setUpAfresh = true;
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
@@ -358,7 +364,7 @@ class UciHost : public GameHost {
     int rootLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
     for (int i = 0; i < rootLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
       line[len++] = ' ';
-      moveText(r.pv[i], line + len);
+      moveText(r.pv[i], line + len, options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove);
       len += static_cast<int>(std::strlen(line + len));
     }
     line[len++] = '\n';
