@@ -101,15 +101,29 @@ inline Bitboard pinLineAttacks(const Position& pos, int s, int k, Bitboard occ) 
   return 0;
 }
 
-// The castlings of side with the rook on s: the right kept, the squares between king and rook
-// empty, and the squares the king crosses and reaches not attacked.
+// The castlings of side with the rook on s: the right kept, the squares the king and the rook
+// cross and reach empty (but for the two), and the squares the king crosses and reaches not
+// attacked once the king and the rook have left their squares (side is not in check). On the
+// standard squares the fixed rules serve: the king on the e-file, not in check, shields no
+// square of its path, so the board as it stands tells the attacks.
 template <bool kCount>
 inline void addCastling(const Position& pos, MoveList& list, int s, int side, Bitboard occ) {
+  if (pos.castlingTable.standard) {
+    for (int i = 2 * side; i < 2 * side + 2; i++) {
+      const CastlingRule& r = kCastlingRules[i];
+      if ((pos.castling & r.right) && s == r.rookFrom && !(occ & r.mustBeEmpty) && !pos.attacked(r.rookTo, side, occ) &&
+          !pos.attacked(r.kingTo, side, occ))
+        add<kCount>(list, r.move);
+    }
+    return;
+  }
   for (int i = 2 * side; i < 2 * side + 2; i++) {
-    const CastlingRule& r = kCastlingRules[i];
-    if ((pos.castling & r.right) && s == r.rookFrom && (rankAtt(r.rookFrom, occ) & BIT[r.rookTo]) &&
-        !(occ & BIT[r.rookTo]) && !pos.attacked(r.rookTo, side) && !pos.attacked(r.kingTo, side))
-      add<kCount>(list, Move(r.kingFrom, r.kingTo, KING, side));
+    const CastlingRule& r = pos.castlingTable.rules[i];
+    if (!(pos.castling & r.right) || s != r.rookFrom || (occ & r.mustBeEmpty)) continue;
+    Bitboard without = occ ^ BIT[r.kingFrom] ^ BIT[r.rookFrom];
+    bool safe = true;
+    for (Bitboard path = r.kingPath; path && safe;) safe = !pos.attacked(popLsb(path), side, without);
+    if (safe) add<kCount>(list, r.move);
   }
 }
 
@@ -284,14 +298,13 @@ void Position::generateCheckEvasions(Bitboard checkers, Bitboard notPinned, int 
 }
 
 namespace {
-// Whether m, of side, fits the board: side's piece on its square, its target not own, the
+// Whether m, of side, fits the board past its piece on its square: its target not own, the
 // captured piece the one on the target (an en-passant capture only onto the en-passant
 // square, no king), and a promotion exactly when a pawn reaches the last rank.
 bool fitsBoard(const Position& pos, Move m, int side) {
-  int from = m.from(), to = m.to(), piece = m.piece(), cap = m.captured(), prom = m.promotion();
+  int to = m.to(), piece = m.piece(), cap = m.captured(), prom = m.promotion();
   Bitboard own = pos.colors[side], enemy = pos.colors[side ^ 1];
-  if (!m || m.side() != side || !m.wellFormed() || piece == ENP || !piece) return false;
-  if (!(pos.pieces[piece] & own & BIT[from]) || (own & BIT[to])) return false;
+  if (own & BIT[to]) return false;
   if (cap == ENP) {
     if (piece != PAWN || !pos.enPassant || to != pos.enPassant) return false;
   } else if (enemy & BIT[to]) {
@@ -303,6 +316,16 @@ bool fitsBoard(const Position& pos, Move m, int side) {
   if (piece == PAWN ? lastRank != (prom != 0) || (prom && (prom == KING || prom == PAWN || prom == ENP)) : prom)
     return false;
   return true;
+}
+
+// Whether m is a castling the generator lists for side (which must not be in check).
+bool listsCastling(const Position& pos, Move m, int side) {
+  if (pos.attacked(m.from(), side)) return false;
+  Bitboard own = pos.colors[side], occ = own | pos.colors[side ^ 1];
+  MoveList castlings;
+  castlings.size = 0;
+  for (Bitboard r = pos.pieces[ROOK] & own; r;) addCastling<false>(pos, castlings, popLsb(r), side, occ);
+  return castlings.contains(m);
 }
 
 // The squares the piece of m reaches from its square on the board occ, the king's by a step
@@ -331,18 +354,16 @@ Bitboard reachedSquares(Move m, int side, Bitboard occ) {
 }  // namespace
 
 bool Position::isLegalMove(Move m, int side) {
-  if (!fitsBoard(*this, m, side)) return false;
   int from = m.from(), to = m.to(), piece = m.piece();
   Bitboard own = colors[side], occ = own | colors[side ^ 1];
+  if (!m || m.side() != side || !m.wellFormed() || piece == ENP || !piece) return false;
+  if (!(pieces[piece] & own & BIT[from])) return false;
+  // A castling is written as the king taking its own rook.
+  if (piece == KING && m.promotion() == kCastlingMark) return !m.captured() && listsCastling(*this, m, side);
+  if (!fitsBoard(*this, m, side)) return false;
   bool isEnPassant = m.captured() == ENP;
-  if (piece == KING && !(kmoves[from] & BIT[to])) {
-    // No step of the king: a castling the generator would list.
-    if (attacked(from, side)) return false;
-    MoveList castlings;
-    castlings.size = 0;
-    for (Bitboard r = pieces[ROOK] & own; r;) addCastling<false>(*this, castlings, popLsb(r), side, occ);
-    return castlings.contains(m);
-  }
+  // A king move that is no step: a castling the generator would list.
+  if (piece == KING && !(kmoves[from] & BIT[to])) return listsCastling(*this, m, side);
   if (!(reachedSquares(m, side, occ) & BIT[to])) return false;
 
   // Whether the own king stands attacked after the move, tried on the board when the king

@@ -1,9 +1,12 @@
-// The opening book: games the engine itself played, read from a PGN file at every new game.
+// The opening book: games the engine itself played, read from a PGN file at every new game,
+// or a book in the Polyglot format (engine/polyglot.h).
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "board/types.h"
+#include "engine/polyglot.h"
 
 namespace quandrel {
 
@@ -23,6 +26,15 @@ struct Book {
   // The games as the last read left them, for rewindBook.
   int loadedOwner[kBookGames];
   int loadedCount[2];
+  // A book in the Polyglot format, when the book file is one; its problem is told once for
+  // each file name, through report (when set; a problem found before it is set waits).
+  PolyglotBook polyglot;
+  bool polyglotActive = false;
+  bool polyglotFresh = false;  // read, and no game has looked a move up in it since
+  std::string polyglotName;
+  std::string reportedName;
+  std::string pendingProblem;
+  void (*report)(const char* text) = nullptr;
   char namedFile[kBookPathSize] = {};  // the file the command line or an option named, or empty
 
   // The book file to read now: the one named on the command line or by an option, else

@@ -17,7 +17,8 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
   limits.start = host.nowMs();
   host.refreshLimits(limits);  // pondering or analysing, as the protocol's modes are
   limits.root = root;
-  if (book.open && !limits.infinite) {
+  // A Chess960 game is never played from the book.
+  if (book.open && !limits.infinite && !position.chess960) {
     Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
     if (bookMove && (root.moves.size == 0 || root.moves.contains(bookMove))) {
       threads.main().forgetRootMove();

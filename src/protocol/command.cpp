@@ -70,6 +70,7 @@ const XboardSession::CommandEntry XboardSession::kCommands[] = {
      }},
     {"ping", Match::Word, false, [](XboardSession& s, char* line) { return s.ping(line); }},
     {"quit", Match::Prefix, false, [](XboardSession&, char*) { return int{RESULT_QUIT}; }},
+    {"variant", Match::Prefix, false, [](XboardSession& s, char* line) { return s.variant(line); }},
     {"new", Match::Prefix, false, [](XboardSession& s, char* line) { return s.newGame(line); }},
     {"remove", Match::Prefix, false, [](XboardSession&, char*) { return int{RESULT_TAKEBACK}; }},
     {"force", Match::Prefix, false,
@@ -161,9 +162,24 @@ int XboardSession::ping(char* line) {
   return RESULT_DONE;
 }
 
-// In analysis mode a new game is the start position, analysed at once; the keys of the
-// positions stay as they are, so that repetitions are still found.
+// Chess960 (fischerandom) or standard chess (normal) until the next new; the position comes
+// with setboard. Other variants are refused.
+int XboardSession::variant(char* line) {
+  Word v;
+  const char* p = line + 7;
+  bool known = nextWord(p, v) && (std::strcmp(v.text, "fischerandom") == 0 || std::strcmp(v.text, "normal") == 0);
+  if (!known) {
+    std::printf("Error (unsupported variant): %s\n", line);
+    return RESULT_DONE;
+  }
+  game.position.chess960 = std::strcmp(v.text, "fischerandom") == 0;
+  return RESULT_DONE;
+}
+
+// A new game is standard chess. In analysis mode it is the start position, analysed at once;
+// the keys of the positions stay as they are, so that repetitions are still found.
 int XboardSession::newGame(char*) {
+  game.position.chess960 = false;
   if (!kWindows && analyzeMode) {
     game.setUp(sfen);
     analysisDone = 0;

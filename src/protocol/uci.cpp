@@ -87,9 +87,14 @@ long long numberOf(const char* word, long long lo, long long hi, long long fallb
   return v < lo ? lo : v > hi ? hi : v;
 }
 
-std::string moveWord(Move m) {
+// A castling as the front end reads it: the king taking its own rook under UCI_Chess960.
+CastlingText castlingText(const UciSession& s) {
+  return s.options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove;
+}
+
+std::string moveWord(Move m, CastlingText castling) {
   char text[kMoveTextSize];
-  moveText(m, text);
+  moveText(m, text, castling);
   return text;
 }
 
@@ -175,6 +180,7 @@ void UciSession::setPosition(const std::vector<char*>& words) {
 
 void UciSession::newGame() {
   game.threads.clearMemory();
+  game.readPolyglotForGame();
   positionStart_ = "startpos";
   positionMoves_.clear();
   setUpStart(positionStart_);
@@ -193,9 +199,13 @@ void UciSession::printOptions() const {
   send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
   send("option name Search type combo default %s var Classic var Strong\n",
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
+  send("option name Book File type string default <empty>\n");
+  send("option name UCI_Chess960 type check default false\n");
 }
 
 namespace {
+void reportBookProblem(const char* text) { send("info string %s\n", text); }
+
 // Appends a word to a name or value of several words, one space between them.
 void appendWord(std::string& text, const char* word) {
   if (!text.empty()) text.push_back(' ');
@@ -233,6 +243,23 @@ const UciSession::OptionEntry UciSession::kOptions[] = {
        s.options.ownBook = sameWord(v, "true");
        if (!s.options.ownBook) s.game.book.open = 0;
        s.setUpAfresh_ = true;  // the next position command sets up its game again, with or without the book
+     }},
+    // The book is read at once and at every new game.
+    {"Book File",
+     [](UciSession& s, const char* v) {
+       if (!*v || std::strcmp(v, "<empty>") == 0) {
+       } else if (s.game.book.nameFile(v)) {
+         s.game.readBook(s.game.book.file());
+       } else {
+         send("info string cannot read the book file %.200s; the book stays as it was\n", v);
+       }
+       s.setUpAfresh_ = true;
+     }},
+    {"UCI_Chess960",
+     [](UciSession& s, const char* v) {
+       s.options.chess960 = sameWord(v, "true");
+       s.game.position.chess960 = s.options.chess960;
+       s.setUpAfresh_ = true;
      }},
     {"Ponder", [](UciSession& s, const char* v) { s.options.ponder = sameWord(v, "true"); }},
     {"Move Overhead",
@@ -359,7 +386,7 @@ class UciHost : public SearchHost {
     int rootLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
     for (int i = 0; i < rootLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
       line[len++] = ' ';
-      moveText(r.pv[i], line + len);
+      moveText(r.pv[i], line + len, castlingText(session_));
       len += static_cast<int>(std::strlen(line + len));
     }
     line[len++] = '\n';
@@ -507,7 +534,8 @@ bool UciSession::go(const std::vector<char*>& words) {
   g.root.mate = g.mate;
   MoveDecision d = game.decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget,
                                    static_cast<NodeCount>(g.nodes), host, g.root);
-  if (d.fromBook && !host.quitRequested) send("info string book move %s\n", moveWord(d.move).c_str());
+  if (d.fromBook && !host.quitRequested)
+    send("info string book move %s\n", moveWord(d.move, castlingText(*this)).c_str());
   // Under infinite and ponder the answer waits for stop (or ponderhit), also when the search
   // has ended by itself.
   while ((analyzing || pondering) && !host.stopRequested) host.readInput();
@@ -524,9 +552,10 @@ bool UciSession::go(const std::vector<char*>& words) {
   if (!best)
     send("bestmove 0000\n");
   else if (reply)
-    send("bestmove %s ponder %s\n", moveWord(best).c_str(), moveWord(reply).c_str());
+    send("bestmove %s ponder %s\n", moveWord(best, castlingText(*this)).c_str(),
+         moveWord(reply, castlingText(*this)).c_str());
   else
-    send("bestmove %s\n", moveWord(best).c_str());
+    send("bestmove %s\n", moveWord(best, castlingText(*this)).c_str());
   return !host.quitRequested;
 }
 
@@ -571,7 +600,9 @@ bool UciSession::step() {
   if (!started_) {
     started_ = true;
     char first[] = "uci";
-    return command(first, true);
+    bool more = command(first, true);
+    game.setBookReporter(reportBookProblem);
+    return more;
   }
   bool fits = readLongLine(commandLine_.get(), kUciLineSize);
   return command(commandLine_.get(), fits);

@@ -40,7 +40,8 @@ class UciSession {
     bool ownBook = true;
     bool ponder = false;  // the front end may send go ponder; nothing changes here
     int moveOverheadMs = 20;
-    int multiPv = 1;  // the best lines each iteration reports
+    int multiPv = 1;        // the best lines each iteration reports
+    bool chess960 = false;  // UCI_Chess960: castling written and read as the king taking its rook
   };
   Options options;
 

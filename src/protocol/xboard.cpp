@@ -24,14 +24,14 @@ int xboardScore(int score) {
 }
 
 // "depth score cs nodes pv": aligned columns in the Linux builds, single spaces in the Windows build.
-void printThinking(const IterationReport& r, Move ponderMove) {
+void printThinking(const IterationReport& r, Move ponderMove, bool chess960) {
   int score = xboardScore(r.score);
   if constexpr (kWindows) {
     std::printf("%d %d %d %llu ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   } else {
     std::printf("%2d %5d %6d %9llu  ", r.depth, score, static_cast<int>(r.elapsed / 10), asCount(r.nodes));
   }
-  displaypv(r.pv, r.pvLength, ponderMove);
+  displaypv(r.pv, r.pvLength, ponderMove, chess960);
   std::printf("\n");
 }
 
@@ -53,7 +53,7 @@ class XboardHost : public SearchHost {
     limits.infinite = session_.analyzeMode;
   }
   void iterationDone(const IterationReport& r) override {
-    if (session_.showThinking) printThinking(r, session_.ponderMove);
+    if (session_.showThinking) printThinking(r, session_.ponderMove, session_.game.position.chess960);
   }
   bool stoppedByInput = false;  // a line ended the search
 
@@ -129,7 +129,7 @@ void XboardSession::printSearchStatus() const {
               left, w.rootMoveCount);
   if (running && w.rootMovesStarted > 0) {
     std::printf(" ");
-    displaym(w.rootMoveCurrent);
+    displaym(w.rootMoveCurrent, game.position.chess960);
   }
   std::printf("\n");
 }
@@ -170,7 +170,7 @@ int XboardSession::calc(int depthLimit, int clockCs) {
     return RESULT_NONE;
   }
   std::printf("%d. ... ", n + 1);
-  displaym(move);
+  displaym(move, game.position.chess960);
   std::printf("\n");
   if (showThinking) printKibitz(d);
   return announceResult(game.doMove(move));
@@ -298,6 +298,7 @@ bool XboardSession::step() {
 }
 
 int XboardSession::run(const char* first) {
+  game.setBookReporter([](const char* text) { std::printf("tellusererror %s\n", text); });
   if (first) {
     std::snprintf(firstLine_, sizeof firstLine_, "%s", first);
     firstLineWaiting_ = true;

@@ -91,6 +91,7 @@ class XboardSession {
   struct CommandEntry;
   static const CommandEntry kCommands[];
   int ping(char* line);
+  int variant(char* line);
   int newGame(char* line);
   int go(char* line);
   int setboard(char* line);
