@@ -53,11 +53,12 @@ void feedStandardInput(const std::uint8_t* data, std::size_t size) {
 }
 
 // Sets the game up as the program's start does when it is given no arguments: a new game
-// with the book, the clock as a fresh process has it.
+// of standard chess with the book, the clock as a fresh process has it.
 void openDefaultGame() {
   char name[] = "quandrel";
   char* argv[] = {name, nullptr};
   game.clock = ClockSettings();
+  game.position.chess960 = false;
   openSession(game, parseLaunchOptions(1, argv));
 }
 }  // namespace
