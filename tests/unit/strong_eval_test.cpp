@@ -133,7 +133,7 @@ TEST(StrongEval, PawnTableAnswersAsTheEvaluation) {
 }
 
 // The tuner's model: the counts times the weights, blended by the phase and scaled, is the
-// evaluation (up to the rounding of the two divisions).
+// evaluation (up to the rounding of its two divisions, less than 2).
 TEST(StrongEval, TraceReproducesTheScore) {
   const StrongWeights& w = builtinStrongWeights();
   for (const char* fen : kPositions) {
@@ -148,7 +148,7 @@ TEST(StrongEval, TraceReproducesTheScore) {
       eg += trace.count[i] * w.w[i].eg;
     }
     double model = (mg * trace.phase + eg * trace.scale / double(kScaleFull) * (kPhaseMax - trace.phase)) / kPhaseMax;
-    EXPECT_NEAR(model, score, 1.0) << fen;
+    EXPECT_NEAR(model, score, 2.0) << fen;
   }
 }
 
