@@ -132,6 +132,7 @@ double fitScale(const TuneSet& set, const StrongWeights& w, int threads) {
 double tuneWeights(const TuneSet& set, StrongWeights& w, double k, const TuneOptions& options) {
   const int n = 2 * weights::kCount;
   std::vector<double> v = realWeights(w);
+  const std::vector<double> start = v;
   std::vector<double> m(n, 0.0), s(n, 0.0);
   const double beta1 = 0.9, beta2 = 0.999, eps = 1e-8;
   const double scale = k * kLn10 / 400.0;
@@ -158,7 +159,7 @@ double tuneWeights(const TuneSet& set, StrongWeights& w, double k, const TuneOpt
     for (int i = 0; i < n; i++) {
       double g = 0;
       for (auto& part : grads) g += part[i];
-      g = 2 * g / count;
+      g = 2 * g / count + 2 * options.prior * (v[i] - start[i]);
       m[i] = beta1 * m[i] + (1 - beta1) * g;
       s[i] = beta2 * s[i] + (1 - beta2) * g * g;
       double mh = m[i] / (1 - std::pow(beta1, it)), sh = s[i] / (1 - std::pow(beta2, it));

@@ -45,7 +45,11 @@ double fitScale(const TuneSet& set, const StrongWeights& w, int threads);
 
 struct TuneOptions {
   int iterations = 500;
-  double rate = 2.0;  // the step of the Adam method, in centipawns
+  double rate = 1.0;  // the step of the Adam method, in centipawns
+  // The pull of each weight towards its starting value: this times the squared difference
+  // (centipawns) is added to the error, so that weights the set seldom sees stay near their
+  // starting values while the common ones follow the games.
+  double prior = 5e-9;
   int threads = 2;
   bool quiet = true;  // no progress lines on standard error
 };
