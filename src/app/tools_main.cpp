@@ -171,7 +171,7 @@ int runSelfPlay(int argc, char** argv) {
   return 0;
 }
 
-// tune DATA... --out FILE [--weights FILE] [--iterations N] [--threads N]
+// tune DATA... --out FILE [--weights FILE] [--iterations N] [--threads N] [--prior X]
 int runTune(int argc, char** argv) {
   TuneOptions o;
   o.quiet = false;
@@ -188,12 +188,16 @@ int runTune(int argc, char** argv) {
       std::stringstream text;
       text << in.rdbuf();
       if (!in || !parseWeights(text.str(), w)) return usage("tune: cannot read the weights");
+    } else if (a == "--prior" && i + 1 < argc) {
+      char* end = nullptr;
+      o.prior = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end || o.prior < 0) return usage("tune: --prior needs a number, 0 or more");
     } else if (a == "--iterations" && optionNumber(argc, argv, i, 0, 1000000, v)) {
       o.iterations = static_cast<int>(v);
     } else if (a == "--threads" && optionNumber(argc, argv, i, 1, 256, v)) {
       o.threads = static_cast<int>(v);
     } else if (a.size() > 1 && a[0] == '-') {
-      return usage("tune: DATA... --out FILE [--weights FILE] [--iterations N] [--threads N]");
+      return usage("tune: DATA... --out FILE [--weights FILE] [--iterations N] [--threads N] [--prior X]");
     } else if (!readLines(argv[i], lines)) {
       return usage("tune: cannot read the positions");
     }

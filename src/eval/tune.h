@@ -48,8 +48,9 @@ struct TuneOptions {
   double rate = 1.0;  // the step of the Adam method, in centipawns
   // The pull of each weight towards its starting value: this times the squared difference
   // (centipawns) is added to the error, so that weights the set seldom sees stay near their
-  // starting values while the common ones follow the games.
-  double prior = 5e-9;
+  // starting values while the common ones follow the games. Chosen on positions of games left
+  // out of the fit: weaker pulls fitted the games they saw, not the ones they did not.
+  double prior = 2e-7;
   int threads = 2;
   bool quiet = true;  // no progress lines on standard error
 };
