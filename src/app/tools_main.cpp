@@ -2,15 +2,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/flavour.h"
 #include "board/fen.h"
 #include "board/notation.h"
 #include "eval/eval.h"
+#include "eval/strong_eval.h"
+#include "eval/tune.h"
 #include "protocol/benchmark.h"
 #include "protocol/init.h"
 #include "search/bench.h"
+#include "search/selfplay.h"
 #include "search/threads.h"
 
 using namespace quandrel;
@@ -95,6 +101,11 @@ int runPerft(int argc, char** argv) {
 int runEval(int argc, char** argv) {
   if (argc < 3) return usage("eval: missing FEN");
   Position pos;
+  if (argc >= 4 && !std::strcmp(argv[2], "--strong")) {
+    if (!setPosition(pos, argc, argv, 3)) return usage("eval: the FEN does not describe a usable position");
+    std::printf("Strong eval: %d\n", strongEval(pos, pos.sideToMove));
+    return 0;
+  }
   if (!setPosition(pos, argc, argv, 2)) return usage("eval: the FEN does not describe a usable position");
   int a = 0, b = 0;
   int w = evalc(pos, WHITE, a);
@@ -127,6 +138,114 @@ int runBenchCommand(int argc, char** argv) {
   return 0;
 }
 
+bool readLines(const char* path, std::vector<std::string>& lines) {
+  std::ifstream in(path);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return true;
+}
+
+// A number option's value: the next argument, from min to max.
+bool optionNumber(int argc, char** argv, int& i, long min, long max, long& out) {
+  if (i + 1 >= argc) return false;
+  char* end = nullptr;
+  long v = std::strtol(argv[++i], &end, 10);
+  if (end == argv[i] || *end || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+void showProgress(int finished, int total) {
+  if (finished % 20 == 0 || finished == total) std::fprintf(stderr, "selfplay: %d of %d games\n", finished, total);
+}
+
+// selfplay --out FILE [--games N] [--nodes N] [--threads N] [--random N] [--seed N] [--openings FILE]
+int runSelfPlay(int argc, char** argv) {
+  SelfPlayOptions o;
+  const char* out = nullptr;
+  std::vector<std::string> openings;
+  for (int i = 2; i < argc; i++) {
+    long v = 0;
+    std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else if (a == "--openings" && i + 1 < argc) {
+      if (!readLines(argv[++i], openings)) return usage("selfplay: cannot read the openings");
+    } else if (a == "--games" && optionNumber(argc, argv, i, 1, 10000000, v)) {
+      o.games = static_cast<int>(v);
+    } else if (a == "--nodes" && optionNumber(argc, argv, i, 100, 100000000, v)) {
+      o.nodes = static_cast<int>(v);
+    } else if (a == "--threads" && optionNumber(argc, argv, i, 1, 256, v)) {
+      o.threads = static_cast<int>(v);
+    } else if (a == "--random" && optionNumber(argc, argv, i, 0, 40, v)) {
+      o.randomPlies = static_cast<int>(v);
+    } else if (a == "--seed" && optionNumber(argc, argv, i, 0, 1L << 30, v)) {
+      o.seed = static_cast<std::uint64_t>(v);
+    } else {
+      return usage(
+          "selfplay: --out FILE [--games N] [--nodes N] [--threads N] [--random N] [--seed N] [--openings FILE]");
+    }
+  }
+  if (!out) return usage("selfplay: --out FILE is needed");
+  std::vector<std::string> lines = selfPlay(openings, o, showProgress);
+  std::ofstream f(out);
+  for (const std::string& l : lines) f << l << '\n';
+  f.close();
+  if (!f) return usage("selfplay: cannot write the positions");
+  std::printf("Positions: %zu\n", lines.size());
+  return 0;
+}
+
+// tune DATA... --out FILE [--weights FILE] [--iterations N] [--threads N] [--prior X]
+int runTune(int argc, char** argv) {
+  TuneOptions o;
+  o.quiet = false;
+  const char* out = nullptr;
+  StrongWeights w = builtinStrongWeights();
+  std::vector<std::string> lines;
+  for (int i = 2; i < argc; i++) {
+    long v = 0;
+    std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else if (a == "--weights" && i + 1 < argc) {
+      std::ifstream in(argv[++i]);
+      std::stringstream text;
+      text << in.rdbuf();
+      if (!in || !parseWeights(text.str(), w)) return usage("tune: cannot read the weights");
+    } else if (a == "--prior" && i + 1 < argc) {
+      char* end = nullptr;
+      o.prior = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end || o.prior < 0) return usage("tune: --prior needs a number, 0 or more");
+    } else if (a == "--iterations" && optionNumber(argc, argv, i, 0, 1000000, v)) {
+      o.iterations = static_cast<int>(v);
+    } else if (a == "--threads" && optionNumber(argc, argv, i, 1, 256, v)) {
+      o.threads = static_cast<int>(v);
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage("tune: DATA... --out FILE [--weights FILE] [--iterations N] [--threads N] [--prior X]");
+    } else if (!readLines(argv[i], lines)) {
+      return usage("tune: cannot read the positions");
+    }
+  }
+  if (!out) return usage("tune: --out FILE is needed");
+  TuneSet set;
+  int bad = loadTuneSet(lines, w, set);
+  if (set.positions.empty()) return usage("tune: no positions");
+  double k = fitScale(set, w, o.threads);
+  double before = tuneError(set, w, k, o.threads);
+  std::printf("Positions: %zu (%d lines passed over)\nK: %.4f\nError before: %.6f\n", set.positions.size(), bad, k,
+              before);
+  std::fflush(stdout);
+  double after = tuneWeights(set, w, k, o);
+  std::printf("Error after: %.6f\n", after);
+  std::ofstream f(out);
+  f << weightsText(w);
+  f.close();
+  if (!f) return usage("tune: cannot write the weights");
+  return 0;
+}
+
 }  // namespace
 
 int quandrel::toolsMain(int argc, char** argv) {
@@ -136,5 +255,7 @@ int quandrel::toolsMain(int argc, char** argv) {
   if (!std::strcmp(argv[1], "perft")) return runPerft(argc, argv);
   if (!std::strcmp(argv[1], "eval")) return runEval(argc, argv);
   if (!std::strcmp(argv[1], "bench")) return runBenchCommand(argc, argv);
+  if (!std::strcmp(argv[1], "selfplay")) return runSelfPlay(argc, argv);
+  if (!std::strcmp(argv[1], "tune")) return runTune(argc, argv);
   return usage("unknown command; use perft, eval or bench");
 }

@@ -68,6 +68,9 @@ struct SearchParams {
   // half width around the last score, widened (doubled) on the side that fails (0: off).
   int aspirationWindow = 0;
   int aspirationDepth = 5;
+  // The evaluation: the strong one (eval/strong_eval.h, with a pawn table per worker) instead
+  // of the classic terms.
+  bool strongEval = false;
 };
 
 // The two sets a user chooses between.
@@ -88,6 +91,7 @@ constexpr SearchParams strongParams() {
   p.historyAges = true;
   p.exchangeOrdering = true;
   p.aspirationWindow = 25;
+  p.strongEval = true;
   return p;
 }
 inline constexpr SearchParams kStrongParams = strongParams();

@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "eval/eval.h"
+#include "eval/strong_eval.h"
 #include "search/hash.h"
 #include "search/params.h"
 #include "search/think.h"
@@ -76,6 +77,7 @@ class Worker {
   bool helper = false;  // a helper: it stops with the main worker's search and reports nothing
   std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
+  PawnTable pawnTable;                   // the strong evaluation's pawn terms (a cache: it needs no clearing)
   SearchParams params = kDefaultParams;  // the tunable numbers this worker searches with
   SearchLimits limits;                   // the limits of the running search (the main worker's)
   SearchHost* host = nullptr;            // who the main worker reports to while it searches
@@ -85,12 +87,19 @@ class Worker {
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
   int staticExchange(Move move);
+  // The evaluation without the material of pos.material, which the search adds: the classic
+  // terms, or the strong evaluation less that material.
   int eval(int side) {
     evalCount++;
+    if (params.strongEval) return strongEval(pos, side, pawnTable) - (side ? -pos.material : pos.material);
     return quandrel::eval(pos, side);
   }
   int eval(int side, Bitboard& sidePinned) {
     evalCount++;
+    if (params.strongEval) {
+      sidePinned = pos.pinnedOf(side);
+      return strongEval(pos, side, pawnTable) - (side ? -pos.material : pos.material);
+    }
     return quandrel::eval(pos, side, sidePinned);
   }
   // The best-move table's move for this position, when it is a legal move of side here.

@@ -59,7 +59,9 @@ TEST(StrongSearch, FindsShortMatesAtTheirDistance) {
 }
 
 // A longer mate goes through many table entries stored at one ply and read at another: the
-// score found is a mate, and never one shorter than the shortest there is (mate in 8 here).
+// score found is a mate, and never one shorter than the shortest there is (mate in 7 here,
+// 13 plies: 1 Qf5 and the line the search finds with the strong evaluation, which Debian's
+// Stockfish confirms with `go mate 7`; none shorter).
 TEST(StrongSearch, LongerMateIsNeverShorterThanPossible) {
   ThreadPool pool;
   pool.setSearchMode(SearchMode::Strong);
@@ -67,7 +69,7 @@ TEST(StrongSearch, LongerMateIsNeverShorterThanPossible) {
   ASSERT_TRUE(setBoardFromFen(pos, "8/8/8/8/3k4/8/8/KQ6 w - - 0 1"));
   SearchOutcome r = searchDepth(pool, pos, 14);
   EXPECT_GE(r.score, kMate - kMaxPly);
-  EXPECT_LE(r.score, kMate - 15);
+  EXPECT_LE(r.score, kMate - 13);
 }
 
 // A game against itself from the start: every move the strong search chooses is legal.

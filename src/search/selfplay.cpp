@@ -1,0 +1,150 @@
+#include "search/selfplay.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "board/fen.h"
+#include "search/search.h"
+#include "search/threads.h"
+
+namespace quandrel {
+
+namespace {
+
+// The FEN of pos (the move counters left at 0 1: the tuner does not read them).
+std::string fenOf(const Position& pos) {
+  static const char letters[] = "?pnk?brq";
+  std::string f;
+  for (int r = 7; r >= 0; r--) {
+    int gap = 0;
+    for (int file = 0; file < 8; file++) {
+      int s = 8 * r + file;
+      int p = pos.pieceOn(s);
+      if (p == ENP) {
+        gap++;
+        continue;
+      }
+      if (gap) f += static_cast<char>('0' + gap);
+      gap = 0;
+      bool white = (pos.colors[WHITE] & BIT[s]) != 0;
+      f += white ? static_cast<char>(letters[p] - 'a' + 'A') : letters[p];
+    }
+    if (gap) f += static_cast<char>('0' + gap);
+    if (r) f += '/';
+  }
+  f += pos.sideToMove ? " b " : " w ";
+  std::string c;
+  for (const CastlingRule& r : kCastlingRules)
+    if (pos.castling & r.right) c += r.letter;
+  f += c.empty() ? "-" : c;
+  f += ' ';
+  if (int ep = pos.enPassant)
+    f += std::string{static_cast<char>('a' + (ep & 7)), static_cast<char>('1' + (ep >> 3))};
+  else
+    f += '-';
+  return f + " 0 1";
+}
+
+struct Rng {
+  std::uint64_t state;
+  std::uint32_t next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(state >> 33);
+  }
+};
+
+// Adjudication: a score this far from zero for kWinPlies plies in a row (both sides agreeing)
+// wins; the game is drawn after kMaxGamePlies plies.
+constexpr int kWinScore = 1000;
+constexpr int kWinPlies = 6;
+constexpr int kMaxGamePlies = 400;
+
+// Plays game g and appends its quiet positions with the result to out.
+void playGame(ThreadPool& pool, const std::string& opening, const SelfPlayOptions& o, int g,
+              std::vector<std::string>& out) {
+  Position pos;
+  if (!setBoardFromFen(pos, opening.c_str())) return;
+  Rng rng{o.seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(g) * 2654435761ULL + 1};
+  MoveList list;
+  for (int i = 0; i < o.randomPlies; i++) {
+    pos.generateMoves(pos.checkersOf(pos.sideToMove), pos.sideToMove, list);
+    if (list.size == 0) return;
+    pos.recordMove(list.moves[rng.next() % list.size]);
+  }
+  pool.clearMemory();
+  SearchHost host;
+  std::vector<std::string> kept;
+  double result = 0.5;
+  int winStreak = 0;
+  for (int ply = 0;; ply++) {
+    int side = pos.sideToMove;
+    Bitboard checkers = pos.checkersOf(side);
+    pos.generateMoves(checkers, side, list);
+    if (list.size == 0) {
+      result = checkers ? (side == WHITE ? 0.0 : 1.0) : 0.5;
+      break;
+    }
+    if (pos.isDraw(pos.keyFor(side), 2) != Draw::None || ply >= kMaxGamePlies) break;
+    SearchLimits limits;
+    limits.nodes = o.nodes;
+    limits.start = host.nowMs();
+    limits.soft = limits.hard = INT64_MAX / 4;
+    limits.readsInput = false;
+    SearchOutcome outcome = pool.think(pos, limits, host);
+    int score = outcome.score;  // for the side to move
+    // The position is kept when quiet: quiescence (counters reset, so that it never stops)
+    // finds the static score, and no mate is in sight.
+    if (ply >= o.skipPlies && !checkers && score > -kWinScore && score < kWinScore) {
+      Worker& w = pool.main();
+      w.pos = pos;
+      w.resetCounters();
+      int material = side ? -pos.material : pos.material;
+      int stat = w.eval(side) + material;
+      if (w.quiesce(0, side, 1, -kMate, kMate) == stat) kept.push_back(fenOf(pos));
+    }
+    winStreak = score >= kWinScore || score <= -kWinScore ? winStreak + 1 : 0;
+    if (winStreak >= kWinPlies) {
+      bool sideWins = score > 0;
+      result = (side == WHITE) == sideWins ? 1.0 : 0.0;
+      break;
+    }
+    if (!outcome.best || !list.contains(outcome.best)) break;
+    pos.recordMove(outcome.best);
+  }
+  const char* r = result == 1.0 ? " | 1" : result == 0.0 ? " | 0" : " | 0.5";
+  for (std::string& f : kept) out.push_back(f + r);
+}
+
+}  // namespace
+
+std::vector<std::string> selfPlay(const std::vector<std::string>& openings, const SelfPlayOptions& options,
+                                  void (*progress)(int, int)) {
+  std::vector<std::vector<std::string>> games(options.games);
+  std::atomic<int> next{0}, finished{0};
+  std::mutex progressLock;
+  auto run = [&] {
+    auto pool = std::make_unique<ThreadPool>();
+    pool->setSearchMode(SearchMode::Strong);
+    pool->setHashMb(16);
+    for (int g; (g = next++) < options.games;) {
+      const std::string& opening = openings.empty() ? std::string(sfen) : openings[g % openings.size()];
+      playGame(*pool, opening, options, g, games[g]);
+      int n = ++finished;
+      if (progress) {
+        std::lock_guard<std::mutex> lock(progressLock);
+        progress(n, options.games);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < (options.threads < 1 ? 1 : options.threads); t++) threads.emplace_back(run);
+  for (auto& t : threads) t.join();
+  std::vector<std::string> out;
+  for (auto& g : games)
+    for (auto& line : g) out.push_back(std::move(line));
+  return out;
+}
+
+}  // namespace quandrel
