@@ -11,6 +11,7 @@
 #include "board/types.h"
 #include "engine/book.h"
 #include "engine/clock.h"
+#include "engine/strength.h"
 #include "search/think.h"
 #include "search/threads.h"
 
@@ -52,6 +53,9 @@ struct MoveDecision {
   int depth;      // the last iteration (0 for a book move)
   int score;      // its score
   std::int64_t elapsed;
+  // Chosen at a limited strength: the move and the principal variation are the line chosen,
+  // which need not be the last line the search reported.
+  bool weaker = false;
 };
 
 class Game {
@@ -60,6 +64,7 @@ class Game {
   Book book;
   ClockSettings clock;
   ThreadPool threads;   // the searches that think for the game
+  Strength strength;    // the playing strength (full unless limited) and its random choices
   int engineSide = -1;  // -1: force mode
   int ponderEnabled = 0;
   // Pondering (thinking on the opponent's time) and analysis (thinking without a clock). A
@@ -91,7 +96,8 @@ class Game {
   // in analysis), else the search to depthLimit within the budget and, when nodeLimit is not
   // 0, that many nodes. host receives the iterations and decides at every poll.
   // root names the root moves to choose from and the lines to report (a book move outside
-  // root.moves is not played).
+  // root.moves is not played). A limited strength shortens the search and may choose a
+  // weaker move (not in analysis or a mate search).
   MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
                           const RootChoice& root = RootChoice());
   // After a search: ends pondering. When a predicted move was on the board it is taken back,
@@ -121,6 +127,8 @@ class Game {
 
  private:
   void readMovetext(const char* line, int g);
+  // decideMove's search at a limited strength.
+  MoveDecision decideWeaker(SearchLimits limits, SearchHost& host);
 };
 
 // A host that brings the search's ponder and infinite limits up to date with the game's

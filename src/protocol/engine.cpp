@@ -28,6 +28,11 @@ int runLaunchMode(const LaunchOptions& options) {
   if (options.hashMb) game.threads.setHashMb(options.hashMb);
   noteCommandLineSettings(options.threads != 0, options.hashMb != 0);
   game.threads.setSearchMode(options.search);
+  if (options.elo) {
+    game.strength.limited = true;
+    game.strength.elo = options.elo;
+  }
+  game.strength.setSeed(options.seed);
   switch (options.mode) {
     case LaunchMode::Play:
       break;

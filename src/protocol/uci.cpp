@@ -188,6 +188,7 @@ void setPosition(const std::vector<char*>& words) {
 
 void newGame() {
   game.threads.clearMemory();
+  game.strength.newGame();
   positionStart = "startpos";
   positionMoves.clear();
   setUpStart(positionStart);
@@ -206,6 +207,8 @@ void printOptions() {
   send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
   send("option name Search type combo default %s var Classic var Strong\n",
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
+  send("option name UCI_LimitStrength type check default %s\n", game.strength.limited ? "true" : "false");
+  send("option name UCI_Elo type spin default %d min %d max %d\n", game.strength.elo, kMinElo, kMaxElo);
 }
 
 // Appends a word to a name or value of several words, one space between them.
@@ -239,6 +242,10 @@ void setOption(const std::vector<char*>& words) {
     options.ownBook = sameWord(v, "true");
     if (!options.ownBook) game.book.open = 0;
     setUpAfresh = true;  // the next position command sets up its game again, with or without the book
+  } else if (sameWord(name.c_str(), "UCI_LimitStrength")) {
+    game.strength.limited = sameWord(v, "true");
+  } else if (sameWord(name.c_str(), "UCI_Elo")) {
+    game.strength.elo = static_cast<int>(numberOf(v, kMinElo, kMaxElo, game.strength.elo));
   } else if (sameWord(name.c_str(), "Ponder")) {
     options.ponder = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "Move Overhead")) {
@@ -495,6 +502,12 @@ bool go(const std::vector<char*>& words) {
   game.pondering = 0;
   if (host.quitRequested) return false;
 
+  if (d.weaker) {
+    // The line chosen at a limited strength, not the search's best.
+    const Worker& w = game.threads.main();
+    host.pvLength = w.pvLength[0];
+    std::memcpy(host.pv, w.pvTable[0], sizeof(Move) * static_cast<std::size_t>(host.pvLength));
+  }
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
   Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : kNoMove;
   if (!game.isLegalRootMove(best, side)) {

@@ -92,6 +92,7 @@ struct AnalysedPosition {
 }  // namespace
 
 void startGame() {
+  game.strength.newGame();
   if (!game.readBook(bookFile()) && kWindows) std::printf("NO BOOK\n");
   if (!ownBookEnabled()) game.book.open = 0;
 }
