@@ -8,8 +8,6 @@
 namespace quandrel {
 
 namespace {
-// Scores this near a mate are mates.
-bool isMateScore(int score) { return score >= kMate - kMaxPly || score <= kMaxPly - kMate; }
 bool mates(int score) { return score >= kMate - kMaxPly; }
 }  // namespace
 
@@ -18,15 +16,13 @@ StrengthPlan strengthPlan(int elo) {
   // t runs from 0 at the lowest level to 1 at the highest.
   double t = static_cast<double>(elo - kMinElo) / (kMaxElo - kMinElo);
   StrengthPlan plan;
-  // From about a thousand nodes (the first iterations) to half a million, doubling every 9th of the range.
-  plan.nodes = static_cast<NodeCount>(1000.0 * std::exp2(9.0 * t));
-  plan.depth = 2 + static_cast<int>(10.0 * t + 0.5);
+  // From 5,000 nodes a move to 8 million (where the clock decides, as at full strength): the
+  // budget doubles about every 80 Elo.
+  plan.nodes = static_cast<NodeCount>(5000.0 * std::exp2(10.64 * t));
+  plan.depth = 4 + static_cast<int>(20.0 * t + 0.5);
   plan.candidates = kStrengthCandidates;
-  plan.temperature = 15 + static_cast<int>(135.0 * (1.0 - t) + 0.5);
-  plan.maxLoss = 60 + static_cast<int>(440.0 * (1.0 - t) + 0.5);
-  // From the middle levels on no piece is given away for nothing and no mate allowed.
-  if (t >= 0.4) plan.maxLoss = std::min(plan.maxLoss, 250);
-  plan.matesGuarded = t >= 0.25;
+  plan.temperature = 5 + static_cast<int>(45.0 * (1.0 - t) + 0.5);
+  plan.maxLoss = 20 + static_cast<int>(180.0 * (1.0 - t) + 0.5);
   return plan;
 }
 
@@ -54,8 +50,8 @@ int Strength::choose(const CandidateLine* lines, int count, const StrengthPlan& 
   int n = std::min(count, kStrengthCandidates);
   for (int i = 0; i < n; i++) {
     int loss = best - lines[i].score;
-    bool allowed = i == 0 || (lines[i].length > 0 && loss <= plan.maxLoss &&
-                              !(plan.matesGuarded && isMateScore(lines[i].score) && !isMateScore(best)));
+    // A move that allows a mate, or loses a piece, scores far below the best.
+    bool allowed = i == 0 || (lines[i].length > 0 && loss <= plan.maxLoss);
     weights[i] = allowed ? std::exp(-static_cast<double>(loss) / plan.temperature) : 0.0;
     total += weights[i];
   }

@@ -14,19 +14,18 @@
 namespace quandrel {
 
 inline constexpr int kMinElo = 1350;
-inline constexpr int kMaxElo = 2400;
+inline constexpr int kMaxElo = 2200;
 inline constexpr int kDefaultElo = 1600;
 // The most root moves the weakened search weighs against each other.
 inline constexpr int kStrengthCandidates = 4;
 
 // What a level asks of a search and of the choice of its move.
 struct StrengthPlan {
-  NodeCount nodes;    // the node budget of a move (the search stops at the poll past it)
-  int depth;          // the last iteration
-  int candidates;     // the root lines searched and weighed (kStrengthCandidates)
-  int temperature;    // centipawns: a move that much worse is e (2.718...) times less likely
-  int maxLoss;        // centipawns: a move scoring further below the best is never chosen
-  bool matesGuarded;  // a move whose score shows it allows a mate is never chosen when the best does not
+  NodeCount nodes;  // the node budget of a move (the search stops at the poll past it)
+  int depth;        // the last iteration
+  int candidates;   // the root lines searched and weighed (kStrengthCandidates)
+  int temperature;  // centipawns: a move that much worse is e (2.718...) times less likely
+  int maxLoss;      // centipawns: a move scoring further below the best is never chosen
 };
 
 // The plan of a level (clamped to kMinElo..kMaxElo).

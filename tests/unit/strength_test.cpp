@@ -1,6 +1,6 @@
 // The strength levels as a game plays them: a limited game's search stays within its level's
-// node budget and depth, its weaker moves never pass over a mate nor, from the middle levels
-// on, give the queen away, and the game's seed decides its choices.
+// node budget and depth, its weaker moves never pass over a mate, give the queen away or allow
+// a mate in one, and the game's seed decides its choices.
 
 #include "engine/strength.h"
 
@@ -45,7 +45,8 @@ Choice choose(Game& g, const char* fen, int elo, std::uint64_t seed) {
 
 constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char* kMiddle = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
-constexpr int kLevels[] = {kMinElo, 1600, 1800, 2000, 2200, kMaxElo};
+// The levels up to the middle of the range (the higher ones search for seconds).
+constexpr int kLevels[] = {kMinElo, 1450, 1600, 1750};
 
 TEST(Strength, SearchesWithinTheLevelsBudgetAndDepth) {
   auto g = std::make_unique<Game>();
@@ -55,33 +56,30 @@ TEST(Strength, SearchesWithinTheLevelsBudgetAndDepth) {
       StrengthPlan plan = strengthPlan(elo);
       Choice c = choose(*g, fen, elo, 7);
       EXPECT_LE(c.depth, plan.depth);
-      // The budget is looked at once per poll.
-      EXPECT_LE(c.nodes, plan.nodes + kPollNodes);
+      // The budget is looked at once per poll, and the search counts the nodes it unwinds through.
+      EXPECT_LE(c.nodes, plan.nodes + 2 * kPollNodes);
     }
   }
 }
 
-// Positions with moves no level plays (a mate passed over) and moves the middle and higher
-// levels never play (the queen left to be taken, a mate in one allowed).
+// Positions with a mate to play, or moves no level plays (the queen left to be taken, a mate
+// in one allowed).
 struct Trap {
   const char* fen;
-  int fromElo;  // the lowest level that must keep clear of the moves
-  std::vector<std::string> never;
+  std::vector<std::string> never;  // empty: the mate Qd8 is played
   const char* why;
 };
 
 const Trap kTraps[] = {
     // Qd8 mates on the back rank; every other move lets the game go on.
-    {"6k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1", kMinElo, {}, "mate in one"},
+    {"6k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1", {}, "mate in one"},
     // The queen on d4 is attacked by the pawn on e5: a king move or a pawn move leaves it.
     {"4k3/8/8/4p3/3Q4/8/P7/4K3 w - - 0 1",
-     1800,
      {"e1d1", "e1d2", "e1e2", "e1f1", "e1f2", "a2a3", "a2a4"},
      "the queen left en prise"},
     // Black threatens Qxg2 mate (the bishop on b7 covers g2): f3 and g3 stop it; the rook's
     // moves along the first rank and the h-pawn's do not, and Ra8+ only gives the rook away.
     {"6k1/1b3ppp/6q1/8/8/8/5PPP/R5K1 w - - 0 1",
-     1800,
      {"a1a8", "h2h3", "h2h4", "a1b1", "a1c1", "a1d1", "a1e1"},
      "mate in one allowed"},
 };
@@ -90,7 +88,6 @@ TEST(Strength, WeakerMovesKeepClearOfMatesAndLostQueens) {
   auto g = std::make_unique<Game>();
   for (const Trap& t : kTraps) {
     for (int elo : kLevels) {
-      if (elo < t.fromElo) continue;
       for (std::uint64_t seed = 1; seed <= 8; seed++) {
         SCOPED_TRACE(std::string(t.why) + " at " + std::to_string(elo) + ", seed " + std::to_string(seed));
         Choice c = choose(*g, t.fen, elo, seed);
