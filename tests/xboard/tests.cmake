@@ -95,3 +95,24 @@ xboard_claim_case(same-colour-bishops 2 "8/8/8/8/8/8/q4k2/1B1B3K w - - 0 1" "Bxa
                   "Insufficient material")
 # The mate on the hundredth half-move wins.
 xboard_claim_case(mate-at-fifty 1 "7k/8/6K1/8/8/8/8/R7 w - - 99 80" "Ra8#" "1-0" ".*")
+
+# A game at the lowest strength level, set as xboard's engine settings dialog sets it
+# (-firstOptions; through polyglot the UCI options): it ends legally and no search of ours
+# goes deeper than the level's four plies. The engine moves at once, so the game is short.
+foreach(protocol game uci)
+  if(protocol STREQUAL "uci")
+    set(uci --uci)
+    set(options "UCI_LimitStrength=1,UCI_Elo=1350")
+  else()
+    set(uci "")
+    set(options "Limit Strength=1,Elo=1350")
+  endif()
+  add_test(NAME xboard.${protocol}.lowest-level
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py ${uci}
+                   --engine ${QUANDREL_ENGINE}
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/${protocol}-lowest-level
+                   --engine-options "${options}" --max-depth 4
+                   --tc 0:10 --mps 40 --max-moves 60)
+  set_tests_properties(xboard.${protocol}.lowest-level PROPERTIES
+                       TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
+endforeach()

@@ -15,6 +15,9 @@ and checks what xboard saved and logged:
 - with --uci our engine runs as a UCI engine through polyglot (xboard -fUCI): polyglot's
   log of the UCI exchange shows exactly one bestmove for every go, no "info string" (the
   engine's word for a refused command), and "go ponder" exactly when pondering is on;
+- with --engine-options the options are set as xboard's engine settings dialog sets them
+  (-firstOptions), and with --max-depth none of our engine's thinking lines in xboard's log
+  goes deeper than that (a strength level's depth cap);
 - with a fixed time per move (--st N) no move of Quandrel took more than N seconds and
   half a second (as xboard's log times it; an engine that ignores st takes its time from
   the clock, a 32nd of five minutes).
@@ -26,7 +29,8 @@ games without mating material to the engines' claims, which it checks.
 
 Usage: xboard_game.py --engine PROGRAM --out DIR [--ponder] [--engine-color white|black]
        [--tc T] [--mps N | --inc S | --st N] [--max-moves N] [--games N] [--fen FEN]
-       [--first-move SAN] [--result R] [--comment REGEX] [--no-material-draws] [--uci] [--check-only]
+       [--first-move SAN] [--result R] [--comment REGEX] [--no-material-draws] [--uci]
+       [--engine-options "NAME=VALUE,..."] [--max-depth N] [--check-only]
 Exit status 0 when every check holds; the failures are listed otherwise.
 """
 
@@ -46,6 +50,7 @@ BAD_LOG = re.compile(r"illegal move|unknown command|forfeit|false (win|draw|ille
                      r"exited unexpectedly|tellusererror", re.I)
 BAD_COMMENT = re.compile(r"illegal|forfeit|false|exit|abort|disconnect", re.I)
 PONDER_LINE = re.compile(r"^\d+ <first\s*: +\d+ +-?\d+ +\d+ +\d+ +\(")
+THINKING_LINE = re.compile(r"^\d+ <first\s*: +(\d+) +-?\d+ +\d+ +\d+ ")
 
 
 def read_pgn(path):
@@ -97,9 +102,10 @@ def check_game(tags, body, first_move=None, want_result=None, comment_re=None, o
     return problems
 
 
-def check_log(path, ponder, uci=False):
+def check_log(path, ponder, uci=False, max_depth=None):
     problems = []
     mode, pondered = None, False
+    depths = []
     for line in open(path, encoding="utf-8", errors="replace"):
         line = line.rstrip("\n")
         if "<second" in line or ">second" in line:
@@ -109,6 +115,9 @@ def check_log(path, ponder, uci=False):
             mode = m.group(1)
         if PONDER_LINE.match(line):
             pondered = True
+        m = THINKING_LINE.match(line)
+        if m:
+            depths.append(int(m.group(1)))
         if BAD_LOG.search(line):
             problems.append("log: " + line)
     if mode != ("hard" if ponder else "easy"):
@@ -116,6 +125,11 @@ def check_log(path, ponder, uci=False):
     # Through polyglot the ponder searches are told in the UCI exchange (check_uci_log).
     if ponder != pondered and not uci:
         problems.append(f"pondering {'on' if ponder else 'off'}, but the engine pondered: {pondered}")
+    if max_depth is not None:
+        if not depths:
+            problems.append("log: no thinking line of our engine")
+        elif max(depths) > max_depth:
+            problems.append(f"log: a thinking line of depth {max(depths)}, deeper than {max_depth}")
     return problems
 
 
@@ -175,6 +189,8 @@ def main(argv):
     p.add_argument("--comment", default=None, help="pattern of every game's result comment")
     p.add_argument("--no-material-draws", action="store_true")
     p.add_argument("--uci", action="store_true", help="our engine speaks UCI, through polyglot")
+    p.add_argument("--engine-options", default=None, help="options as xboard's settings dialog sets them")
+    p.add_argument("--max-depth", type=int, default=None, help="no thinking line of ours goes deeper")
     p.add_argument("--check-only", action="store_true", help="check an earlier run in --out")
     a = p.parse_args(argv)
 
@@ -190,6 +206,8 @@ def main(argv):
             cmd.append("--ponder")
         if a.uci:
             cmd.append("--uci")
+        if a.engine_options:
+            cmd += ["--engine-options", a.engine_options]
         if a.fen:
             os.makedirs(a.out, exist_ok=True)
             start = os.path.join(a.out, "start.fen")
@@ -211,7 +229,7 @@ def main(argv):
     for tags, body in games:
         problems += check_game(tags, body, a.first_move, a.result, a.comment)
     if os.path.exists(log):
-        problems += check_log(log, a.ponder, a.uci)
+        problems += check_log(log, a.ponder, a.uci, a.max_depth)
     else:
         problems.append(f"{log} is missing")
     uci_log = os.path.join(a.out, "polyglot.log")
