@@ -16,12 +16,13 @@ StrengthPlan strengthPlan(int elo) {
   // t runs from 0 at the lowest level to 1 at the highest.
   double t = static_cast<double>(elo - kMinElo) / (kMaxElo - kMinElo);
   StrengthPlan plan;
-  // From 5,000 nodes a move to 8 million (where the clock decides, as at full strength): the
-  // budget doubles about every 80 Elo.
-  plan.nodes = static_cast<NodeCount>(5000.0 * std::exp2(10.64 * t));
+  // From 10,000 nodes a move to 8 million (where the clock decides, as at full strength): the
+  // budget doubles about every 88 Elo.
+  plan.nodes = static_cast<NodeCount>(10000.0 * std::exp2(9.65 * t));
   plan.depth = 4 + static_cast<int>(20.0 * t + 0.5);
-  plan.candidates = kStrengthCandidates;
-  plan.temperature = 5 + static_cast<int>(45.0 * (1.0 - t) + 0.5);
+  // The more lines, the shallower the search: the highest levels weigh fewer.
+  plan.candidates = t < 0.5 ? kStrengthCandidates : t < 0.8 ? 3 : 2;
+  plan.temperature = 5 + static_cast<int>(35.0 * (1.0 - t) + 0.5);
   plan.maxLoss = 20 + static_cast<int>(180.0 * (1.0 - t) + 0.5);
   return plan;
 }
@@ -47,7 +48,7 @@ int Strength::choose(const CandidateLine* lines, int count, const StrengthPlan& 
   if (mates(best)) return 0;
   double weights[kStrengthCandidates];
   double total = 0;
-  int n = std::min(count, kStrengthCandidates);
+  int n = std::min({count, plan.candidates, kStrengthCandidates});
   for (int i = 0; i < n; i++) {
     int loss = best - lines[i].score;
     // A move that allows a mate, or loses a piece, scores far below the best.

@@ -14,7 +14,7 @@
 namespace quandrel {
 
 inline constexpr int kMinElo = 1350;
-inline constexpr int kMaxElo = 2200;
+inline constexpr int kMaxElo = 2100;
 inline constexpr int kDefaultElo = 1600;
 // The most root moves the weakened search weighs against each other.
 inline constexpr int kStrengthCandidates = 4;
