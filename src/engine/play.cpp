@@ -39,6 +39,8 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
 
 MoveDecision Game::decideWeaker(SearchLimits limits, SearchHost& host) {
   StrengthPlan plan = strengthPlan(strength.elo);
+  // The budget counts the main thread's nodes; the helpers search about as many each.
+  plan.nodes /= static_cast<NodeCount>(threads.threads());
   limits.nodes = limits.nodes && limits.nodes < plan.nodes ? limits.nodes : plan.nodes;
   limits.depth = limits.depth < plan.depth ? limits.depth : plan.depth;
   int shown = limits.root.multiPv;
