@@ -23,7 +23,7 @@ inline constexpr int kStrengthCandidates = 4;
 struct StrengthPlan {
   NodeCount nodes;  // the node budget of a move (the search stops at the poll past it)
   int depth;        // the last iteration
-  int candidates;   // the root lines searched and weighed (kStrengthCandidates)
+  int candidates;   // the root lines searched and weighed (at most kStrengthCandidates)
   int temperature;  // centipawns: a move that much worse is e (2.718...) times less likely
   int maxLoss;      // centipawns: a move scoring further below the best is never chosen
 };
