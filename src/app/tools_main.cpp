@@ -46,13 +46,37 @@ bool setPosition(Position& pos, int argc, char** argv, int from) {
   return setBoardFromFen(pos, joinArgs(argc, argv, from).c_str());
 }
 
+// Whether the castling field of the FEN in the arguments names a rook by its file (HAha or an
+// inner rook's letter): Chess960's form.
+bool castlingFieldHasFiles(int argc, char** argv, int from) {
+  std::string fen = joinArgs(argc, argv, from);
+  std::size_t start = 0;
+  for (int field = 0; field < 2; field++) {
+    start = fen.find(' ', start);
+    if (start == std::string::npos) return false;
+    start = fen.find_first_not_of(' ', start);
+    if (start == std::string::npos) return false;
+  }
+  for (std::size_t i = start; i < fen.size() && fen[i] != ' '; i++)
+    if ((fen[i] >= 'A' && fen[i] <= 'H') || (fen[i] >= 'a' && fen[i] <= 'h')) return true;
+  return false;
+}
+
 int runPerft(int argc, char** argv) {
   int depth = 0;
   if (argc < 3) return usage("perft: missing depth");
   if (!parseNumber(argv[2], depth) || depth < 1) return usage("perft: depth must be a number from 1 to 63");
   Position pos;
+  // The castling field is read as in Chess960 (a standard position reads as it always has).
+  pos.chess960 = true;
   if (!setPosition(pos, argc, argv, 3)) return usage("perft: the FEN does not describe a usable position");
   int side = pos.sideToMove;
+  // A position with a Chess960 castling, or whose castling field names the rooks' files, writes
+  // every castling as the king taking its rook.
+  CastlingText castlingText =
+      castlingFieldHasFiles(argc, argv, 3) ? CastlingText::KingTakesRook : CastlingText::KingMove;
+  for (const CastlingRule& r : pos.castlingTable.rules)
+    if ((pos.castling & r.right) && r.move.promotion() == kCastlingMark) castlingText = CastlingText::KingTakesRook;
   MoveList root;
   pos.generateMoves(pos.checkersOf(side), side, root);
   std::uint64_t total = 0;
@@ -61,7 +85,7 @@ int runPerft(int argc, char** argv) {
     std::uint64_t c = depth == 1 ? 1 : perft(pos, depth - 1, side ^ 1);
     pos.unmakeMove(m, side);
     char text[kMoveTextSize];
-    moveText(m, text);
+    moveText(m, text, castlingText);
     std::printf("%s: %llu\n", text, static_cast<unsigned long long>(c));
     total += c;
   }

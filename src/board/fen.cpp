@@ -15,6 +15,48 @@ constexpr int kMaxPlacement = 71, kMaxCastling = 4, kMaxEnPassant = 2;
 constexpr int kMaxFifty = kFiftyPlies;
 // Move numbers are not bounded by the ply ring; this bound keeps the ply count an int.
 constexpr int kMaxFullMove = 1000000;
+
+// Reads the castling field: KQkq (the outermost rook on that side of the king in Chess960, the
+// corner rook in standard chess) and the rook's file letter (HAha: Shredder-FEN, or X-FEN's
+// inner rook). A right needs the king on its first rank and the rook there; a right that
+// standard chess has no castling for is dropped unless the game is Chess960. Other
+// characters are passed over.
+void readCastling(PositionSetup& setup, const Word& field, bool chess960) {
+  int kingFrom[4], rookFrom[4];
+  for (int i = 0; i < 4; i++) {
+    kingFrom[i] = kCastlingRules[i].kingFrom;
+    rookFrom[i] = kCastlingRules[i].rookFrom;
+  }
+  for (int i = 0; i < field.len; i++) {
+    char ch = field.text[i];
+    int color = ch >= 'a' && ch <= 'z' ? BLACK : WHITE;
+    char up = color == BLACK ? static_cast<char>(ch - 'a' + 'A') : ch;
+    int base = color == WHITE ? 0 : 56;
+    Bitboard king = setup.pieces[KING] & setup.colors[color];
+    if (!king) continue;
+    int k = getLowestBit(king);
+    if (rankOf(k) != rankOf(base)) continue;
+    Bitboard rooks = setup.pieces[ROOK] & setup.colors[color] & (Bitboard{0xFF} << base);
+    Bitboard above = rooks & ~((BIT[k] << 1) - 1), below = rooks & (BIT[k] - 1);
+    int rook = -1;
+    if (up == 'K') {
+      if (above) rook = 63 - __builtin_clzll(above);
+    } else if (up == 'Q') {
+      if (below) rook = getLowestBit(below);
+    } else if (up >= 'A' && up <= 'H') {
+      rook = base + (up - 'A');
+      if (!(rooks & BIT[rook])) rook = -1;
+    }
+    if (rook < 0 || rook == k) continue;
+    int rule = 2 * color + (rook < k ? 1 : 0);
+    CastlingRule r = makeCastlingRule(kCastlingRules[rule].right, k, rook);
+    if (!chess960 && !(r.move == kCastlingRules[rule].move && r.rookFrom == kCastlingRules[rule].rookFrom)) continue;
+    kingFrom[rule] = k;
+    rookFrom[rule] = rook;
+    setup.castling |= r.right;
+  }
+  setup.castlingTable = makeCastlingTable(kingFrom, rookFrom);
+}
 }  // namespace
 
 bool setBoardFromFen(Position& pos, const char* text) {
@@ -57,9 +99,7 @@ bool setBoardFromFen(Position& pos, const char* text) {
   if (rank != 0) return false;
   if (sideW.len && std::strchr("wbWB", sideW.text[0]) == nullptr) return false;
   setup.side = sideW.len && sideW.text[0] == 'b' ? BLACK : WHITE;
-  for (int i = 0; i < castleW.len; i++)
-    for (const CastlingRule& r : kCastlingRules)
-      if (castleW.text[i] == r.letter) setup.castling |= r.right;
+  readCastling(setup, castleW, pos.chess960);
   if (epW.len == 2 && epW.text[0] >= 'a' && epW.text[0] <= 'h' && epW.text[1] >= '1' && epW.text[1] <= '8')
     setup.enPassant = (epW.text[0] - 'a') + 8 * (epW.text[1] - '1');
   if (settlePosition(setup) != SetupFault::None) return false;
@@ -88,6 +128,7 @@ bool setBoardFromFen(Position& pos, const char* text) {
   }
   pos.sideToMove = setup.side;
   pos.castling = setup.castling;
+  pos.castlingTable = setup.castlingTable;
   pos.enPassant = setup.enPassant;
   pos.fiftyMoveCount = half;
   pos.startRecord(2 * (full - 1) + pos.sideToMove);

@@ -101,15 +101,29 @@ inline Bitboard pinLineAttacks(const Position& pos, int s, int k, Bitboard occ) 
   return 0;
 }
 
-// The castlings of side with the rook on s: the right kept, the squares between king and rook
-// empty, and the squares the king crosses and reaches not attacked.
+// The castlings of side with the rook on s: the right kept, the squares the king and the rook
+// cross and reach empty (but for the two), and the squares the king crosses and reaches not
+// attacked once the king and the rook have left their squares (side is not in check). On the
+// standard squares the fixed rules serve: the king on the e-file, not in check, shields no
+// square of its path, so the board as it stands tells the attacks.
 template <bool kCount>
 inline void addCastling(const Position& pos, MoveList& list, int s, int side, Bitboard occ) {
+  if (pos.castlingTable.standard) {
+    for (int i = 2 * side; i < 2 * side + 2; i++) {
+      const CastlingRule& r = kCastlingRules[i];
+      if ((pos.castling & r.right) && s == r.rookFrom && !(occ & r.mustBeEmpty) && !pos.attacked(r.rookTo, side, occ) &&
+          !pos.attacked(r.kingTo, side, occ))
+        add<kCount>(list, r.move);
+    }
+    return;
+  }
   for (int i = 2 * side; i < 2 * side + 2; i++) {
-    const CastlingRule& r = kCastlingRules[i];
-    if ((pos.castling & r.right) && s == r.rookFrom && (rankAtt(r.rookFrom, occ) & BIT[r.rookTo]) &&
-        !(occ & BIT[r.rookTo]) && !pos.attacked(r.rookTo, side) && !pos.attacked(r.kingTo, side))
-      add<kCount>(list, Move(r.kingFrom, r.kingTo, KING, side));
+    const CastlingRule& r = pos.castlingTable.rules[i];
+    if (!(pos.castling & r.right) || s != r.rookFrom || (occ & r.mustBeEmpty)) continue;
+    Bitboard without = occ ^ BIT[r.kingFrom] ^ BIT[r.rookFrom];
+    bool safe = true;
+    for (Bitboard path = r.kingPath; path && safe;) safe = !pos.attacked(popLsb(path), side, without);
+    if (safe) add<kCount>(list, r.move);
   }
 }
 
@@ -267,7 +281,15 @@ bool Position::isLegalMove(Move m, int side) {
   int from = m.from(), to = m.to(), piece = m.piece(), cap = m.captured(), prom = m.promotion();
   Bitboard own = colors[side], enemy = colors[side ^ 1], occ = own | enemy;
   if (!m || m.side() != side || !m.wellFormed() || piece == ENP || !piece) return false;
-  if (!(pieces[piece] & own & BIT[from]) || (own & BIT[to])) return false;
+  if (!(pieces[piece] & own & BIT[from])) return false;
+  if (piece == KING && prom == kCastlingMark) {
+    if (cap || attacked(from, side)) return false;
+    MoveList castlings;
+    castlings.size = 0;
+    for (Bitboard r = pieces[ROOK] & own; r;) addCastling<false>(*this, castlings, popLsb(r), side, occ);
+    return castlings.contains(m);
+  }
+  if (own & BIT[to]) return false;
   int e = enPassant;
   bool isEnPassant = cap == ENP;
   if (isEnPassant) {

@@ -79,8 +79,52 @@ bool matchMove(Move m, const ParsedMove& p) {
   return true;
 }
 
+namespace {
+// A text of side in a Chess960 game that names a castling: O-O or O-O-O, the king taking its
+// own rook, or the king's move to its castled square. Returns the rule's castling (legal or
+// not) or no move; kind is -1 for no castling text, 0 when the text is no move at all.
+Move chess960Castling(const Position& pos, const char* text, int side, int& kind) {
+  kind = -1;
+  int queenside = -1;
+  if (std::strncmp(text, "O-O-O", 5) == 0 || std::strncmp(text, "0-0-0", 5) == 0) {
+    queenside = 1;
+    kind = isMoveEnd(text + 5) ? 1 : 0;
+  } else if (std::strncmp(text, "O-O", 3) == 0 || std::strncmp(text, "0-0", 3) == 0) {
+    queenside = 0;
+    kind = isMoveEnd(text + 3) ? 1 : 0;
+  } else if (isFile(text[0]) && isRank(text[1]) && isFile(text[2]) && isRank(text[3]) && isMoveEnd(text + 4)) {
+    int from = (text[0] - 'a') + 8 * (text[1] - '1'), to = (text[2] - 'a') + 8 * (text[3] - '1');
+    if (from != pos.kingSquare[side]) return kNoMove;
+    for (int i = 2 * side; i < 2 * side + 2; i++) {
+      const CastlingRule& r = pos.castlingTable.rules[i];
+      if (r.kingFrom != from || !(pos.castling & r.right)) continue;
+      // The king's step to its castled square stays a step; onto the own rook it castles.
+      if (to == r.rookFrom || (to == r.kingTo && !(kmoves[from] & BIT[to]) && to != from)) {
+        kind = 1;
+        return r.move;
+      }
+    }
+    return kNoMove;
+  }
+  if (kind != 1) return kNoMove;
+  return pos.castlingTable.rules[2 * side + queenside].move;
+}
+}  // namespace
+
 int parseMove(const Position& pos, char* text, int side, Move candidate, Move& move) {
   move = kNoMove;
+  if (pos.chess960) {
+    int kind;
+    Move castle = chess960Castling(pos, text, side, kind);
+    if (kind == 0) return 0;
+    if (kind == 1) {
+      MoveList legal;
+      pos.generateMoves(pos.checkersOf(side), side, legal);
+      if (!legal.contains(castle) || (candidate && candidate != castle)) return 0;
+      move = castle;
+      return 1;
+    }
+  }
   // Castling is read as the king's two-file move. The Linux builds rewrite the text in
   // place (so messages show the king move); the Windows build reads a rewritten copy.
   char copy[8];
@@ -110,6 +154,7 @@ int parseMove(const Position& pos, char* text, int side, Move candidate, Move& m
   MoveList legal;
   pos.generateMoves(pos.checkersOf(side), side, legal);
   for (Move m : legal) {
+    if (m.promotion() == kCastlingMark && m.piece() == KING) continue;  // read above
     if (matchMove(m, p)) {
       move = m;
       return 1;
@@ -118,8 +163,18 @@ int parseMove(const Position& pos, char* text, int side, Move candidate, Move& m
   return 0;
 }
 
-void moveText(Move m, char* text) {
+void moveText(Move m, char* text, CastlingText castling) {
   char* t = text;
+  if (isCastlingMove(m) && castling != CastlingText::KingMove) {
+    bool kingside = isKingsideCastling(m);
+    if (castling == CastlingText::Letters) {
+      std::strcpy(text, kingside ? "O-O" : "O-O-O");
+      return;
+    }
+    // A standard castling's rook stands in the corner.
+    if (m.promotion() != kCastlingMark) m = Move(m.from(), (m.to() & 56) | (kingside ? 7 : 0), KING, m.side());
+  }
+  if (m.promotion() == kCastlingMark && m.piece() == KING) m = Move(m.from(), m.to(), KING, m.side());
   *t++ = static_cast<char>('a' + fileOf(m.from()));
   *t++ = static_cast<char>('1' + rankOf(m.from()));
   *t++ = static_cast<char>('a' + fileOf(m.to()));

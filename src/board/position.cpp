@@ -43,4 +43,17 @@ std::uint64_t perft(Position& pos, int depth, int side) {
   return total;
 }
 
+void Position::toggleChess960Castling(Move m, int c) {
+  int from = m.from(), to = m.to();
+  const CastlingRule* r = &castlingTable.rules[2 * c];
+  if (r->rookFrom != to) r++;
+  int kingTo = r->kingTo, rookTo = r->rookTo;
+  kingSquare[c] = kingSquare[c] == from ? kingTo : from;
+  colors[c] ^= BIT[kingTo] ^ BIT[rookTo];
+  pieces[KING] ^= BIT[to] ^ BIT[kingTo];
+  pieces[ROOK] ^= BIT[to] ^ BIT[rookTo];
+  key ^= pieceKey(c, KING, to) ^ pieceKey(c, KING, kingTo) ^ pieceKey(c, ROOK, to) ^ pieceKey(c, ROOK, rookTo);
+  castling &= ~castlingRightsOf(c);
+}
+
 }  // namespace quandrel

@@ -78,6 +78,11 @@ class Position {
   // The game record: the ply of the set-up position and the furthest ply the game reached.
   int setupPly;
   int furthestPly;
+  // Where the kings and rooks of the castlings start and go (set with the position).
+  CastlingTable castlingTable = kStandardCastling;
+  // The game is Chess960: castling rights in FEN may name rooks off the corners (KQkq the
+  // outermost rook), and castling is written as the protocol in use writes it in Chess960.
+  bool chess960 = false;
 
   // The key of the position with side to move.
   HashKey keyFor(int side) const {
@@ -267,7 +272,7 @@ class Position {
         s = (to & 7) | (from & 56);
         t = PAWN;
       }
-      if (captured == ROOK && castling) castling &= kCastlingKept[to];
+      if (captured == ROOK && castling) castling &= castlingTable.kept[to];
       pieces[t] ^= BIT[s];
       colors[c ^ 1] ^= BIT[s];
       key ^= pieceKey(c ^ 1, t, s);
@@ -286,6 +291,10 @@ class Position {
       }
       fiftyMoveCount = 0;
     } else if (piece == KING) {
+      if (m.promotion()) {
+        toggleChess960Castling(m, c);
+        return;
+      }
       kingSquare[c] = kingSquare[c] == from ? to : from;
       castling &= ~castlingRightsOf(c);
       if (((from ^ to) & 3) == 2) {
@@ -296,9 +305,14 @@ class Position {
         key ^= pieceKey(c, ROOK, r.rookFrom) ^ pieceKey(c, ROOK, r.rookTo);
       }
     } else if (piece == ROOK && castling) {
-      castling &= kCastlingKept[from];
+      castling &= castlingTable.kept[from];
     }
   }
+  // The rest of a Chess960 castling once toggleMove has moved the king from its square to the
+  // rook's: the king and the rook to their castled squares (made and taken back alike). Out of
+  // line (board/position.cpp), so that makeMove and unmakeMove stay small enough to be inlined
+  // into the search of standard chess.
+  [[gnu::cold, gnu::noinline]] void toggleChess960Castling(Move m, int c);
 };
 
 // The counts of leaf positions depth plies below pos for side to move (board/perft.cpp).

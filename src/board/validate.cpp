@@ -83,7 +83,7 @@ SetupFault settlePosition(PositionSetup& s) {
 
   int king[2];
   for (int c : {WHITE, BLACK}) king[c] = getLowestBit(s.pieces[KING] & s.colors[c]);
-  for (const CastlingRule& r : kCastlingRules) {
+  for (const CastlingRule& r : s.castlingTable.rules) {
     Bitboard own = s.colors[r.color];
     if (!(own & s.pieces[KING] & BIT[r.kingFrom]) || !(own & s.pieces[ROOK] & BIT[r.rookFrom])) s.castling &= ~r.right;
   }

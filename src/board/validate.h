@@ -1,6 +1,7 @@
 // The checks a position must pass before the engine plays from it.
 #pragma once
 
+#include "board/castling.h"
 #include "board/types.h"
 
 namespace quandrel {
@@ -10,8 +11,9 @@ struct PositionSetup {
   Bitboard pieces[8];
   Bitboard colors[2];
   int side;
-  int castling;   // the rights' bits (board/castling.h)
-  int enPassant;  // the square a pawn may capture on, 0 for none
+  int castling;                                     // the rights' bits (board/castling.h)
+  int enPassant;                                    // the square a pawn may capture on, 0 for none
+  CastlingTable castlingTable = kStandardCastling;  // where the castlings' kings and rooks start
 };
 
 enum class SetupFault {

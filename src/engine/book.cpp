@@ -7,6 +7,7 @@
 
 #include "board/textutil.h"
 #include "engine/game.h"
+#include "engine/polyglot.h"
 
 namespace quandrel {
 
@@ -125,9 +126,55 @@ const char* bookFile() {
   return kBookFile;
 }
 
+void Game::reportBookProblem() {
+  if (book.reportedName == book.polyglotName) return;
+  book.reportedName = book.polyglotName;
+  book.pendingProblem = "book " + book.polyglotName + " " + book.polyglot.problem() + "; the engine plays without it";
+  if (book.report) {
+    book.report(book.pendingProblem.c_str());
+    book.pendingProblem.clear();
+  }
+}
+
+// Reads the Polyglot book for the next game: once for each game, so not again when the last
+// read of the same file is still unused (no game has looked a move up in it since).
+void Game::readPolyglot(const char* filename) {
+  if (book.polyglotFresh && book.polyglotName == filename) return;
+  book.polyglotName = filename;
+  book.polyglotFresh = book.polyglot.read(filename);
+  if (!book.polyglotFresh && book.polyglot.problem() != "cannot be read") reportBookProblem();
+}
+
+void Game::setBookReporter(void (*report)(const char* text)) {
+  book.report = report;
+  if (report && !book.pendingProblem.empty()) {
+    report(book.pendingProblem.c_str());
+    book.pendingProblem.clear();
+  }
+}
+
+void Game::readPolyglotForGame() {
+  if (!book.polyglotActive) return;
+  readPolyglot(book.polyglotName.c_str());
+  book.open = !book.polyglot.empty();
+}
+
 bool Game::readBook(const char* filename) {
   book.count[0] = book.count[1] = 0;
   for (int& f : book.owner) f = 2;
+  book.polyglotActive = isPolyglotFileName(filename);
+  if (book.polyglotActive) {
+    readPolyglot(filename);
+    setUp(sfen);
+    std::memcpy(book.loadedOwner, book.owner, sizeof book.owner);
+    std::memcpy(book.loadedCount, book.count, sizeof book.count);
+    book.open = !book.polyglot.empty();
+    engineSide = 1;
+    clock.maxDepth = 32;
+    return book.polyglot.problem() != "cannot be read";
+  }
+  book.polyglot.drop();
+  book.polyglotFresh = false;
   std::FILE* f = std::fopen(filename, "r");
   bool opened = f != nullptr;
   if (f) {
@@ -155,12 +202,17 @@ bool Game::readBook(const char* filename) {
 }
 
 void Game::rewindBook() {
+  if (book.polyglotActive) {
+    book.open = !book.polyglot.empty();
+    return;
+  }
   std::memcpy(book.owner, book.loadedOwner, sizeof book.owner);
   std::memcpy(book.count, book.loadedCount, sizeof book.count);
   book.open = book.count[0] > 0 || book.count[1] > 0;
 }
 
 void Game::bookEliminate(Move m) {
+  if (book.polyglotActive) return;  // its moves are found by the position
   int n = position.gamePly;
   for (int g = 0; g < kBookGames; g++) {
     if (book.owner[g] > 1) continue;
@@ -172,6 +224,17 @@ void Game::bookEliminate(Move m) {
 }
 
 Move Game::bookChoice(unsigned seed) {
+  if (book.polyglotActive) {
+    bool damaged = false;
+    book.polyglotFresh = false;
+    Move m = book.polyglot.choose(position, seed, damaged);
+    if (damaged) {
+      reportBookProblem();
+      book.polyglot.drop();
+    }
+    if (!m) book.open = 0;
+    return m;
+  }
   int side = position.sideToMove, n = position.gamePly;
   if (book.count[side] <= 0 || n >= kBookPlies) {
     book.open = 0;

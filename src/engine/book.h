@@ -1,7 +1,11 @@
-// The opening book: games the engine itself played, read from a PGN file at every new game.
+// The opening book: games the engine itself played, read from a PGN file at every new game,
+// or a book in the Polyglot format (engine/polyglot.h).
 #pragma once
 
+#include <string>
+
 #include "board/types.h"
+#include "engine/polyglot.h"
 
 namespace quandrel {
 
@@ -19,6 +23,15 @@ struct Book {
   // The games as the last read left them, for rewindBook.
   int loadedOwner[kBookGames];
   int loadedCount[2];
+  // A book in the Polyglot format, when the book file is one; its problem is told once for
+  // each file name, through report (when set; a problem found before it is set waits).
+  PolyglotBook polyglot;
+  bool polyglotActive = false;
+  bool polyglotFresh = false;  // read, and no game has looked a move up in it since
+  std::string polyglotName;
+  std::string reportedName;
+  std::string pendingProblem;
+  void (*report)(const char* text) = nullptr;
 };
 
 // The book file to read now: the one named on the command line, else quabook.pgn in the

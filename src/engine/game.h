@@ -114,9 +114,17 @@ class Game {
   // side in the game's position.
   Move legalPvMove(int side, int i) const;
 
-  // The book (engine/book.cpp). Reads the book and starts a new game (start position, engine
-  // plays black, depth 32); false when the file cannot be opened (the game starts without a book).
+  // The book (engine/book.cpp). Reads the book (a Polyglot book when the name ends in .bin)
+  // and starts a new game (start position, engine plays black, depth 32); false when the file
+  // cannot be opened (the game starts without a book).
   bool readBook(const char* filename);
+  // Where a problem of a Polyglot book is told (once for each file): a problem found before
+  // is told at once.
+  void setBookReporter(void (*report)(const char* text));
+  // Reads the Polyglot book file for a new game, once a game: not again while no game has
+  // looked a move up in the last read (nothing for a PGN book, which rewindBook opens as it
+  // was read).
+  void readPolyglotForGame();
   // Opens the book as the last read left it, for a game from the start position.
   void rewindBook();
   // Drops the games that no longer follow the game after the move m.
@@ -127,6 +135,8 @@ class Game {
 
  private:
   void readMovetext(const char* line, int g);
+  void readPolyglot(const char* filename);
+  void reportBookProblem();
   // decideMove's search at a limited strength.
   MoveDecision decideWeaker(SearchLimits limits, SearchHost& host);
 };

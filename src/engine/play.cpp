@@ -23,7 +23,8 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
   limits.ponder = pondering;
   limits.infinite = analyzeMode;
   limits.root = root;
-  if (book.open && !analyzeMode) {
+  // A Chess960 game is never played from the book.
+  if (book.open && !analyzeMode && !position.chess960) {
     Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
     if (bookMove && (root.moves.size == 0 || root.moves.contains(bookMove))) {
       threads.main().forgetRootMove();

@@ -93,7 +93,21 @@ int parseCommand(char* line) {
     return RESULT_DONE;
   }
   if (startsWith(line, "quit")) return RESULT_QUIT;
+  if (startsWith(line, "variant")) {
+    // Chess960 (fischerandom) or standard chess (normal) until the next new; the position
+    // comes with setboard. Other variants are refused.
+    Word v;
+    const char* p = line + 7;
+    bool known = nextWord(p, v) && (std::strcmp(v.text, "fischerandom") == 0 || std::strcmp(v.text, "normal") == 0);
+    if (!known) {
+      std::printf("Error (unsupported variant): %s\n", line);
+      return RESULT_DONE;
+    }
+    game.position.chess960 = std::strcmp(v.text, "fischerandom") == 0;
+    return RESULT_DONE;
+  }
   if (startsWith(line, "new")) {
+    game.position.chess960 = false;
     // In analysis mode a new game is the start position, analysed at once; the keys of the
     // positions stay as they are, so that repetitions are still found.
     if (!kWindows && game.analyzeMode) {

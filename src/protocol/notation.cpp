@@ -35,7 +35,7 @@ int handleMoveLine(char* line, int side, int* parsed) {
 
 void displaym(Move m) {
   char text[kMoveTextSize];
-  moveText(m, text);
+  moveText(m, text, game.position.chess960 ? CastlingText::Letters : CastlingText::KingMove);
   std::printf("%s", text);
 }
 

@@ -188,7 +188,8 @@ void announceOptions() {
   std::printf(
       "feature option=\"Threads -spin %d 1 %d\" option=\"Hash -spin %d %d %d\" option=\"MultiPV -spin %d 1 %d\" "
       "option=\"OwnBook -check %d\" option=\"Book File -file %s\" option=\"Search -combo %s\" "
-      "option=\"Limit Strength -check %d\" option=\"Elo -spin %d %d %d\" smp=1 memory=1%s\n",
+      "option=\"Limit Strength -check %d\" option=\"Elo -spin %d %d %d\" variants=\"normal,fischerandom\" smp=1 "
+      "memory=1%s\n",
       game.threads.threads(), kMaxThreads, game.threads.hashMb(), kMinHashMb, kMaxHashMb, settings.multiPv, kMaxMultiPv,
       settings.ownBook ? 1 : 0, bookFile(),
       game.threads.searchMode() == SearchMode::Strong ? "Classic /// *Strong" : "*Classic /// Strong",

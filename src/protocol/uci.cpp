@@ -35,7 +35,8 @@ struct Options {
   bool ownBook = true;
   bool ponder = false;  // the front end may send go ponder; nothing changes here
   int moveOverheadMs = kDefaultMoveOverheadMs;
-  int multiPv = 1;  // the best lines each iteration reports
+  int multiPv = 1;        // the best lines each iteration reports
+  bool chess960 = false;  // UCI_Chess960: castling written and read as the king taking its rook
 };
 Options options;
 
@@ -104,7 +105,7 @@ long long numberOf(const char* word, long long lo, long long hi, long long fallb
 
 std::string moveWord(Move m) {
   char text[kMoveTextSize];
-  moveText(m, text);
+  moveText(m, text, options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove);
   return text;
 }
 
@@ -188,6 +189,7 @@ void setPosition(const std::vector<char*>& words) {
 
 void newGame() {
   game.threads.clearMemory();
+  game.readPolyglotForGame();
   game.strength.newGame();
   positionStart = "startpos";
   positionMoves.clear();
@@ -207,9 +209,13 @@ void printOptions() {
   send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
   send("option name Search type combo default %s var Classic var Strong\n",
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
+  send("option name Book File type string default <empty>\n");
+  send("option name UCI_Chess960 type check default false\n");
   send("option name UCI_LimitStrength type check default %s\n", game.strength.limited ? "true" : "false");
   send("option name UCI_Elo type spin default %d min %d max %d\n", game.strength.elo, kMinElo, kMaxElo);
 }
+
+void reportBookProblem(const char* text) { send("info string %s\n", text); }
 
 // Appends a word to a name or value of several words, one space between them.
 void appendWord(std::string& text, const char* word) {
@@ -242,6 +248,19 @@ void setOption(const std::vector<char*>& words) {
     options.ownBook = sameWord(v, "true");
     if (!options.ownBook) game.book.open = 0;
     setUpAfresh = true;  // the next position command sets up its game again, with or without the book
+  } else if (sameWord(name.c_str(), "Book File")) {
+    // The book is read at once and at every new game.
+    if (value.empty() || value == "<empty>") {
+    } else if (setBookFile(v)) {
+      game.readBook(bookFile());
+    } else {
+      send("info string cannot read the book file %.200s; the book stays as it was\n", v);
+    }
+    setUpAfresh = true;
+  } else if (sameWord(name.c_str(), "UCI_Chess960")) {
+    options.chess960 = sameWord(v, "true");
+    game.position.chess960 = options.chess960;
+    setUpAfresh = true;
   } else if (sameWord(name.c_str(), "UCI_LimitStrength")) {
     game.strength.limited = sameWord(v, "true");
   } else if (sameWord(name.c_str(), "UCI_Elo")) {
@@ -352,7 +371,7 @@ class UciHost : public GameHost {
     int rootLength = r.pvLength < kMaxPly ? r.pvLength : kMaxPly;
     for (int i = 0; i < rootLength && len < static_cast<int>(sizeof line) - kMoveTextSize - 2; i++) {
       line[len++] = ' ';
-      moveText(r.pv[i], line + len);
+      moveText(r.pv[i], line + len, options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove);
       len += static_cast<int>(std::strlen(line + len));
     }
     line[len++] = '\n';
@@ -574,7 +593,9 @@ bool uciStep(int& state) {
     setUpAfresh = false;
     state = kUciSessionRunning;
     char first[] = "uci";
-    return command(first, true);
+    bool more = command(first, true);
+    game.setBookReporter(reportBookProblem);
+    return more;
   }
   bool fits = readLongLine(commandLine, kUciLineSize);
   return command(commandLine, fits);

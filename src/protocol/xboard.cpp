@@ -268,6 +268,7 @@ bool xboardStep(int& lastResult) {
 }
 
 int xboardLoop(const char* first) {
+  game.setBookReporter([](const char* text) { std::printf("tellusererror %s\n", text); });
   if (first) {
     std::snprintf(firstLine, sizeof firstLine, "%s", first);
     firstLineWaiting = true;

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Compares `quandrel-tools perft` with Stockfish's `go perft` move by move.
 
-usage: compare_stockfish.py --tools PATH [--stockfish PATH] [--depth N] [--mirror] [--jobs N] FILE...
+usage: compare_stockfish.py --tools PATH [--stockfish PATH] [--depth N] [--mirror] [--jobs N]
+                            [--chess960 N [--walks N] [--seed N]] [FILE...]
 
 Each FILE holds one position per line ("FEN" or "FEN ; depth", '#' comments). With
---mirror every position is also run with the colours exchanged. Exits 1 on any difference.
+--mirror every position is also run with the colours exchanged. With --chess960 N, Stockfish
+plays Chess960 and N random Chess960 start positions are added (every other one with
+Shredder-FEN castling, the rest X-FEN's KQkq), each with --walks positions reached from it by
+random legal moves (Stockfish's FEN, with the rooks' files). Exits 1 on any difference.
 """
 import argparse
 import concurrent.futures
 import os
 import queue
+import random
 import sys
 import time
 
@@ -24,7 +29,10 @@ def main():
     ap.add_argument("--depth", type=int, default=3)
     ap.add_argument("--mirror", action="store_true")
     ap.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 2))
-    ap.add_argument("files", nargs="+")
+    ap.add_argument("--chess960", type=int, default=0)
+    ap.add_argument("--walks", type=int, default=3)
+    ap.add_argument("--seed", type=int, default=960)
+    ap.add_argument("files", nargs="*")
     args = ap.parse_args()
 
     sf_path = perftlib.find_stockfish(args.stockfish)
@@ -39,7 +47,13 @@ def main():
             if args.mirror:
                 work.append((perftlib.mirrored(fen), depth))
 
-    fishes = [perftlib.Stockfish(sf_path) for _ in range(args.jobs)]
+    fishes = [perftlib.Stockfish(sf_path, chess960=args.chess960 > 0) for _ in range(args.jobs)]
+    rng = random.Random(args.seed)
+    for i in range(args.chess960):
+        start = perftlib.chess960_fen(rng, shredder=i % 2 == 1)
+        work.append((start, args.depth))
+        for _ in range(args.walks):
+            work.append((fishes[0].walk(start, rng.randint(1, 24), rng), args.depth))
     idle = queue.Queue()
     for f in fishes:
         idle.put(f)

@@ -4,6 +4,7 @@ quandrel-tools prints one "move: count" line per root move and "Nodes searched: 
 Stockfish answers `go perft N` the same way. Both count the leaf moves without making them.
 """
 import os
+import random
 import shutil
 import subprocess
 import threading
@@ -71,14 +72,58 @@ def ours(tools, fen, depth):
     return moves, total, dt
 
 
-class Stockfish:
-    """One Stockfish process answering perft requests."""
+def chess960_start(rng):
+    """A random Chess960 start position (bishops on squares of both colours, the king between
+    the rooks) as an X-FEN with KQkq, or with the rooks' files (Shredder-FEN) when shredder."""
+    back = [None] * 8
+    back[rng.randrange(0, 8, 2)] = "b"
+    back[rng.randrange(1, 8, 2)] = "b"
+    for piece in "qnn":
+        back[rng.choice([i for i in range(8) if back[i] is None])] = piece
+    rest = [i for i in range(8) if back[i] is None]
+    back[rest[0]], back[rest[1]], back[rest[2]] = "r", "k", "r"
+    return "".join(back), rest[0], rest[2]
 
-    def __init__(self, path):
+
+def chess960_fen(rng, shredder=False):
+    back, queen_rook, king_rook = chess960_start(rng)
+    if shredder:
+        files = "abcdefgh"
+        castle = (files[king_rook] + files[queen_rook]).upper() + files[king_rook] + files[queen_rook]
+    else:
+        castle = "KQkq"
+    return "%s/pppppppp/8/8/8/8/PPPPPPPP/%s w %s - 0 1" % (back, back.upper(), castle)
+
+
+class Stockfish:
+    """One Stockfish process answering perft requests (playing Chess960 when chess960)."""
+
+    def __init__(self, path, chess960=False):
         self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
         self.lock = threading.Lock()
         self.send("uci")
         self.read_until("uciok")
+        if chess960:
+            self.send("setoption name UCI_Chess960 value true")
+
+    def walk(self, fen, plies, rng):
+        """The FEN (Stockfish's, Shredder-FEN castling in Chess960) after up to plies random legal
+        moves from fen; the walk stops early at a position without legal moves."""
+        moves = []
+        with self.lock:
+            for _ in range(plies):
+                self.send("position fen %s moves %s" % (fen, " ".join(moves)))
+                self.send("go perft 1")
+                legal = sorted(parse_divide(self.read_until("Nodes searched"))[0])
+                if not legal:
+                    break
+                moves.append(rng.choice(legal))
+            self.send("position fen %s moves %s" % (fen, " ".join(moves)))
+            self.send("d")
+            for line in self.read_until("Checkers"):
+                if line.startswith("Fen: "):
+                    return line[5:].strip()
+        raise RuntimeError("stockfish wrote no FEN")
 
     def send(self, line):
         self.p.stdin.write(line + "\n")

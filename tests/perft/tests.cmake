@@ -18,7 +18,12 @@ add_test(NAME perft_vs_stockfish_random_games
 add_test(NAME perft_vs_stockfish_rule_stress
          COMMAND ${Python3_EXECUTABLE} ${PERFT_DIR}/compare_stockfish.py --tools ${PERFT_TOOLS}
                  --stockfish ${STOCKFISH_PROGRAM} --mirror --jobs 2 ${PERFT_DIR}/stress_positions.fen)
-set_tests_properties(perft_vs_stockfish_random_games perft_vs_stockfish_rule_stress
+# Chess960: random start positions (X-FEN and Shredder-FEN castling) and positions reached
+# from them by random moves, Stockfish playing Chess960.
+add_test(NAME perft_vs_stockfish_chess960
+         COMMAND ${Python3_EXECUTABLE} ${PERFT_DIR}/compare_stockfish.py --tools ${PERFT_TOOLS}
+                 --stockfish ${STOCKFISH_PROGRAM} --chess960 120 --walks 4 --depth 4 --jobs 2)
+set_tests_properties(perft_vs_stockfish_random_games perft_vs_stockfish_rule_stress perft_vs_stockfish_chess960
                      PROPERTIES LABELS "perft;blackbox" TIMEOUT 300 PROCESSORS 2)
 
 # A quick count of the start position and of one with every kind of move, without Stockfish

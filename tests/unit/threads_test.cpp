@@ -40,6 +40,31 @@ const char* const kPositions[] = {
     "4k3/8/8/8/8/8/8/4K2r w - - 0 1",      // in check
 };
 
+// Chess960 positions (read with the game in Chess960): castlings with the king and the rooks
+// off their standard squares, in both directions, one blocked by a piece, one through an
+// attacked square, and a king on the e-file with its rooks in the corners.
+const char* const kChess960Positions[] = {
+    "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1",
+    "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+    "rk2r3/8/8/8/8/8/8/RK2R3 w EAea - 0 1",
+    "rk2r3/8/8/8/8/8/8/RKN1R3 w EAea - 0 1",
+    "r3k1r1/8/8/8/8/8/8/4K3 b ga - 0 1",
+    "2r1k3/8/8/8/8/8/8/1R3KR1 w GB - 0 1",
+    "rqnbkn1r/1p4pp/3p1p2/2pbp3/pBPPP3/5P2/PP1N2PP/RQNBK2R w HAa - 0 11",
+};
+
+struct TablePosition {
+  const char* fen;
+  bool chess960;
+};
+
+std::vector<TablePosition> tablePositions() {
+  std::vector<TablePosition> all;
+  for (const char* fen : kPositions) all.push_back({fen, false});
+  for (const char* fen : kChess960Positions) all.push_back({fen, true});
+  return all;
+}
+
 std::vector<Move> legalMoves() {
   game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove, plyList(0));
   return {plyList(0).moves, plyList(0).moves + plyList(0).size};
@@ -50,7 +75,8 @@ std::vector<Move> legalMoves() {
 // fail unless they happen to be legal here, and testing leaves the position as it was.
 TEST(SharedTable, MovesAreCheckedAgainstThePosition) {
   std::vector<Move> all;
-  for (const char* fen : kPositions) {
+  for (auto [fen, chess960] : tablePositions()) {
+    game.position.chess960 = chess960;
     ASSERT_TRUE(game.setUp(fen)) << fen;
     for (Move m : legalMoves()) {
       all.push_back(m);
@@ -62,7 +88,8 @@ TEST(SharedTable, MovesAreCheckedAgainstThePosition) {
   }
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; i++) all.push_back(Move::fromBits(rng() & ((1u << Move::kMoveBits) - 1)));
-  for (const char* fen : kPositions) {
+  for (auto [fen, chess960] : tablePositions()) {
+    game.position.chess960 = chess960;
     ASSERT_TRUE(game.setUp(fen)) << fen;
     std::vector<Move> legal = legalMoves();
     Snapshot before = Snapshot::take();
@@ -77,6 +104,7 @@ TEST(SharedTable, MovesAreCheckedAgainstThePosition) {
     EXPECT_EQ(Snapshot::take(), before) << fen;
     EXPECT_FALSE(game.position.isLegalMove(kNoMove, game.position.sideToMove));
   }
+  game.position.chess960 = false;
 }
 
 // A table full of moves stored for other positions under this search's keys changes nothing

@@ -96,6 +96,27 @@ xboard_claim_case(same-colour-bishops 2 "8/8/8/8/8/8/q4k2/1B1B3K w - - 0 1" "Bxa
 # The mate on the hundredth half-move wins.
 xboard_claim_case(mate-at-fifty 1 "7k/8/6K1/8/8/8/8/R7 w - - 99 80" "Ra8#" "1-0" ".*")
 
+# Chess960 inside xboard (-variant fischerandom, claims checked) against Debian's Stockfish
+# through polyglot at its lowest strength (Fairy-Max plays no fischerandom): one game per
+# case from a fixed start position, 40 moves in 10 seconds, a draw adjudicated after 40 moves.
+#
+# case: xboard's number of the start position and the engine's colour
+set(XBOARD_CHESS960_CASES "100:white" "317:black")
+foreach(case ${XBOARD_CHESS960_CASES})
+  string(REPLACE ":" ";" fields "${case}")
+  list(GET fields 0 frc)
+  list(GET fields 1 color)
+  add_test(NAME xboard.fischerandom.${frc}.${color}
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
+                   --engine ${QUANDREL_ENGINE}
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/fischerandom-${frc}-${color}
+                   --engine-color ${color} --variant fischerandom --frc-position ${frc}
+                   --opponent-uci /usr/games/stockfish --opponent-elo 1350
+                   --tc 0:10 --mps 40 --max-moves 40)
+  set_tests_properties(xboard.fischerandom.${frc}.${color} PROPERTIES
+                       TIMEOUT 240 RESOURCE_LOCK xvfb LABELS "xboard")
+endforeach()
+
 # A game at the lowest strength level, set as xboard's engine settings dialog sets it
 # (-firstOptions; through polyglot the UCI options): it ends legally and no search of ours
 # goes deeper than the level's four plies. The engine moves at once, so the game is short.

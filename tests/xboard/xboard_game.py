@@ -24,12 +24,16 @@ and checks what xboard saved and logged:
 
 With --fen every game starts from that position, --first-move requires each game to open
 with that move (in xboard's notation), --result that it ends with that result and --comment
-that its result comment matches a pattern; with --no-material-draws xboard leaves the end of
+that its result comment matches a pattern; with --variant (e.g. fischerandom) every game is
+of that variant (its PGN says so) and from the Chess960 start position --frc-position if
+given; with --opponent-uci the opponent is that UCI engine through polyglot (Stockfish: it
+plays fischerandom, Fairy-Max does not), at most --opponent-elo strong; with --no-material-draws xboard leaves the end of
 games without mating material to the engines' claims, which it checks.
 
 Usage: xboard_game.py --engine PROGRAM --out DIR [--ponder] [--engine-color white|black]
        [--tc T] [--mps N | --inc S | --st N] [--max-moves N] [--games N] [--fen FEN]
        [--first-move SAN] [--result R] [--comment REGEX] [--no-material-draws] [--uci]
+       [--variant V [--frc-position N]] [--opponent-uci PROGRAM [--opponent-elo N]]
        [--engine-options "NAME=VALUE,..."] [--max-depth N] [--check-only]
 Exit status 0 when every check holds; the failures are listed otherwise.
 """
@@ -49,6 +53,10 @@ RESULTS = ("1-0", "0-1", "1/2-1/2")
 BAD_LOG = re.compile(r"illegal move|unknown command|forfeit|false (win|draw|illegal-move) claim|"
                      r"exited unexpectedly|tellusererror", re.I)
 BAD_COMMENT = re.compile(r"illegal|forfeit|false|exit|abort|disconnect", re.I)
+# The opponent refusing a move of ours (xboard's own lines about its moves are BAD_LOG's); an
+# xboard command the opponent does not know (Fairy-Max: "Error (unknown command): computer")
+# is no move of ours.
+OPPONENT_REFUSED = re.compile(r"^\d+ <second\s*: *(Illegal move|Error(?! \(unknown command\): [a-z]+$))", re.I)
 PONDER_LINE = re.compile(r"^\d+ <first\s*: +\d+ +-?\d+ +\d+ +\d+ +\(")
 THINKING_LINE = re.compile(r"^\d+ <first\s*: +(\d+) +-?\d+ +\d+ +\d+ ")
 
@@ -64,8 +72,11 @@ def read_pgn(path):
     return games
 
 
-def check_game(tags, body, first_move=None, want_result=None, comment_re=None, ours_prefix="Quandrel"):
+def check_game(tags, body, first_move=None, want_result=None, comment_re=None, ours_prefix="Quandrel",
+               variant=None):
     problems = []
+    if variant and tags.get("Variant") != variant:
+        problems.append(f"Variant tag {tags.get('Variant')!r} instead of {variant!r}")
     white, black = tags.get("White", ""), tags.get("Black", "")
     if white.startswith(ours_prefix) == black.startswith(ours_prefix):
         return [f"cannot tell which side is ours: White {white!r}, Black {black!r}"]
@@ -108,6 +119,8 @@ def check_log(path, ponder, uci=False, max_depth=None):
     depths = []
     for line in open(path, encoding="utf-8", errors="replace"):
         line = line.rstrip("\n")
+        if OPPONENT_REFUSED.match(line):
+            problems.append("log: " + line)
         if "<second" in line or ">second" in line:
             continue
         m = re.search(r">first\s*: (hard|easy)$", line)
@@ -189,6 +202,10 @@ def main(argv):
     p.add_argument("--comment", default=None, help="pattern of every game's result comment")
     p.add_argument("--no-material-draws", action="store_true")
     p.add_argument("--uci", action="store_true", help="our engine speaks UCI, through polyglot")
+    p.add_argument("--variant", default=None, help="the variant of every game (xboard's -variant)")
+    p.add_argument("--frc-position", default=None, help="the Chess960 start position's number (0-959)")
+    p.add_argument("--opponent-uci", default=None, help="the opponent: this UCI engine through polyglot")
+    p.add_argument("--opponent-elo", default=None, help="the UCI opponent's strength limit")
     p.add_argument("--engine-options", default=None, help="options as xboard's settings dialog sets them")
     p.add_argument("--max-depth", type=int, default=None, help="no thinking line of ours goes deeper")
     p.add_argument("--check-only", action="store_true", help="check an earlier run in --out")
@@ -216,6 +233,10 @@ def main(argv):
             cmd += ["--position-file", start]
         if a.no_material_draws:
             cmd.append("--no-material-draws")
+        for flag, value in (("--variant", a.variant), ("--frc-position", a.frc_position),
+                            ("--opponent-uci", a.opponent_uci), ("--opponent-elo", a.opponent_elo)):
+            if value is not None:
+                cmd += [flag, value]
         rc = subprocess.call(cmd)
         if rc != 0:
             print(f"FAIL: xboard-match ended with status {rc}")
@@ -227,7 +248,7 @@ def main(argv):
     if len(games) != a.games:
         problems.append(f"{pgn}: {len(games)} games instead of {a.games}")
     for tags, body in games:
-        problems += check_game(tags, body, a.first_move, a.result, a.comment)
+        problems += check_game(tags, body, a.first_move, a.result, a.comment, variant=a.variant)
     if os.path.exists(log):
         problems += check_log(log, a.ponder, a.uci, a.max_depth)
     else:
