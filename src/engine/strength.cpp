@@ -13,8 +13,8 @@ bool mates(int score) { return score >= kMate - kMaxPly; }
 
 StrengthPlan strengthPlan(int elo) {
   elo = std::clamp(elo, kMinElo, kMaxElo);
-  // t runs from 0 at the lowest level to 1 at the highest.
-  double t = static_cast<double>(elo - kMinElo) / (kMaxElo - kMinElo);
+  // t runs from 0 at the lowest level to 1 at kPlanTopElo.
+  double t = static_cast<double>(elo - kMinElo) / (kPlanTopElo - kMinElo);
   StrengthPlan plan;
   // From 10,000 nodes a move to 8 million (where the clock decides, as at full strength): the
   // budget doubles about every 78 Elo.
