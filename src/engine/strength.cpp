@@ -17,7 +17,7 @@ StrengthPlan strengthPlan(int elo) {
   double t = static_cast<double>(elo - kMinElo) / (kPlanTopElo - kMinElo);
   StrengthPlan plan;
   // From 10,000 nodes a move to 8 million (where the clock decides, as at full strength): the
-  // budget doubles about every 78 Elo.
+  // budget doubles about every 67 Elo.
   plan.nodes = static_cast<NodeCount>(10000.0 * std::exp2(9.65 * t));
   plan.depth = 4 + static_cast<int>(20.0 * t + 0.5);
   // The more lines, the shallower the search: the highest levels weigh fewer.

@@ -15,9 +15,9 @@ namespace quandrel {
 
 // The levels the options offer, from the lowest plan up.
 inline constexpr int kMinElo = 1350;
-inline constexpr int kMaxElo = 2100;
+inline constexpr int kMaxElo = 2000;
 // The level whose plan is all but the full search: the plans run from kMinElo to here.
-inline constexpr int kPlanTopElo = 2100;
+inline constexpr int kPlanTopElo = 2000;
 inline constexpr int kDefaultElo = 1600;
 // The most root moves the weakened search weighs against each other.
 inline constexpr int kStrengthCandidates = 4;

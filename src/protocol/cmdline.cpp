@@ -136,7 +136,7 @@ constexpr OptionEntry kOptions[] = {
      "                  plays and benches with",
      applySearch},
     {"--elo", nullptr, Arity::One, "N",
-     "play at about N Elo (1350 to 2100): a shorter search that\n"
+     "play at about N Elo (1350 to 2000): a shorter search that\n"
      "                  now and then chooses a weaker move",
      applyElo},
     {"--seed", nullptr, Arity::One, "N",

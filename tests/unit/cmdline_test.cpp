@@ -146,10 +146,10 @@ TEST(CommandLine, StrengthLevelAndSeed) {
   const Case cases[] = {
       {{}, Play, 0, 0, nullptr},
       {{"--elo", "1350"}, Play, 1350, 0, nullptr},
-      {{"--elo=2100", "--seed", "18446744073709551615"}, Play, 2100, 18446744073709551615ull, nullptr},
+      {{"--elo=2000", "--seed", "18446744073709551615"}, Play, 2000, 18446744073709551615ull, nullptr},
       {{"-sd", "4", "--elo", "1700", "--seed=7"}, Play, 1700, 7, nullptr},
-      {{"--elo", "1349"}, Error, 0, 0, "--elo: the value must be a number from 1350 to 2100, not '1349'"},
-      {{"--elo", "2101"}, Error, 0, 0, "--elo: the value must be a number from 1350 to 2100"},
+      {{"--elo", "1349"}, Error, 0, 0, "--elo: the value must be a number from 1350 to 2000, not '1349'"},
+      {{"--elo", "2001"}, Error, 0, 0, "--elo: the value must be a number from 1350 to 2000"},
       {{"--elo", "strong"}, Error, 0, 0, "--elo: the value must be a number"},
       {{"--seed", "0"}, Error, 0, 0, "--seed: the seed must be a number from 1 on, not '0'"},
       {{"--seed", "-3"}, Error, 0, 0, "--seed: the seed must be a number from 1 on"},
