@@ -36,7 +36,7 @@ TimeBudget moveTimeBudget(std::int64_t perMoveMs, std::int64_t marginMs) {
 }
 
 std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs) {
-  std::int64_t margin = perMoveMs / 20;
+  std::int64_t margin = perMoveMs / 10;
   return margin < kMoveMarginMs ? kMoveMarginMs : margin > kMaxMoveMarginMs ? kMaxMoveMarginMs : margin;
 }
 

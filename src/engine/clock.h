@@ -12,12 +12,12 @@ struct TimeBudget {
   std::int64_t searchtime;
   std::int64_t maxtime;
 };
-// Kept back from a fixed time per move (st): a twentieth of it, at least kMoveMarginMs and at
-// most kMaxMoveMarginMs. The front end's clock also counts the pipes and the time until both
-// programs are scheduled, tens of milliseconds on a loaded machine, so a fixed 20 ms lost
-// games on time there.
+// Kept back from a fixed time per move (st): a tenth of it, at least kMoveMarginMs and at most
+// kMaxMoveMarginMs. The front end's clock also counts the pipes and the time until both
+// programs are scheduled: on a machine with four times more work than cores, xboard read a
+// move 50 ms after the engine's clock said it was sent, so a twentieth lost games at st 1.
 inline constexpr std::int64_t kMoveMarginMs = 20;
-inline constexpr std::int64_t kMaxMoveMarginMs = 200;
+inline constexpr std::int64_t kMaxMoveMarginMs = 500;
 std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs);
 TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove = 0);
 

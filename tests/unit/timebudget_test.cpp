@@ -57,10 +57,10 @@ const BudgetCase kBudgetCases[] = {
     {"ten seconds and a one-second increment", 1000, 0, 1, 0, 0, 1312, 3000},
     // st: the whole time per move less a margin, whatever the clock and the level say;
     // the soft limit, twice the hard one, never ends the deepening.
-    {"st 10: at most 200 ms kept back", 30000, 40, 0, 78, 10, 19600, 9800},
-    {"st 1 with an increment and an almost empty clock: 50 ms kept back", 5, 0, 1, 0, 1, 1900, 950},
-    {"st 1 with an unlimited clock", 99999999, 0, 0, 0, 1, 1900, 950},
-    {"largest st", 30000, 0, 0, 0, 2147483647, 4294967293600, 2147483646800},
+    {"st 10: at most 500 ms kept back", 30000, 40, 0, 78, 10, 19000, 9500},
+    {"st 1 with an increment and an almost empty clock: 100 ms kept back", 5, 0, 1, 0, 1, 1800, 900},
+    {"st 1 with an unlimited clock", 99999999, 0, 0, 0, 1, 1800, 900},
+    {"largest st", 30000, 0, 0, 0, 2147483647, 4294967293000, 2147483646500},
 };
 
 TEST(TimeBudget, LimitsFromClockAndLevel) {

@@ -53,10 +53,10 @@ RESULTS = ("1-0", "0-1", "1/2-1/2")
 BAD_LOG = re.compile(r"illegal move|unknown command|forfeit|false (win|draw|illegal-move) claim|"
                      r"exited unexpectedly|tellusererror", re.I)
 BAD_COMMENT = re.compile(r"illegal|forfeit|false|exit|abort|disconnect", re.I)
-# The opponent refusing a move of ours (xboard's own lines about its moves are BAD_LOG's); an
-# xboard command the opponent does not know (Fairy-Max: "Error (unknown command): computer")
-# is no move of ours.
-OPPONENT_REFUSED = re.compile(r"^\d+ <second\s*: *(Illegal move|Error(?! \(unknown command\): [a-z]+$))", re.I)
+# The opponent refusing a move of ours (xboard's own lines about its moves are BAD_LOG's). An
+# error about another word (Fairy-Max answers xboard's "computer" with one) is no refusal.
+OPPONENT_REFUSED = re.compile(
+    r"^\d+ <second\s*: *(Illegal move|Error \([^)]*\): *([a-h][1-8][a-h][1-8][qrbnk]?|O-O(-O)?)\s*$)", re.I)
 PONDER_LINE = re.compile(r"^\d+ <first\s*: +\d+ +-?\d+ +\d+ +\d+ +\(")
 THINKING_LINE = re.compile(r"^\d+ <first\s*: +(\d+) +-?\d+ +\d+ +\d+ ")
 
