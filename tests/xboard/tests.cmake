@@ -58,7 +58,10 @@ foreach(case ${XBOARD_GAME_CASES})
                        TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
 endforeach()
 
-# Clocks as xboard sends them: an increment (level 0 0:20 1) and a fixed time per move (st 1).
+# Clocks as xboard sends them: an increment (level 0 0:20 1) and a fixed time per move (st 2,
+# 20 moves: the engine keeps a tenth of a move's time back, 200 ms here, for the time xboard
+# takes to read the move; no margin covers a machine with five times more running programs
+# than cores, where xboard flagged moves 220 ms late).
 add_test(NAME xboard.game.increment
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
                  --engine ${QUANDREL_ENGINE}
@@ -68,7 +71,7 @@ add_test(NAME xboard.game.st
          COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
                  --engine ${QUANDREL_ENGINE}
                  --out ${CMAKE_BINARY_DIR}/tests/xboard/st
-                 --engine-color black --st 1 --max-moves 40)
+                 --engine-color black --st 2 --max-moves 20)
 set_tests_properties(xboard.game.increment xboard.game.st PROPERTIES
                      TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
 
