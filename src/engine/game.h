@@ -11,6 +11,7 @@
 #include "board/types.h"
 #include "engine/book.h"
 #include "engine/clock.h"
+#include "engine/strength.h"
 #include "search/think.h"
 #include "search/threads.h"
 
@@ -52,6 +53,9 @@ struct MoveDecision {
   int depth;      // the last iteration (0 for a book move)
   int score;      // its score
   std::int64_t elapsed;
+  // Chosen at a limited strength: the move and the principal variation are the line chosen,
+  // which need not be the last line the search reported.
+  bool weaker = false;
 };
 
 class Game {
@@ -60,6 +64,7 @@ class Game {
   Book book;
   ClockSettings clock;
   ThreadPool threads;   // the searches that think for the game
+  Strength strength;    // the playing strength (full unless limited) and its random choices
   int engineSide = -1;  // the side the engine plays; -1 for neither (force mode)
   // How a move text that cannot be played is reported (the protocol in use sets it; nothing
   // when unset): parsed is -1 for a text that is no move notation, 0 for one that fits no
@@ -87,7 +92,8 @@ class Game {
   // 0, that many nodes. host receives the iterations and decides at every poll; it tells
   // whether the search ponders or analyses (refreshLimits), before the search and during it.
   // root names the root moves to choose from and the lines to report (a book move outside
-  // root.moves is not played).
+  // root.moves is not played). A limited strength shortens the search and may choose a
+  // weaker move (not in analysis or a mate search).
   MoveDecision decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
                           const RootChoice& root = RootChoice());
   // Whether m is a legal move of side in the game's position.
@@ -123,6 +129,8 @@ class Game {
   void readMovetext(const char* line, int g);
   void readPolyglot(const char* filename);
   void reportBookProblem();
+  // decideMove's search at a limited strength.
+  MoveDecision decideWeaker(SearchLimits limits, SearchHost& host);
 };
 
 }  // namespace quandrel

@@ -27,8 +27,28 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
       return {bookMove, true, 0, threads.main().rootScore[0], elapsed};
     }
   }
+  if (strength.limited && !limits.infinite && root.mate == 0) return decideWeaker(limits, host);
   SearchOutcome s = threads.think(position, limits, host);
   return {s.best, false, s.depth, s.score, s.elapsed};
+}
+
+MoveDecision Game::decideWeaker(SearchLimits limits, SearchHost& host) {
+  StrengthPlan plan = strengthPlan(strength.elo);
+  // The budget counts the main thread's nodes; the helpers search about as many each.
+  plan.nodes /= static_cast<NodeCount>(threads.threads());
+  limits.nodes = limits.nodes && limits.nodes < plan.nodes ? limits.nodes : plan.nodes;
+  limits.depth = limits.depth < plan.depth ? limits.depth : plan.depth;
+  int shown = limits.root.multiPv;
+  if (limits.root.multiPv < plan.candidates) limits.root.multiPv = plan.candidates;
+  StrengthHost weighing(host, shown);
+  SearchOutcome s = threads.think(position, limits, weighing);
+  if (weighing.lineCount() == 0) return {s.best, false, s.depth, s.score, s.elapsed};
+  const CandidateLine& line = weighing.lines()[strength.choose(weighing.lines(), weighing.lineCount(), plan)];
+  // The line played is the principal variation (its second move is the one pondered on).
+  Worker& w = threads.main();
+  for (int i = 0; i < line.length; i++) w.pvTable[0][i] = line.pv[i];
+  w.pvLength[0] = line.length;
+  return {line.pv[0], false, s.depth, line.score, s.elapsed, true};
 }
 
 Move Game::legalPvMove(int side, int i) const {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/platform.h"
+#include "engine/strength.h"
 #include "search/hash.h"
 #include "search/threads.h"
 
@@ -110,6 +111,19 @@ bool applySearch(LaunchOptions& o, const char*, const char* value) {
   return true;
 }
 
+bool applyElo(LaunchOptions& o, const char*, const char* value) {
+  return readCount(o, "--elo", value, kMinElo, kMaxElo, o.elo);
+}
+
+bool applySeed(LaunchOptions& o, const char*, const char* value) {
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(value, &end, 10);
+  if (end == value || *end || *value == '-' || n == 0)
+    return fail(o, "--seed: the seed must be a number from 1 on, not '%s'", value);
+  o.seed = n;
+  return true;
+}
+
 constexpr OptionEntry kOptions[] = {
     {"--book", nullptr, Arity::One, "FILE",
      "read the opening book from FILE (else quabook.pgn from the\n"
@@ -121,6 +135,14 @@ constexpr OptionEntry kOptions[] = {
      "classic (the default) or strong: the search the engine\n"
      "                  plays and benches with",
      applySearch},
+    {"--elo", nullptr, Arity::One, "N",
+     "play at about N Elo (1350 to 2000): a shorter search that\n"
+     "                  now and then chooses a weaker move",
+     applyElo},
+    {"--seed", nullptr, Arity::One, "N",
+     "the seed of those choices (else the clock), for games\n"
+     "                  that repeat",
+     applySeed},
     {"-sd", nullptr, Arity::FixedDepth, "DEPTH [FEN]",
      "search every move to DEPTH without a time limit; with a\n"
      "                  FEN, set up that position and wait for go",

@@ -27,6 +27,11 @@ int runLaunchMode(Game& game, const LaunchOptions& options) {
   if (options.threads) game.threads.setThreads(options.threads);
   if (options.hashMb) game.threads.setHashMb(options.hashMb);
   game.threads.setSearchMode(options.search);
+  if (options.elo) {
+    game.strength.limited = true;
+    game.strength.elo = options.elo;
+  }
+  game.strength.setSeed(options.seed);
   switch (options.mode) {
     case LaunchMode::Play:
       break;

@@ -103,6 +103,10 @@ void XboardSession::setOption(const char* line) {
       std::printf("tellusererror Option Search: %.40s is neither Classic nor Strong\n", value);
       return;
     }
+  } else if (std::strcmp(name, "Limit Strength") == 0) {
+    if (numberValue(name, value, 0, 1, v)) game.strength.limited = v != 0;
+  } else if (std::strcmp(name, "Elo") == 0) {
+    if (numberValue(name, value, kMinElo, kMaxElo, v)) game.strength.elo = v;
   } else if (std::strcmp(name, "Book File") == 0) {
     // The file is read at the next new game.
     if (!game.book.nameFile(value)) std::printf("tellusererror Cannot read the book file '%.200s'\n", value);
@@ -158,11 +162,12 @@ void XboardSession::announceOptions() const {
   std::printf(
       "feature option=\"Threads -spin %d 1 %d\" option=\"Hash -spin %d %d %d\" option=\"MultiPV -spin %d 1 %d\" "
       "option=\"OwnBook -check %d\" option=\"Book File -file %s\" option=\"Search -combo %s\" "
-      "variants=\"normal,fischerandom\" smp=1 memory=1%s\n",
+      "option=\"Limit Strength -check %d\" option=\"Elo -spin %d %d %d\" variants=\"normal,fischerandom\" smp=1 "
+      "memory=1%s\n",
       game.threads.threads(), kMaxThreads, game.threads.hashMb(), kMinHashMb, kMaxHashMb, settings.multiPv, kMaxMultiPv,
       settings.ownBook ? 1 : 0, game.book.file(),
       game.threads.searchMode() == SearchMode::Strong ? "Classic /// *Strong" : "*Classic /// Strong",
-      kWindows ? "" : " exclude=1");
+      game.strength.limited ? 1 : 0, game.strength.elo, kMinElo, kMaxElo, kWindows ? "" : " exclude=1");
 }
 
 bool XboardSession::handleOptionCommand(const char* line) {

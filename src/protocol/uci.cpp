@@ -181,6 +181,7 @@ void UciSession::setPosition(const std::vector<char*>& words) {
 void UciSession::newGame() {
   game.threads.clearMemory();
   game.readPolyglotForGame();
+  game.strength.newGame();
   positionStart_ = "startpos";
   positionMoves_.clear();
   setUpStart(positionStart_);
@@ -201,6 +202,8 @@ void UciSession::printOptions() const {
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
   send("option name Book File type string default <empty>\n");
   send("option name UCI_Chess960 type check default false\n");
+  send("option name UCI_LimitStrength type check default %s\n", game.strength.limited ? "true" : "false");
+  send("option name UCI_Elo type spin default %d min %d max %d\n", game.strength.elo, kMinElo, kMaxElo);
 }
 
 namespace {
@@ -260,6 +263,11 @@ const UciSession::OptionEntry UciSession::kOptions[] = {
        s.options.chess960 = sameWord(v, "true");
        s.game.position.chess960 = s.options.chess960;
        s.setUpAfresh_ = true;
+     }},
+    {"UCI_LimitStrength", [](UciSession& s, const char* v) { s.game.strength.limited = sameWord(v, "true"); }},
+    {"UCI_Elo",
+     [](UciSession& s, const char* v) {
+       s.game.strength.elo = static_cast<int>(numberOf(v, kMinElo, kMaxElo, s.game.strength.elo));
      }},
     {"Ponder", [](UciSession& s, const char* v) { s.options.ponder = sameWord(v, "true"); }},
     {"Move Overhead",
@@ -543,6 +551,12 @@ bool UciSession::go(const std::vector<char*>& words) {
   pondering = 0;
   if (host.quitRequested) return false;
 
+  if (d.weaker) {
+    // The line chosen at a limited strength, not the search's best.
+    const Worker& w = game.threads.main();
+    host.pvLength = w.pvLength[0];
+    std::memcpy(host.pv, w.pvTable[0], sizeof(Move) * static_cast<std::size_t>(host.pvLength));
+  }
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
   Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : kNoMove;
   if (!game.isLegalRootMove(best, side)) {

@@ -88,6 +88,7 @@ XboardSession::XboardSession(Game& g, const LaunchOptions& launch) : game(g) {
 }
 
 void XboardSession::startGame() {
+  game.strength.newGame();
   if (!game.readBook(game.book.file()) && kWindows) std::printf("NO BOOK\n");
   if (!settings.ownBook) game.book.open = 0;
 }

@@ -134,6 +134,42 @@ TEST(CommandLine, ThreadsAndHash) {
   }
 }
 
+// --elo and --seed: a level in the range and a seed from 1 on, else an error that says so.
+TEST(CommandLine, StrengthLevelAndSeed) {
+  struct Case {
+    std::vector<const char*> args;
+    LaunchMode mode;
+    int elo;
+    unsigned long long seed;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, Play, 0, 0, nullptr},
+      {{"--elo", "1350"}, Play, 1350, 0, nullptr},
+      {{"--elo=2000", "--seed", "18446744073709551615"}, Play, 2000, 18446744073709551615ull, nullptr},
+      {{"-sd", "4", "--elo", "1700", "--seed=7"}, Play, 1700, 7, nullptr},
+      {{"--elo", "1349"}, Error, 0, 0, "--elo: the value must be a number from 1350 to 2000, not '1349'"},
+      {{"--elo", "2001"}, Error, 0, 0, "--elo: the value must be a number from 1350 to 2000"},
+      {{"--elo", "strong"}, Error, 0, 0, "--elo: the value must be a number"},
+      {{"--seed", "0"}, Error, 0, 0, "--seed: the seed must be a number from 1 on, not '0'"},
+      {{"--seed", "-3"}, Error, 0, 0, "--seed: the seed must be a number from 1 on"},
+      {{"--seed", "3x"}, Error, 0, 0, "--seed: the seed must be a number from 1 on"},
+      {{"--seed"}, Error, 0, 0, "--seed needs a value (N)"},
+  };
+  for (const Case& c : cases) {
+    std::string where;
+    LaunchOptions o = parseArguments(c.args, where);
+    SCOPED_TRACE(where);
+    EXPECT_EQ(o.mode, c.mode);
+    if (c.mode != Error) {
+      EXPECT_EQ(o.elo, c.elo);
+      EXPECT_EQ(o.seed, c.seed);
+    } else {
+      EXPECT_EQ(std::string(o.error).rfind(c.error, 0), 0u) << o.error;
+    }
+  }
+}
+
 // Any word that begins with -sd is the switch in the Linux builds; the Windows build takes
 // only -sd itself and passes a longer word over with its values, as it always did.
 TEST(CommandLine, LongerWordsBeginningWithSd) {

@@ -124,14 +124,16 @@ TEST_F(Command, FeatureLine) {
               "feature ping=1\n"
               "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
               "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic "
-              "/// Strong\" variants=\"normal,fischerandom\" smp=1 memory=1\n");
+              "/// Strong\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 2000\" "
+              "variants=\"normal,fischerandom\" smp=1 memory=1\n");
   else
     EXPECT_EQ(out,
               "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n"
               "feature ping=1\n"
               "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
               "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic "
-              "/// Strong\" variants=\"normal,fischerandom\" smp=1 memory=1 exclude=1\n");
+              "/// Strong\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 2000\" "
+              "variants=\"normal,fischerandom\" smp=1 memory=1 exclude=1\n");
 }
 
 // ping N is answered with pong N (the number as sent), and nothing else changes.

@@ -119,3 +119,24 @@ foreach(case ${XBOARD_CHESS960_CASES})
   set_tests_properties(xboard.fischerandom.${frc}.${color} PROPERTIES
                        TIMEOUT 240 RESOURCE_LOCK xvfb LABELS "xboard")
 endforeach()
+
+# A game at the lowest strength level, set as xboard's engine settings dialog sets it
+# (-firstOptions; through polyglot the UCI options): it ends legally and no search of ours
+# goes deeper than the level's four plies. The engine moves at once, so the game is short.
+foreach(protocol game uci)
+  if(protocol STREQUAL "uci")
+    set(uci --uci)
+    set(options "UCI_LimitStrength=1,UCI_Elo=1350")
+  else()
+    set(uci "")
+    set(options "Limit Strength=1,Elo=1350")
+  endif()
+  add_test(NAME xboard.${protocol}.lowest-level
+           COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py ${uci}
+                   --engine ${QUANDREL_ENGINE}
+                   --out ${CMAKE_BINARY_DIR}/tests/xboard/${protocol}-lowest-level
+                   --engine-options "${options}" --max-depth 4
+                   --tc 0:10 --mps 40 --max-moves 60)
+  set_tests_properties(xboard.${protocol}.lowest-level PROPERTIES
+                       TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
+endforeach()

@@ -15,6 +15,9 @@ and checks what xboard saved and logged:
 - with --uci our engine runs as a UCI engine through polyglot (xboard -fUCI): polyglot's
   log of the UCI exchange shows exactly one bestmove for every go, no "info string" (the
   engine's word for a refused command), and "go ponder" exactly when pondering is on;
+- with --engine-options the options are set as xboard's engine settings dialog sets them
+  (-firstOptions), and with --max-depth none of our engine's thinking lines in xboard's log
+  goes deeper than that (a strength level's depth cap);
 - with a fixed time per move (--st N) no move of Quandrel took more than N seconds and
   half a second (as xboard's log times it; an engine that ignores st takes its time from
   the clock, a 32nd of five minutes).
@@ -30,7 +33,8 @@ games without mating material to the engines' claims, which it checks.
 Usage: xboard_game.py --engine PROGRAM --out DIR [--ponder] [--engine-color white|black]
        [--tc T] [--mps N | --inc S | --st N] [--max-moves N] [--games N] [--fen FEN]
        [--first-move SAN] [--result R] [--comment REGEX] [--no-material-draws] [--uci]
-       [--variant V [--frc-position N]] [--opponent-uci PROGRAM [--opponent-elo N]] [--check-only]
+       [--variant V [--frc-position N]] [--opponent-uci PROGRAM [--opponent-elo N]]
+       [--engine-options "NAME=VALUE,..."] [--max-depth N] [--check-only]
 Exit status 0 when every check holds; the failures are listed otherwise.
 """
 
@@ -54,6 +58,7 @@ BAD_COMMENT = re.compile(r"illegal|forfeit|false|exit|abort|disconnect", re.I)
 OPPONENT_REFUSED = re.compile(
     r"^\d+ <second\s*: *(Illegal move|Error \([^)]*\): *([a-h][1-8][a-h][1-8][qrbnk]?|O-O(-O)?)\s*$)", re.I)
 PONDER_LINE = re.compile(r"^\d+ <first\s*: +\d+ +-?\d+ +\d+ +\d+ +\(")
+THINKING_LINE = re.compile(r"^\d+ <first\s*: +(\d+) +-?\d+ +\d+ +\d+ ")
 
 
 def read_pgn(path):
@@ -108,9 +113,10 @@ def check_game(tags, body, first_move=None, want_result=None, comment_re=None, o
     return problems
 
 
-def check_log(path, ponder, uci=False):
+def check_log(path, ponder, uci=False, max_depth=None):
     problems = []
     mode, pondered = None, False
+    depths = []
     for line in open(path, encoding="utf-8", errors="replace"):
         line = line.rstrip("\n")
         if OPPONENT_REFUSED.match(line):
@@ -122,6 +128,9 @@ def check_log(path, ponder, uci=False):
             mode = m.group(1)
         if PONDER_LINE.match(line):
             pondered = True
+        m = THINKING_LINE.match(line)
+        if m:
+            depths.append(int(m.group(1)))
         if BAD_LOG.search(line):
             problems.append("log: " + line)
     if mode != ("hard" if ponder else "easy"):
@@ -129,6 +138,11 @@ def check_log(path, ponder, uci=False):
     # Through polyglot the ponder searches are told in the UCI exchange (check_uci_log).
     if ponder != pondered and not uci:
         problems.append(f"pondering {'on' if ponder else 'off'}, but the engine pondered: {pondered}")
+    if max_depth is not None:
+        if not depths:
+            problems.append("log: no thinking line of our engine")
+        elif max(depths) > max_depth:
+            problems.append(f"log: a thinking line of depth {max(depths)}, deeper than {max_depth}")
     return problems
 
 
@@ -192,6 +206,8 @@ def main(argv):
     p.add_argument("--frc-position", default=None, help="the Chess960 start position's number (0-959)")
     p.add_argument("--opponent-uci", default=None, help="the opponent: this UCI engine through polyglot")
     p.add_argument("--opponent-elo", default=None, help="the UCI opponent's strength limit")
+    p.add_argument("--engine-options", default=None, help="options as xboard's settings dialog sets them")
+    p.add_argument("--max-depth", type=int, default=None, help="no thinking line of ours goes deeper")
     p.add_argument("--check-only", action="store_true", help="check an earlier run in --out")
     a = p.parse_args(argv)
 
@@ -207,6 +223,8 @@ def main(argv):
             cmd.append("--ponder")
         if a.uci:
             cmd.append("--uci")
+        if a.engine_options:
+            cmd += ["--engine-options", a.engine_options]
         if a.fen:
             os.makedirs(a.out, exist_ok=True)
             start = os.path.join(a.out, "start.fen")
@@ -232,7 +250,7 @@ def main(argv):
     for tags, body in games:
         problems += check_game(tags, body, a.first_move, a.result, a.comment, variant=a.variant)
     if os.path.exists(log):
-        problems += check_log(log, a.ponder, a.uci)
+        problems += check_log(log, a.ponder, a.uci, a.max_depth)
     else:
         problems.append(f"{log} is missing")
     uci_log = os.path.join(a.out, "polyglot.log")
