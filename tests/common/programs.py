@@ -65,9 +65,30 @@ def start_wine_server(wineprefix):
     # would be the one to start them.
     with open(os.path.join(env["WINEPREFIX"], ".quandrel-server-lock"), "a") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
+        # The server writes what it finds wrong with a program to its own standard error, and
+        # a program that it ends so ends with exit status 1 and nothing on its standard error:
+        # the server's lines go to a file of the prefix (a file, unlike a pipe, is no end that
+        # anyone waits for).
+        with open(server_log(env["WINEPREFIX"]), "ab") as log:
+            started = subprocess.run(["wineserver", "-p%d" % SERVER_PERSISTENCE_S], timeout=60,
+                                     **dict(quiet, stderr=log))
         # Status 2: a server of the prefix is running.
-        if subprocess.run(["wineserver", "-p%d" % SERVER_PERSISTENCE_S], timeout=60, **quiet).returncode == 0:
+        if started.returncode == 0:
             subprocess.run(["wine", "cmd", "/c", "exit"], timeout=300, **quiet)
+
+
+def server_log(wineprefix):
+    """The file that the wine servers started here write their standard error to."""
+    return os.path.join(wineprefix, "wineserver.log")
+
+
+def server_log_tail(wineprefix, lines=3):
+    """The last lines of the prefix's server log, for a report on a Windows program that failed."""
+    try:
+        with open(server_log(wineprefix), "rb") as f:
+            return f.read().decode(errors="replace").strip().splitlines()[-lines:]
+    except OSError:
+        return []
 
 
 def command(program, args=(), wineprefix=None):

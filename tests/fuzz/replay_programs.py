@@ -57,6 +57,9 @@ def run_one(program, wineprefix, path):
             return "no end within %d s" % TIMEOUT_S
     if r.returncode != 0:
         tail = r.stderr.decode(errors="replace").strip().splitlines()[-3:]
+        if programs.is_windows(program):
+            # A program that the wine server ended says nothing itself: the server's log may.
+            tail += ["wine server log: %s" % line for line in programs.server_log_tail(wineprefix)]
         return "exit status %d %s" % (r.returncode, " | ".join(tail))
     return None
 
