@@ -15,21 +15,19 @@ means a move found by a search (thinking lines, kibitz with a node count above z
 import argparse
 import os
 import re
-import select
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import programs  # noqa: E402
+from engine_session import EngineSession  # noqa: E402
 
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 ANNOUNCE = re.compile(r"^(\d+)\. \.\.\. ([a-h][1-8][a-h][1-8][qrbn]?)$")
 KIBITZ = re.compile(r"^kibitz W: (-?\d+) Nodes: (\d+) QNodes: (\d+) Evals: (\d+) cs: (\d+) knps: (\d+)$")
 THINKING = re.compile(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+\s+")
 SHIPPED_BOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "book", "quabook.pgn")
-WAIT = 120  # seconds; a guard against a hung engine, not a speed check
 
 # Each case: name, book file text (None: no file), steps. A step is "line", or
 # "line => expectation", or a dict {build: step} for steps that differ between the
@@ -71,58 +69,11 @@ CASES = [
 ]
 
 
-class Engine:
-    def __init__(self, program, workdir, wineprefix):
-        self.proc = programs.popen(program, wineprefix=wineprefix, cwd=workdir, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.buf = b""
-        self.transcript = []
-
-    def send(self, line):
-        self.transcript.append("> " + line)
-        self.proc.stdin.write((line + "\n").encode())
-        self.proc.stdin.flush()
-
-    def readline(self):
-        deadline = time.time() + WAIT
-        while b"\n" not in self.buf:
-            left = deadline - time.time()
-            if left <= 0:
-                raise AssertionError("no answer from the engine")
-            r, _, _ = select.select([self.proc.stdout], [], [], left)
-            if r:
-                data = os.read(self.proc.stdout.fileno(), 65536)
-                if not data:
-                    raise AssertionError("the engine ended")
-                self.buf += data
-        line, self.buf = self.buf.split(b"\n", 1)
-        text = line.decode(errors="replace").rstrip("\r")
-        self.transcript.append("< " + text)
-        return text
-
-    def until(self, pattern):
-        """Lines up to and including the first that matches."""
-        lines = []
-        while True:
-            line = self.readline()
-            lines.append(line)
-            if pattern.match(line):
-                return lines
-
+class Engine(EngineSession):
     def sync(self):
         """Lines written before the engine answers a marker command."""
         self.send("zzsync")
         return self.until(re.compile(r"^UNKNOWN COMMAND: zzsync"))[:-1]
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=30)
-        except Exception:
-            self.proc.kill()
-            self.proc.wait()
-        err = self.proc.stderr.read().decode(errors="replace")
-        return err
 
 
 def check_move(lines, expectation):

@@ -12,17 +12,15 @@ import argparse
 import math
 import os
 import re
-import select
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import programs  # noqa: E402
+from engine_session import EngineSession  # noqa: E402
 
-WAIT = 120  # seconds; a guard against a hung engine, not a speed check
 FIRST_KEY = 0x9D39247E33776D41
 
 PGN = """[Result "1-0"]
@@ -152,42 +150,7 @@ def entries(data):
     return book
 
 
-class Uci:
-    def __init__(self, program, workdir, wineprefix):
-        self.proc = programs.popen(program, wineprefix=wineprefix, cwd=workdir, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.buf = b""
-        self.transcript = []
-
-    def send(self, line):
-        self.transcript.append("> " + line)
-        self.proc.stdin.write((line + "\n").encode())
-        self.proc.stdin.flush()
-
-    def readline(self):
-        deadline = time.time() + WAIT
-        while b"\n" not in self.buf:
-            left = deadline - time.time()
-            if left <= 0:
-                raise AssertionError("no answer from the engine")
-            r, _, _ = select.select([self.proc.stdout], [], [], left)
-            if r:
-                data = os.read(self.proc.stdout.fileno(), 65536)
-                if not data:
-                    raise AssertionError("the engine ended")
-                self.buf += data
-        line, self.buf = self.buf.split(b"\n", 1)
-        text = line.decode(errors="replace").rstrip("\r")
-        self.transcript.append("< " + text)
-        return text
-
-    def until(self, prefix):
-        lines = []
-        while True:
-            lines.append(self.readline())
-            if lines[-1].startswith(prefix):
-                return lines
-
+class Uci(EngineSession):
     def move(self, moves, depth=1):
         """The engine's move after the moves from the start, and whether it searched."""
         self.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
@@ -195,14 +158,6 @@ class Uci:
         lines = self.until("bestmove")
         searched = any(re.match(r"^info .*\bdepth \d+", l) for l in lines)
         return lines[-1].split()[1], searched, lines
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=30)
-        except Exception:
-            self.proc.kill()
-            self.proc.wait()
 
 
 def start_uci(program, workdir, wineprefix, book):
@@ -324,10 +279,7 @@ def check_damaged(program, workdir, wineprefix, data):
 
 class XboardRun(Uci):
     def __init__(self, program, workdir, wineprefix, book):
-        self.proc = programs.popen(program, ["--book", book], wineprefix=wineprefix, cwd=workdir,
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.buf = b""
-        self.transcript = []
+        super().__init__(program, workdir, wineprefix, ["--book", book])
 
     def check(self, name):
         told = []
