@@ -3,8 +3,9 @@
 
 A program whose name ends in ".exe" is the Windows build and runs under wine, in the wine
 prefix given (or $QUANDREL_WINEPREFIX, else ~/.quandrel-wine), with wine's own messages
-off; any other program runs as it is. The bench signature that the tests check is read from
-bench_signature.txt beside this file.
+off and the kernel's address randomisation off (see WINE); any other program runs as it
+is. The bench signature that the tests check is read from bench_signature.txt beside this
+file.
 
 The wine server of a prefix is started here, on its own, before a Windows program starts. A
 program that finds no server running starts one itself, and that server keeps the program's
@@ -32,6 +33,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # What wine itself may write on standard error before the program starts.
 WINE_NOISE = re.compile(r"^(wine: |it looks like wine32|multiarch needs|execute \"dpkg|apt-get install wine32)")
+
+# How wine is started: with the kernel's address randomisation off. Debian's wine64 has no
+# preloader, so wine reserves the address ranges of a Windows process only once the kernel has
+# placed the loader's heap, which with randomisation on starts anywhere in the gigabyte above
+# the loader (0x7d000000). In about one start in 8,000 (the heap is 132 KiB then) it covers
+# 0x7ffe0000, the page of the shared user data that every Windows process maps, and wine
+# ends with exit status 1 before the program has run ("failed to map the shared user data",
+# an error that WINEDEBUG=-all silences). Without randomisation the heap starts just above
+# the loader, far below that page, in every start.
+WINE = ["setarch", "x86_64", "--addr-no-randomize", "wine"]
 
 # Marks a prefix that wineboot finished creating.
 _READY_MARKER = ".quandrel-ready"
@@ -74,7 +85,7 @@ def start_wine_server(wineprefix):
                                      **dict(quiet, stderr=log))
         # Status 2: a server of the prefix is running.
         if started.returncode == 0:
-            subprocess.run(["wine", "cmd", "/c", "exit"], timeout=300, **quiet)
+            subprocess.run(WINE + ["cmd", "/c", "exit"], timeout=300, **quiet)
 
 
 def server_log(wineprefix):
@@ -98,7 +109,7 @@ def command(program, args=(), wineprefix=None):
         program = os.path.abspath(program)
     if is_windows(program):
         start_wine_server(wineprefix or default_wineprefix())
-        return ["wine", program] + list(args), wine_env(wineprefix)
+        return WINE + [program] + list(args), wine_env(wineprefix)
     return [program] + list(args), dict(os.environ)
 
 
@@ -122,7 +133,7 @@ def init_wine(prefix):
         if os.path.exists(os.path.join(prefix, _READY_MARKER)):
             return 0
         env = wine_env(prefix)
-        r = subprocess.run(["wineboot", "--init"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        r = subprocess.run(WINE + ["wineboot", "--init"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=300)
         subprocess.run(["wineserver", "-w"], env=env, timeout=300)
         if r.returncode != 0:
