@@ -116,7 +116,49 @@ void loadSetup(Position& pos, const PositionSetup& setup, int fiftyMoveCount, in
   pos.fiftyMoveCount = fiftyMoveCount;
   pos.startRecord(2 * (fullMove - 1) + pos.sideToMove);
 }
+// The FEN of pos, or with mirror of its colour-exchanged twin.
+std::string writeFen(const Position& pos, bool mirror) {
+  static const char letters[] = "?pnk?brq";
+  const int flip = mirror ? 56 : 0;  // the square of the same file on the mirrored rank
+  std::string fen;
+  for (int rank = 7; rank >= 0; rank--) {
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      int s = (8 * rank + file) ^ flip;
+      int p = pos.pieceOn(s);
+      if (p == ENP) {
+        empty++;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      empty = 0;
+      bool white = ((pos.colors[WHITE] & BIT[s]) != 0) != mirror;
+      fen += white ? static_cast<char>(letters[p] - 'a' + 'A') : letters[p];
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (rank) fen += '/';
+  }
+  fen += (pos.sideToMove == WHITE) != mirror ? " w " : " b ";
+  std::string rights;
+  // The rules are white's two castlings, then black's: rule i ^ 2 is rule i of the other side.
+  for (int i = 0; i < 4; i++)
+    if (pos.castling & kCastlingRules[mirror ? i ^ 2 : i].right) rights += kCastlingRules[i].letter;
+  fen += rights.empty() ? "-" : rights;
+  fen += ' ';
+  if (int ep = pos.enPassant) {
+    ep ^= flip;
+    fen += static_cast<char>('a' + (ep & 7));
+    fen += static_cast<char>('1' + (ep >> 3));
+  } else {
+    fen += '-';
+  }
+  return fen + ' ' + std::to_string(pos.fiftyMoveCount) + ' ' + std::to_string(pos.gamePly / 2 + 1);
+}
+
 }  // namespace
+
+std::string fenOf(const Position& pos) { return writeFen(pos, false); }
+std::string mirroredFenOf(const Position& pos) { return writeFen(pos, true); }
 
 bool setBoardFromFen(Position& pos, const char* text) {
   const char* p = text;

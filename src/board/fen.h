@@ -1,6 +1,8 @@
 // Position setup from FEN text.
 #pragma once
 
+#include <string>
+
 #include "board/position.h"
 
 namespace quandrel {
@@ -13,5 +15,14 @@ inline constexpr const char* sfen = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w K
 // refuses) is rejected as a whole: the position stays as it was and the result is false.
 // Castling rights and en-passant squares that cannot be used are dropped.
 bool setBoardFromFen(Position& pos, const char* text);
+
+// The FEN of pos, its move counters included; the castling rights as KQkq (in Chess960 the
+// outermost rook of each side, as the reader takes them).
+std::string fenOf(const Position& pos);
+
+// The FEN of pos with the colours exchanged: the ranks flipped, the colours, the side to move,
+// the castling rights and the en-passant square swapped. A symmetric evaluation scores it as
+// minus pos.
+std::string mirroredFenOf(const Position& pos);
 
 }  // namespace quandrel

@@ -13,40 +13,6 @@ namespace quandrel {
 
 namespace {
 
-// The FEN of pos (the move counters left at 0 1: the tuner does not read them).
-std::string fenOf(const Position& pos) {
-  static const char letters[] = "?pnk?brq";
-  std::string f;
-  for (int r = 7; r >= 0; r--) {
-    int gap = 0;
-    for (int file = 0; file < 8; file++) {
-      int s = 8 * r + file;
-      int p = pos.pieceOn(s);
-      if (p == ENP) {
-        gap++;
-        continue;
-      }
-      if (gap) f += static_cast<char>('0' + gap);
-      gap = 0;
-      bool white = (pos.colors[WHITE] & BIT[s]) != 0;
-      f += white ? static_cast<char>(letters[p] - 'a' + 'A') : letters[p];
-    }
-    if (gap) f += static_cast<char>('0' + gap);
-    if (r) f += '/';
-  }
-  f += pos.sideToMove ? " b " : " w ";
-  std::string c;
-  for (const CastlingRule& r : kCastlingRules)
-    if (pos.castling & r.right) c += r.letter;
-  f += c.empty() ? "-" : c;
-  f += ' ';
-  if (int ep = pos.enPassant)
-    f += std::string{static_cast<char>('a' + (ep & 7)), static_cast<char>('1' + (ep >> 3))};
-  else
-    f += '-';
-  return f + " 0 1";
-}
-
 struct Rng {
   std::uint64_t state;
   std::uint32_t next() {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/fen.h"
 #include "board/position.h"
-#include "fen_text.h"
 #include "invariants.h"
 #include "shared_game.h"
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::PositionSnapshot before = fuzz::PositionSnapshot::take();
   if (game.setUp(text)) {
     if (fuzz::checkAcceptedPosition("accepted FEN") && soundFens) {
-      std::fprintf(soundFens, "%s\n", testutil::fenOf(game.position.sideToMove).c_str());
+      std::fprintf(soundFens, "%s\n", fenOf(game.position).c_str());
       std::fflush(soundFens);
     }
   } else if (!(before == fuzz::PositionSnapshot::take()))

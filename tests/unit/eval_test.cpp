@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/position.h"
 #include "board_testutil.h"
 #include "search/search.h"
@@ -20,57 +21,6 @@ using quandrel::testutil::plyList;
 using quandrel::testutil::Snapshot;
 
 namespace {
-
-// The FEN of the current position; with mirror, of its colour-mirrored twin (ranks flipped,
-// colours, side to move, castling rights and the en-passant square swapped accordingly).
-std::string boardFen(bool mirror) {
-  static const char letters[] = "?pnk?brq";
-  std::string fen;
-  for (int r = 7; r >= 0; r--) {
-    int empty = 0;
-    for (int f = 0; f < 8; f++) {
-      int s = 8 * (mirror ? 7 - r : r) + f;
-      int p = game.position.pieceOn(s);
-      if (p == ENP) {
-        empty++;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      bool white = (game.position.colors[WHITE] & BIT[s]) != 0;
-      if (mirror) white = !white;
-      char ch = letters[p];
-      fen += white ? static_cast<char>(ch - 'a' + 'A') : ch;
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (r) fen += '/';
-  }
-  int side = mirror ? game.position.sideToMove ^ 1 : game.position.sideToMove;
-  fen += side == WHITE ? " w " : " b ";
-  std::string castle;
-  bool wk = game.position.castling & kWhiteKingside, bk = game.position.castling & kBlackKingside;
-  bool wq = game.position.castling & kWhiteQueenside, bq = game.position.castling & kBlackQueenside;
-  if (mirror) {
-    std::swap(wk, bk);
-    std::swap(wq, bq);
-  }
-  if (wk) castle += 'K';
-  if (wq) castle += 'Q';
-  if (bk) castle += 'k';
-  if (bq) castle += 'q';
-  fen += castle.empty() ? "-" : castle;
-  int ep = game.position.enPassant;
-  if (ep) {
-    if (mirror) ep ^= 56;
-    fen += ' ';
-    fen += static_cast<char>('a' + (ep & 7));
-    fen += static_cast<char>('1' + (ep >> 3));
-  } else {
-    fen += " -";
-  }
-  fen += " 0 1";
-  return fen;
-}
 
 // A small deterministic generator, the same on every platform.
 struct Rng {
@@ -89,7 +39,7 @@ std::vector<std::string> randomGamePositions(int games, int maxPlies, std::uint6
     EXPECT_TRUE(game.setUp(sfen));
     int side = game.position.sideToMove;
     for (int ply = 0; ply < maxPlies; ply++) {
-      out.push_back(boardFen(false));
+      out.push_back(fenOf(game.position));
       game.position.generateMoves(game.position.checkersOf(side), side, plyList(0));
       if (plyList(0).size == 0) break;
       Move m = plyList(0).moves[rng.next() % plyList(0).size];
@@ -248,7 +198,7 @@ TEST(Eval, MirrorSymmetryOverRandomGames) {
   int checked = 0;
   for (const std::string& fen : fens) {
     ASSERT_TRUE(game.setUp(fen.c_str())) << fen;
-    std::string twin = boardFen(true);
+    std::string twin = mirroredFenOf(game.position);
     int side = game.position.sideToMove;
     int wa = 0, ba = 0;
     Snapshot before = Snapshot::take();
@@ -290,7 +240,7 @@ TEST(Eval, SymmetricPositionsScoreZero) {
     game.position.colors[WHITE] = cb[WHITE];
     game.position.colors[BLACK] = cb[BLACK];
     game.position.kingSquare[BLACK] = game.position.kingSquare[WHITE] ^ 56;
-    std::string sym = boardFen(false);
+    std::string sym = fenOf(game.position);
     // The mirror image of a legal position can have both kings in check: none to score.
     if (!game.setUp(sym.c_str())) continue;
     EXPECT_EQ(eval(game.position, WHITE), 0) << sym;

@@ -109,6 +109,22 @@ TEST(Fen, PlacementOfTheWellKnownPositions) {
   }
 }
 
+TEST(Fen, MirroredTwin) {
+  struct Case {
+    const char* fen;
+    const char* twin;
+  } cases[] = {
+      {"r3k2r/8/8/3pP3/8/8/8/R3K1R1 w Qkq d6 0 30", "r3k1r1/8/8/8/3Pp3/8/8/R3K2R b KQq d3 0 30"},
+      {"4k3/8/8/8/8/8/4P3/4K2R b K - 3 41", "4k2r/4p3/8/8/8/8/8/4K3 w k - 3 41"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(game.setUp(c.fen)) << c.fen;
+    EXPECT_EQ(mirroredFenOf(game.position), c.twin);
+    ASSERT_TRUE(game.setUp(c.twin)) << c.twin;
+    EXPECT_EQ(mirroredFenOf(game.position), c.fen);
+  }
+}
+
 TEST(Fen, KingSquares) {
   ASSERT_TRUE(game.setUp("8/8/8/8/3k4/8/8/6K1 w - - 0 1"));
   EXPECT_EQ(game.position.kingSquare[WHITE], sq("g1"));

@@ -19,47 +19,6 @@ using namespace quandrel;
 
 namespace {
 
-// The FEN of pos with the colours exchanged: ranks flipped, colours, side to move, castling
-// rights and the en-passant square swapped.
-std::string mirroredFen(const Position& pos) {
-  static const char letters[] = "?pnk?brq";
-  std::string fen;
-  for (int r = 7; r >= 0; r--) {
-    int empty = 0;
-    for (int f = 0; f < 8; f++) {
-      int s = 8 * (7 - r) + f;
-      int p = pos.pieceOn(s);
-      if (p == ENP) {
-        empty++;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      bool white = (pos.colors[BLACK] & BIT[s]) != 0;
-      fen += white ? static_cast<char>(letters[p] - 'a' + 'A') : letters[p];
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (r) fen += '/';
-  }
-  fen += pos.sideToMove == WHITE ? " b " : " w ";
-  std::string castle;
-  if (pos.castling & kBlackKingside) castle += 'K';
-  if (pos.castling & kBlackQueenside) castle += 'Q';
-  if (pos.castling & kWhiteKingside) castle += 'k';
-  if (pos.castling & kWhiteQueenside) castle += 'q';
-  fen += castle.empty() ? "-" : castle;
-  if (pos.enPassant) {
-    int ep = pos.enPassant ^ 56;
-    fen += ' ';
-    fen += static_cast<char>('a' + (ep & 7));
-    fen += static_cast<char>('1' + (ep >> 3));
-  } else {
-    fen += " -";
-  }
-  fen += " 0 1";
-  return fen;
-}
-
 // The evaluation of pos for its side to move, from White's point of view.
 int whiteScore(const Position& pos) {
   int s = strongEval(pos, pos.sideToMove);
@@ -70,7 +29,7 @@ int whiteScore(const Position& pos) {
 // that each side to move sees the same score in both (also with the other side to move).
 void expectSymmetric(const Position& pos, const std::string& what) {
   Position mirror;
-  std::string fen = mirroredFen(pos);
+  std::string fen = mirroredFenOf(pos);
   ASSERT_TRUE(setBoardFromFen(mirror, fen.c_str())) << what << ": " << fen;
   int side = pos.sideToMove;
   EXPECT_EQ(strongEval(pos, side), strongEval(mirror, side ^ 1)) << what << " / " << fen;
