@@ -78,6 +78,22 @@ LaunchOptions parseArguments(const std::vector<const char*>& args, std::string& 
   return parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
 }
 
+// Parses each case's arguments: an Error case's message must begin with its error, any other
+// case is checked by check(options, case).
+template <typename Cases, typename Check>
+void checkEachCase(const Cases& cases, Check check) {
+  for (const auto& c : cases) {
+    std::string where;
+    LaunchOptions o = parseArguments(c.args, where);
+    SCOPED_TRACE(where);
+    EXPECT_EQ(o.mode, c.mode);
+    if (c.mode != Error)
+      check(o, c);
+    else
+      EXPECT_EQ(std::string(o.error).rfind(c.error, 0), 0u) << o.error;
+  }
+}
+
 TEST(CommandLine, EachArgumentListAsksForItsMode) {
   for (const Case& c : kCases) {
     std::string where;
@@ -119,19 +135,11 @@ TEST(CommandLine, ThreadsAndHash) {
       {{"--hash", "1025"}, Error, 0, 0, nullptr, "--hash: the value must be a number from 1 to 1024"},
       {{"--hash"}, Error, 0, 0, nullptr, "--hash needs a value (MB)"},
   };
-  for (const Case& c : cases) {
-    std::string where;
-    LaunchOptions o = parseArguments(c.args, where);
-    SCOPED_TRACE(where);
-    EXPECT_EQ(o.mode, c.mode);
-    if (c.mode != Error) {
-      EXPECT_EQ(o.threads, c.threads);
-      EXPECT_EQ(o.hashMb, c.hashMb);
-      EXPECT_EQ(show(o.depthText), show(c.depth));
-    } else {
-      EXPECT_EQ(std::string(o.error).rfind(c.error, 0), 0u) << o.error;
-    }
-  }
+  checkEachCase(cases, [](const LaunchOptions& o, const Case& c) {
+    EXPECT_EQ(o.threads, c.threads);
+    EXPECT_EQ(o.hashMb, c.hashMb);
+    EXPECT_EQ(show(o.depthText), show(c.depth));
+  });
 }
 
 // --elo and --seed: a level in the range and a seed from 1 on, else an error that says so.
@@ -156,18 +164,10 @@ TEST(CommandLine, StrengthLevelAndSeed) {
       {{"--seed", "3x"}, Error, 0, 0, "--seed: the seed must be a number from 1 on"},
       {{"--seed"}, Error, 0, 0, "--seed needs a value (N)"},
   };
-  for (const Case& c : cases) {
-    std::string where;
-    LaunchOptions o = parseArguments(c.args, where);
-    SCOPED_TRACE(where);
-    EXPECT_EQ(o.mode, c.mode);
-    if (c.mode != Error) {
-      EXPECT_EQ(o.elo, c.elo);
-      EXPECT_EQ(o.seed, c.seed);
-    } else {
-      EXPECT_EQ(std::string(o.error).rfind(c.error, 0), 0u) << o.error;
-    }
-  }
+  checkEachCase(cases, [](const LaunchOptions& o, const Case& c) {
+    EXPECT_EQ(o.elo, c.elo);
+    EXPECT_EQ(o.seed, c.seed);
+  });
 }
 
 // Any word that begins with -sd is the switch in the Linux builds; the Windows build takes
