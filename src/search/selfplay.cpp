@@ -6,20 +6,13 @@
 #include <thread>
 
 #include "board/fen.h"
+#include "board/random.h"
 #include "search/search.h"
 #include "search/threads.h"
 
 namespace quandrel {
 
 namespace {
-
-struct Rng {
-  std::uint64_t state;
-  std::uint32_t next() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state >> 33);
-  }
-};
 
 // Adjudication: a score this far from zero for kWinPlies plies in a row (both sides agreeing)
 // wins; the game is drawn after kMaxGamePlies plies.
@@ -32,7 +25,7 @@ void playGame(ThreadPool& pool, const std::string& opening, const SelfPlayOption
               std::vector<std::string>& out) {
   Position pos;
   if (!setBoardFromFen(pos, opening.c_str())) return;
-  Rng rng{o.seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(g) * 2654435761ULL + 1};
+  RandomGenerator rng{o.seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(g) * 2654435761ULL + 1};
   MoveList list;
   for (int i = 0; i < o.randomPlies; i++) {
     pos.generateMoves(pos.checkersOf(pos.sideToMove), pos.sideToMove, list);

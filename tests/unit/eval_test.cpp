@@ -11,6 +11,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "board/random.h"
 #include "board_testutil.h"
 #include "search/search.h"
 #include "search_testutil.h"
@@ -22,19 +23,10 @@ using quandrel::testutil::Snapshot;
 
 namespace {
 
-// A small deterministic generator, the same on every platform.
-struct Rng {
-  std::uint64_t state;
-  std::uint32_t next() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state >> 33);
-  }
-};
-
 // FENs of every position of a number of random legal games from the start position.
 std::vector<std::string> randomGamePositions(int games, int maxPlies, std::uint64_t seed) {
   std::vector<std::string> out;
-  Rng rng{seed};
+  RandomGenerator rng{seed};
   for (int g = 0; g < games; g++) {
     EXPECT_TRUE(game.setUp(sfen));
     int side = game.position.sideToMove;
