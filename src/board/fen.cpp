@@ -116,6 +116,7 @@ void loadSetup(Position& pos, const PositionSetup& setup, int fiftyMoveCount, in
   pos.fiftyMoveCount = fiftyMoveCount;
   pos.startRecord(2 * (fullMove - 1) + pos.sideToMove);
 }
+
 // The FEN of pos, or with mirror of its colour-exchanged twin.
 std::string writeFen(const Position& pos, bool mirror) {
   static const char letters[] = "?pnk?brq";
