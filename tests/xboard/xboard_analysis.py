@@ -124,12 +124,19 @@ def drive(out, engine, multipv=1):
             key("Return")
             if not wait_until(lambda: thinking_since(log, sent)):
                 problems.append(f"no analysis after the move {typed} ({sent})")
-        for _ in range(UNDOS):
-            before = sum(1 for d, t in read_log(log)[0] if d == ">" and t == "undo")
+        # Alt+Left takes one move back. Once, at a load of 80 on 15 cores, xboard took it for
+        # Alt+Home, its "to start" (exit, force, an undo for each move, analyze): keys are
+        # pressed until UNDOS undos have been sent, however many each press gave.
+        def undos():
+            return sum(1 for d, t in read_log(log)[0] if d == ">" and t == "undo")
+
+        while undos() < UNDOS:
+            before = undos()
             key("alt+Left")
-            if not wait_until(lambda: sum(1 for d, t in read_log(log)[0] if d == ">" and t == "undo") > before):
+            if not wait_until(lambda: undos() > before):
                 problems.append("xboard sent no undo for Alt+Left")
-            elif not wait_until(lambda: thinking_since(log, "undo")):
+                break
+            if not wait_until(lambda: thinking_since(log, "undo")):
                 problems.append("no analysis after undo")
         # Let xboard ask for the status at least once more, then leave analysis mode and quit.
         time.sleep(2.5)
@@ -198,15 +205,25 @@ def check_log(path, multipv=1):
         if not any(t == command or (command.startswith("setboard") and t.startswith(command)) for t in wanted):
             problems.append(f"xboard did not send {command!r} (in this order)")
             break
-    # The position changes with setboard, each move and each undo: each must be analysed
-    # before the next command that changes it.
-    changes = [i for i, (d, t) in enumerate(exchange)
-               if d == ">" and (t.startswith("setboard") or t == "undo" or t in {s for _, s in MOVES})]
-    ends = changes[1:] + [next((i for i, (d, t) in enumerate(exchange) if d == ">" and t == "exit"),
-                               len(exchange))]
-    for start, end in zip(changes, ends):
-        if not any(d == "<" and THINKING.match(t) for d, t in exchange[start:end]):
-            problems.append(f"no thinking line after {exchange[start][1]!r}")
+    # The position changes with setboard, each move and each undo. Each position of the
+    # analysis (from analyze to exit) must be analysed before the next command that changes the
+    # position, starts or ends the analysis: the one analyze starts with, and each that
+    # follows a change made while analysing.
+    moves = {s for _, s in MOVES}
+    events = [i for i, (d, t) in enumerate(exchange)
+              if d == ">" and (t.startswith("setboard") or t in {"undo", "analyze", "exit"} or t in moves)]
+    analysing = False
+    for n, i in enumerate(events):
+        command = exchange[i][1]
+        if command in ("analyze", "exit"):
+            analysing = command == "analyze"
+            if not analysing:
+                continue
+        elif not analysing:
+            continue
+        end = events[n + 1] if n + 1 < len(events) else len(exchange)
+        if not any(d == "<" and THINKING.match(t) for d, t in exchange[i:end]):
+            problems.append(f"no thinking line after {command!r}")
     if sent.count(".") == 0:
         problems.append("xboard never asked for the status (.)")
     elif not any(d == "<" and STATUS.match(t) for d, t in exchange):
@@ -244,7 +261,11 @@ def main(argv):
     if os.path.exists(out):
         shutil.rmtree(out)
     os.makedirs(out)
-    rc = subprocess.call(["xvfb-run", "-a", "-e", os.path.join(out, "xvfb.err"), sys.executable,
+    # The server repeats no key for 30 s: a loaded machine may hold xdotool between a key's
+    # press and its release past the usual 660 ms, and Alt+Left would then go back a move for
+    # each repeat.
+    rc = subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -ardelay 30000",
+                          "-e", os.path.join(out, "xvfb.err"), sys.executable,
                           os.path.abspath(__file__), "--drive", "--engine", a.engine, "--out", out,
                           "--multipv", str(a.multipv)],
                          timeout=180)
