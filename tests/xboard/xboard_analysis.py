@@ -9,8 +9,9 @@ until the engine shows thinking lines for the new position.
 
 Checks on the debug log (every line between xboard and the engine):
 - xboard sent the position, analyze, each typed move, each undo, exit and quit;
-- the engine analysed every position it was given (a thinking line after each command that
-  changed the position, before the next one) and answered xboard's periodic "." with stat01;
+- the engine analysed every position it was given while analysing (a thinking line after
+  analyze and after each command that changed the position, before the next one) and
+  answered xboard's periodic "." with stat01;
 - the engine never announced or played a move, and neither side reports an illegal move,
   an extra move to undo, an unknown command or a crash.
 
