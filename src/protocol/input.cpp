@@ -1,5 +1,6 @@
 #include "protocol/input.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 #else
 #include <sys/select.h>
@@ -37,8 +40,10 @@ char lineChar(int ch) { return ch ? static_cast<char>(ch) : ' '; }
 // however many. Lines carry no line end; of a line longer than kLongLineChars the first
 // kLongLineChars characters are stored (readLine hands over at most kLineChars); the end of
 // input is stored as a last line "quit". Neither side sleeps: the main thread waits on a
-// condition variable that every stored line signals, so a line is handed over as soon as it
-// is complete.
+// condition variable that the stored lines signal, so a line is handed over as soon as it is
+// complete. The lines of one read are stored together: lines that the front end wrote at once
+// (a go and the new behind it) reach the main thread at once, as select shows them to the
+// builds without the thread.
 class ReadThread {
  public:
   void start() {
@@ -83,14 +88,54 @@ class ReadThread {
   }
 
  private:
-  void store(bool endOfInput = false) {
+  // Stores the line read so far; the caller holds the lock.
+  void store(bool endOfInput) {
+    lines.push_back({std::move(partialLine), partialWhole, endOfInput});
+    partialLine.clear();
+    partialWhole = true;
+  }
+
+  // Adds the bytes of one read to the line being read, storing every line they complete.
+  void add(const char* bytes, long count) {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      lines.push_back({std::move(partialLine), partialWhole, endOfInput});
-      partialLine.clear();
-      partialWhole = true;
+      for (long i = 0; i < count; i++) {
+        char ch = bytes[i];
+        if (ch == '\r') continue;
+        if (ch == '\n') {
+          store(false);
+        } else if (partialLine.size() < kLongLineChars) {
+          // A line of any length is one line: what lies beyond kLongLineChars is dropped.
+          partialLine.push_back(lineChar(static_cast<unsigned char>(ch)));
+        } else {
+          partialWhole = false;
+        }
+      }
     }
     lineStored.notify_one();
+  }
+
+  // Stores a line not ended before the end of input, and then the "quit" that stands for it.
+  void endOfInput() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!partialLine.empty()) store(false);
+      partialLine = "quit";
+      store(true);
+    }
+    lineStored.notify_one();
+  }
+
+  // Reads what standard input has, at least a byte, at most size bytes; 0 at its end.
+  static long readInput(char* buf, unsigned size) {
+#if defined(_WIN32)
+    int n = _read(0, buf, size);
+#else
+    ssize_t n;
+    while ((n = read(0, buf, size)) < 0 && errno == EINTR) {
+    }
+#endif
+    return n < 0 ? 0 : static_cast<long>(n);
   }
 
   // The thread never ends on its own but with the process: a thread that is ending just as
@@ -103,32 +148,18 @@ class ReadThread {
 
   void run() {
     for (;;) {
-      int ch = std::fgetc(stdin);
-      if (ch == EOF) {
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          if (!partialLine.empty()) lines.push_back({std::move(partialLine), partialWhole, false});
-          partialLine = "quit";
-          partialWhole = true;
-        }
-        store(true);
+      long n = readInput(chunk, sizeof chunk);
+      if (n == 0) {
+        endOfInput();
         park();
       }
-      if (ch == '\r') continue;
-      if (ch != '\n') {
-        // A line of any length is one line: what lies beyond kLongLineChars is dropped.
-        std::lock_guard<std::mutex> lock(mutex);
-        if (partialLine.size() < kLongLineChars)
-          partialLine.push_back(lineChar(ch));
-        else
-          partialWhole = false;
-        continue;
-      }
-      store();
+      add(chunk, n);
       if (quitFlag) park();
     }
   }
 
+  // The bytes of one read: what a front end writes at once in one piece (PIPE_BUF on Linux).
+  char chunk[4096];
   std::mutex mutex;
   std::string partialLine;
   bool partialWhole = true;  // nothing of the line being read was dropped
