@@ -88,6 +88,7 @@ inline bool StrongWorker::nullMoveCuts(Bitboard checkers, int side, int depth, i
     return false;
   nullTries++;
   int R = nullReduction(params, depth, estimate - beta);
+  enterFrame(ply, kNoMove);
   int savedEnPassant = makeNullMove();
   int s = -search(0, side ^ 1, depth - R, ply + 1, -beta, -alpha, false, false);
   unmakeNullMove(savedEnPassant);
@@ -121,8 +122,9 @@ inline int StrongWorker::pruningIndex(Bitboard checkers, int depth, int alpha, b
   return pruneFrom;
 }
 
-inline Move StrongWorker::nextMove(StrongPicker& picker, Bitboard checkers, int side, int ply) {
-  return picker.next(pos, checkers, side, lists[ply], moveScores[ply], history, ply,
+inline Move StrongWorker::nextMove(StrongPicker& picker, const OrderContext& order, Bitboard checkers, int side,
+                                   int ply) {
+  return picker.next(pos, checkers, side, lists[ply], moveScores[ply], order,
                      [this](Move m) { return staticExchange(m); });
 }
 
@@ -175,10 +177,43 @@ inline int StrongWorker::searchMove(Move move, int side, int depth, int ply, int
   return s;
 }
 
-// A cut-off: a quiet move becomes the killer of its ply and counts in the history; the score
-// is stored as a lower bound.
+// A move searched at ply that did not cut off, for the histories' malus at a later cut-off.
+void StrongWorker::remember(int ply, Move move) {
+  StrongFrame& f = frame(ply);
+  if (move.captured()) {
+    if (f.captureCount < StrongFrame::kTriedMax) f.captures[f.captureCount++] = move;
+  } else if (f.quietCount < StrongFrame::kTriedMax) {
+    f.quiets[f.quietCount++] = move;
+  }
+}
+
+// A quiet move's butterfly count and its continuation counts after the moves one and two
+// plies back.
+void StrongWorker::updateQuiet(int ply, Move move, int bonus) {
+  history.updateQuiet(move, bonus);
+  if (ContinuationRow* c = frame(ply - 1).cont) c->of(move).update(bonus);
+  if (ContinuationRow* c = frame(ply - 2).cont) c->of(move).update(bonus);
+}
+
+// A cut-off of move at ply: a quiet move becomes the killer and the counter move and gains in
+// its histories while the quiet moves tried before it lose; a capture gains in the capture
+// history; the captures tried before it lose either way.
+void StrongWorker::updateHistories(Move move, int depth, int ply) {
+  int bonus = historyBonus(depth);
+  const StrongFrame& f = frame(ply);
+  if (move.captured()) {
+    history.updateCapture(move, bonus);
+  } else {
+    history.quietCutoff(move, frame(ply - 1).move, ply);
+    updateQuiet(ply, move, bonus);
+    for (int i = 0; i < f.quietCount; i++) updateQuiet(ply, f.quiets[i], -bonus);
+  }
+  for (int i = 0; i < f.captureCount; i++) history.updateCapture(f.captures[i], -bonus);
+}
+
+// A cut-off: the histories learn of it, the score is stored as a lower bound.
 inline void StrongWorker::recordCutoff(Move move, int depth, int ply, int score, HashKey key) {
-  if (!move.captured()) history.cutoff(move, depth, ply);
+  updateHistories(move, depth, ply);
   bounds_.store(key, depth, Bound::Lower, BoundTable::toTable(score, ply));
 }
 
@@ -201,11 +236,14 @@ inline int StrongWorker::searchMoves(StrongPicker& picker, Bitboard checkers, in
   int best = alpha;
   int q = pvNode ? alpha : -kMate - 1;  // the best score so far; below any score at a non-PV node
   bool isFirst = true;
-  for (Move move; (move = nextMove(picker, checkers, side, ply));) {
+  frame(ply).quietCount = frame(ply).captureCount = 0;
+  const OrderContext order = orderAt(ply);
+  for (Move move; (move = nextMove(picker, order, checkers, side, ply));) {
     if (ply == 0) {
       if (rootFilter && skipsAtRoot(move)) continue;
       if (!helper) rootMoveStarts(move);
     }
+    enterFrame(ply, move);
     makeMove(move, side);
     if (prunedLate(picker, move, side, ply, pruneFrom, isFirst)) {
       if (q < best) q = best;  // the moves left out are taken to stay at or below alpha
@@ -215,7 +253,9 @@ inline int StrongWorker::searchMoves(StrongPicker& picker, Bitboard checkers, in
     unmakeMove(move, side);
 
     isFirst = false;
-    if (stopped || s <= q) continue;
+    if (stopped) continue;
+    if (s < beta) remember(ply, move);
+    if (s <= q) continue;
     if (s > best) {
       table->storeMove(key, move);
       best = s;

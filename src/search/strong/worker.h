@@ -15,6 +15,19 @@
 
 namespace quandrel {
 
+// What the strong search keeps of each ply of the line it searches: the move made there (no
+// move for a null move) with its continuation row, and the moves a node tried before its
+// cut-off, which the histories count against.
+struct StrongFrame {
+  // Tried moves past this many are not counted against: late ones are few and say little.
+  static constexpr int kTriedMax = 64;
+  Move move;
+  ContinuationRow* cont;  // nullptr after a null move and before the root
+  int quietCount, captureCount;
+  Move quiets[kTriedMax];
+  Move captures[kTriedMax];
+};
+
 class StrongWorker final : public Worker {
  public:
   StrongHistory history;
@@ -53,7 +66,7 @@ class StrongWorker final : public Worker {
                     int estimate, HashKey key);
   Move firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key);
   int pruningIndex(Bitboard checkers, int depth, int alpha, bool pvNode, int estimate) const;
-  Move nextMove(StrongPicker& picker, Bitboard checkers, int side, int ply);
+  Move nextMove(StrongPicker& picker, const OrderContext& order, Bitboard checkers, int side, int ply);
   bool prunedLate(const StrongPicker& picker, Move move, int side, int ply, int pruneFrom, bool isFirst);
   int searchMoves(StrongPicker& picker, Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
                   bool pvNode, HashKey key, int pruneFrom);
@@ -63,6 +76,24 @@ class StrongWorker final : public Worker {
   void recordCutoff(Move move, int depth, int ply, int score, HashKey key);
   void storeNoCutoff(HashKey key, int depth, int ply, int alpha, int best, int q, bool pvNode);
 
+  // The line's frames: frame(ply) for ply -kFrameBefore on, so that a node can look two plies
+  // back from the root (where the frames hold no move).
+  static constexpr int kFrameBefore = 2;
+  StrongFrame& frame(int ply) { return stack_[ply + kFrameBefore]; }
+  // A node's order: its killers, the counter move and the continuation rows of the line.
+  OrderContext orderAt(int ply) {
+    return OrderContext(history, ply, frame(ply - 1).move, frame(ply - 1).cont, frame(ply - 2).cont);
+  }
+  // The move about to be made at ply (kNoMove: the null move) enters the line's frame.
+  void enterFrame(int ply, Move move) {
+    frame(ply).move = move;
+    frame(ply).cont = move ? &history.continuation(move) : nullptr;
+  }
+  void remember(int ply, Move move);
+  void updateQuiet(int ply, Move move, int bonus);
+  void updateHistories(Move move, int depth, int ply);
+
+  StrongFrame stack_[kMaxPly + kFrameBefore] = {};
   BoundTable bounds_{table};  // the entries of this search in the pool's table
 };
 
