@@ -58,15 +58,27 @@ const PickerCase kCases[] = {
      {"d1a4", "e1f2"},
      {{"d1h5", 3}, {"d1g4", 2}},
      {"e4d5", "b7b8q", "e1f2", "d1a4", "d1h5", "d1g4"},
-     "d1d5"},
+     "d1d5",
+     nullptr,
+     {}},
     {"the first move comes first and only once",
      kFen,
      "d1g4",
      {},
      {{"d1g4", 5}, {"e1d2", 1}},
      {"d1g4", "e4d5", "b7b8q", "e1d2"},
-     "d1d5"},
-    {"a killer that is a capture is ordered as a capture", kFen, nullptr, {"e4d5"}, {}, {"e4d5", "b7b8q"}, "d1d5"},
+     "d1d5",
+     nullptr,
+     {}},
+    {"a killer that is a capture is ordered as a capture",
+     kFen,
+     nullptr,
+     {"e4d5"},
+     {},
+     {"e4d5", "b7b8q"},
+     "d1d5",
+     nullptr,
+     {}},
     {"the counter move follows the killers",
      kFen,
      nullptr,
@@ -74,7 +86,8 @@ const PickerCase kCases[] = {
      {{"d1h5", 4}},
      {"e4d5", "b7b8q", "e1f2", "d1c2", "d1h5"},
      "d1d5",
-     "d1c2"},
+     "d1c2",
+     {}},
     {"continuation counts add to the butterfly counts",
      kFen,
      nullptr,
@@ -118,14 +131,15 @@ TEST(StrongPicker, OrdersInStages) {
   }
 }
 
-// A history count that grows while the node's quiet moves are taken (in the nodes below)
-// moves its move ahead of the others at the next step.
-TEST(StrongPicker, QuietMovesFollowTheHistoryAsItGrows) {
+// The quiet moves are ordered by their counts as they stand when the first of them is taken:
+// a count that grows later (in the nodes below) does not reorder the node's quiet moves.
+TEST(StrongPicker, QuietMovesFollowTheHistoryAsTheirStageBegins) {
   auto worker = std::make_unique<StrongWorker>();
   ASSERT_TRUE(setBoardFromFen(worker->pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
   StrongHistory& history = worker->history;
   history.clear();
   history.updateQuiet(findMove(worker->pos, "a1a7"), historyBonus(4));
+  history.updateQuiet(findMove(worker->pos, "a1a2"), historyBonus(3));
   StrongPicker picker(kNoMove, kNoMove);
   MoveList list;
   int scores[kMaxMoves];
@@ -133,7 +147,7 @@ TEST(StrongPicker, QuietMovesFollowTheHistoryAsItGrows) {
   const OrderContext context(history, 1, kNoMove, nullptr, nullptr);
   EXPECT_EQ(text(picker.next(worker->pos, 0, WHITE, list, scores, context, exchange)), "a1a7");
   history.updateQuiet(findMove(worker->pos, "e1d2"), 2 * historyBonus(4));
-  EXPECT_EQ(text(picker.next(worker->pos, 0, WHITE, list, scores, context, exchange)), "e1d2");
+  EXPECT_EQ(text(picker.next(worker->pos, 0, WHITE, list, scores, context, exchange)), "a1a2");
 }
 
 // However many bonuses or maluses of the largest size a count takes, it stays within the

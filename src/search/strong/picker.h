@@ -3,8 +3,8 @@
 // list's moves with a fixed score come first, best first: captures that lose no material by
 // the exchange and queen promotions (by victim and capture history), the two killers and the
 // counter move of the previous move; then the quiet moves by their butterfly and
-// continuation counts as they stand when each is taken; the losing captures last. The first
-// move is not taken again from the list.
+// continuation counts as they stand when the first of them is taken; the losing captures last.
+// The first move is not taken again from the list.
 #pragma once
 
 #include "board/position.h"
@@ -38,11 +38,14 @@ class StrongPicker {
   // the queen promotions above the killers above the counter move), zero the quiet moves, below
   // zero the losing captures. A capture's score adds 16 times its victim's value (a queen's
   // 15200) and its capture history (within +-kHistoryMax), so the bases lie further apart.
+  // When the quiet stage begins, the quiet moves' zeros become their history scores (within
+  // +-3 kHistoryMax), still above every losing capture.
   static constexpr int kGoodCaptureScore = 1 << 20;
   static constexpr int kPromotionScore = kGoodCaptureScore - 2 * kHistoryMax;
   static constexpr int kKillerScore = kPromotionScore / 2;
   static constexpr int kBadCaptureScore = -kGoodCaptureScore;
   static_assert(kPromotionScore > kKillerScore && kKillerScore > 2, "the stages do not overlap");
+  static_assert(kBadCaptureScore + 16 * 950 + kHistoryMax < -3 * kHistoryMax, "quiet moves stay above losing captures");
 
   StrongPicker(Move first, Move skip) : first_(first), skip_(skip) {}
 
@@ -66,16 +69,11 @@ class StrongPicker {
     for (;;) {
       if (index_ + 1 == list.size) return kNoMove;
       index_++;
-      Move m;
-      if (fixedLeft_ > 0) {
+      if (fixedLeft_ > 0)
         fixedLeft_--;
-        m = takeScored(list, scores);
-      } else if (quietLeft_ > 0) {
-        quietLeft_--;
-        m = takeQuiet(list, scores, order);
-      } else {
-        m = takeScored(list, scores);
-      }
+      else if (!quietsScored_)
+        scoreQuiets(list, scores, order);
+      Move m = takeScored(list, scores);
       if (m != skip_) return m;
     }
   }
@@ -101,27 +99,19 @@ class StrongPicker {
                                          : 0;
       }
       fixedLeft_ += scores[j] > 0;
-      quietLeft_ += scores[j] == 0;
     }
+  }
+  // The quiet moves left (those of score zero) take their history scores.
+  void scoreQuiets(const MoveList& list, int* scores, const OrderContext& order) {
+    quietsScored_ = true;
+    for (int j = index_; j < list.size; j++)
+      if (scores[j] == 0) scores[j] = order.quietScore(list.moves[j]);
   }
   // Swaps the move of the highest fixed score left (the first of equals) to the index and returns it.
   Move takeScored(MoveList& list, int* scores) {
     int chosen = index_;
     for (int j = index_ + 1; j < list.size; j++)
       if (scores[j] > scores[chosen]) chosen = j;
-    return swapToIndex(list, scores, chosen);
-  }
-  // The same among the quiet moves left, by their history counts.
-  Move takeQuiet(MoveList& list, int* scores, const OrderContext& order) {
-    int chosen = -1, best = 0;
-    for (int j = index_; j < list.size; j++) {
-      if (scores[j] != 0) continue;
-      int h = order.quietScore(list.moves[j]);
-      if (chosen < 0 || h > best) {
-        best = h;
-        chosen = j;
-      }
-    }
     return swapToIndex(list, scores, chosen);
   }
   Move swapToIndex(MoveList& list, int* scores, int chosen) {
@@ -138,7 +128,7 @@ class StrongPicker {
   bool generated_ = false;
   int index_ = -1;
   int fixedLeft_ = 0;  // the moves with a fixed score above zero still in the list
-  int quietLeft_ = 0;  // the quiet moves still in the list
+  bool quietsScored_ = false;
 };
 
 }  // namespace quandrel

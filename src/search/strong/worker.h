@@ -23,13 +23,37 @@ struct StrongFrame {
   static constexpr int kTriedMax = 64;
   Move move;
   ContinuationRow* cont;  // nullptr after a null move and before the root
+  int staticEval;         // the node's static evaluation, kNoEval in check and before the root
   int quietCount, captureCount;
   Move quiets[kTriedMax];
   Move captures[kTriedMax];
 };
 
+// The static evaluation of a frame that has none: outside the range of every score.
+inline constexpr int kNoEval = 2 * kMate;
+
+// What the steps of one node share: its position's checkers and key, the side to move, its
+// depth (which internal iterative reduction lowers) and ply, its static estimate (the material
+// and, out of check, the evaluation), the index from which its quiet moves are left out, and
+// its kind.
+struct StrongNode {
+  Bitboard checkers;
+  HashKey key;
+  int side, depth, ply;
+  int estimate;
+  int pruneFrom;
+  bool pvNode;
+  bool improving;      // the static evaluation stands above the one two plies back
+  bool firstCaptures;  // the node's first (table) move is a capture
+};
+
 class StrongWorker final : public Worker {
  public:
+  // The frames before the root hold no evaluation.
+  StrongWorker() {
+    for (int k = 0; k < kFrameBefore; k++) stack_[k].staticEval = kNoEval;
+  }
+
   StrongHistory history;
   PawnTable pawnTable;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
   StrongParams tuning = kStrongParams;  // the numbers of its own this worker searches with
@@ -60,25 +84,24 @@ class StrongWorker final : public Worker {
 
   // The steps of a node (search/strong/search.cpp).
   bool mateOutOfReach(int ply, int& alpha, int& beta, int& result) const;
-  bool tableCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key,
-                 int& estimate, bool& nullAllowed, int& result);
-  bool nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed,
-                    int estimate, HashKey key);
-  Move firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key);
-  int pruningIndex(Bitboard checkers, int depth, int alpha, bool pvNode, int estimate) const;
-  Move nextMove(StrongPicker& picker, const OrderContext& order, Bitboard checkers, int side, int ply);
-  bool prunedLate(const StrongPicker& picker, Move move, int side, int ply, int pruneFrom, bool isFirst);
-  int searchMoves(StrongPicker& picker, Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
-                  bool pvNode, HashKey key, int pruneFrom);
-  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index,
-                 bool inCheck);
-  int lateReduction(Move move, int depth, int ply, int index, bool pvNode, bool inCheck) const;
+  bool tableCuts(const StrongNode& n, int alpha, int beta, bool& nullAllowed, int& result);
+  bool evaluateNode(StrongNode& n);
+  bool staticCuts(const StrongNode& n, int alpha, int beta, int& result);
+  bool nullMoveCuts(const StrongNode& n, int alpha, int beta, bool nullAllowed);
+  Move firstMove(StrongNode& n);
+  int pruningIndex(const StrongNode& n, int alpha) const;
+  Move nextMove(StrongPicker& picker, const OrderContext& order, const StrongNode& n);
+  bool leftOut(const StrongPicker& picker, const StrongNode& n, const OrderContext& order, Move move, bool isFirst);
+  int searchMoves(StrongPicker& picker, const StrongNode& n, int alpha, int beta);
+  int searchMove(Move move, const StrongNode& n, const OrderContext& order, int best, int beta, bool isFirst,
+                 int index);
+  int lateReduction(Move move, const StrongNode& n, const OrderContext& order, int index) const;
   void recordCutoff(Move move, int depth, int ply, int score, HashKey key);
   void storeNoCutoff(HashKey key, int depth, int ply, int alpha, int best, int q, bool pvNode);
 
-  // The line's frames: frame(ply) for ply -kFrameBefore on, so that a node can look two plies
+  // The line's frames: frame(ply) for ply -kFrameBefore on, so that a node can look four plies
   // back from the root (where the frames hold no move).
-  static constexpr int kFrameBefore = 2;
+  static constexpr int kFrameBefore = 4;
   StrongFrame& frame(int ply) { return stack_[ply + kFrameBefore]; }
   // A node's order: its killers, the counter move and the continuation rows of the line.
   OrderContext orderAt(int ply) {
