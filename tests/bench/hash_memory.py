@@ -11,6 +11,8 @@ import subprocess
 import sys
 import time
 
+from idle_memory import resident_kb
+
 SET_MB = 200  # the size set; the table then holds 192 MB
 TAKEN_KB = 150 * 1024  # far above the program and the default table, below the table set
 SMALL_KB = 16 * 1024  # far below the default table (48 MB), far above the program itself
@@ -20,14 +22,6 @@ SESSIONS = (
     ("uci", "uci\nsetoption name Hash value %d\nisready\n" % SET_MB, "readyok"),
     ("xboard", "xboard\nprotover 2\nmemory %d\nping 1\n" % SET_MB, "pong 1"),
 )
-
-
-def resident_kb(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise RuntimeError("no VmRSS for %d" % pid)
 
 
 class Engine:
