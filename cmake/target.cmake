@@ -70,6 +70,14 @@ if(QUANDREL_PGO_GENERATE OR QUANDREL_PGO_USE)
   list(APPEND QUANDREL_LINK_FLAGS ${QUANDREL_PGO_FLAGS})
 endif()
 
+# The default search (QUANDREL_SEARCH): the normal builds keep the classic one; a build for
+# testers of the strong search (make EXE=... SEARCH=strong) makes that the default.
+if(QUANDREL_SEARCH STREQUAL "strong")
+  list(APPEND QUANDREL_DEFINES QUANDREL_STRONG_BY_DEFAULT=1)
+elseif(NOT QUANDREL_SEARCH STREQUAL "classic")
+  message(FATAL_ERROR "QUANDREL_SEARCH must be classic or strong")
+endif()
+
 if(QUANDREL_READER_THREAD)
   list(APPEND QUANDREL_DEFINES QUANDREL_READER_THREAD=1)
 endif()
