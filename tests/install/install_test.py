@@ -108,6 +108,18 @@ def check_man_page(path):
     for heading in ("SYNOPSIS", "OPTIONS", "PROTOCOL", "OPENING BOOK", "FILES", "EXAMPLES"):
         check(heading in text, "the man page has a section %s" % heading)
     check("xboard -fcp quandrel" in text, "the man page gives the xboard example")
+    return text
+
+
+def check_man_options(text, engine):
+    """Every UCI option the engine announces heads an entry of the man page's list (a line
+    of its own at the entries' indent)."""
+    uci = subprocess.run([engine], input="uci\nquit\n", stdout=subprocess.PIPE, text=True, timeout=60).stdout
+    names = re.findall(r"^option name (.+?) type ", uci, re.M)
+    section = text[text.find("\n   UCI\n"):text.find("\nOPENING BOOK")]
+    heads = [" ".join(l.split()) for l in section.splitlines() if re.match(r" {7}\S", l)]
+    missing = [n for n in names if not any(h.startswith(n + " (") or " and %s (" % n in h for h in heads)]
+    check(names and not missing, "the man page lists the UCI options %s as entries; not: %s" % (names, missing))
 
 
 # xboard's plugin-format line, as the first line of Fairy-Max's plugin file (Debian's package,
@@ -162,7 +174,7 @@ def test_install():
             # The working directory's book comes first.
             check(first_move(engine, one_game_book("c4")) == ("c2c4", 0), "a book in the working directory wins")
             check_plugins(root + where["plugin"], root, where["bin"] + "/quandrel")
-            check_man_page(root + where["man"] + "/quandrel.6")
+            check_man_options(check_man_page(root + where["man"] + "/quandrel.6"), engine)
             # A link to the installed program finds the program's data folder.
             with tempfile.TemporaryDirectory() as links:
                 os.symlink(engine, os.path.join(links, "chess-engine"))
@@ -220,7 +232,7 @@ def test_deb():
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
         plays_book_move(root + "/usr/games/quandrel")
         check_plugins(root + "/usr/share/games/plugins/xboard", root, "/usr/games/quandrel")
-        check_man_page(root + "/usr/share/man/man6/quandrel.6.gz")
+        check_man_options(check_man_page(root + "/usr/share/man/man6/quandrel.6.gz"), root + "/usr/games/quandrel")
         copyright = open(root + "/usr/share/doc/quandrel/copyright").read()
         check("Copyright" in copyright and "License" in copyright, "the copyright file names holder and licence")
         # Debian's checker: no error and no warning (its notes are left).
