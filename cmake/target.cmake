@@ -28,7 +28,7 @@ endif()
 
 # The Linux programs are position-dependent: the engine's large tables are then addressed
 # directly rather than through the instruction pointer, measurably faster; with clang, -O2
-# beats -O3 (README, speed).
+# beats -O3 (doc/speed.md).
 if(NOT QUANDREL_TARGET STREQUAL "windows" AND NOT QUANDREL_SANITIZE)
   list(APPEND QUANDREL_FLAGS -fno-pie)
   list(APPEND QUANDREL_LINK_FLAGS -no-pie)
