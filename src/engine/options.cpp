@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/notation.h"
+#include "board/textutil.h"
 #include "engine/game.h"
 #include "search/hash.h"
 #include "search/search.h"
@@ -15,26 +16,17 @@ namespace quandrel {
 namespace {
 constexpr SearchMode kModes[] = {SearchMode::Classic, SearchMode::Strong};
 
-bool sameText(const char* a, const char* b) {
-  for (; *a && *b; a++, b++) {
-    char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
-    char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 // A check's value: true or 1, false or 0; -1 for anything else.
 int checkValue(const char* text) {
-  if (sameText(text, "true") || std::strcmp(text, "1") == 0) return 1;
-  if (sameText(text, "false") || std::strcmp(text, "0") == 0) return 0;
+  if (sameWord(text, "true") || std::strcmp(text, "1") == 0) return 1;
+  if (sameWord(text, "false") || std::strcmp(text, "0") == 0) return 0;
   return -1;
 }
 }  // namespace
 
 bool parseSearchMode(const char* text, SearchMode& mode) {
   for (SearchMode m : kModes)
-    if (sameText(text, searchModeName(m))) {
+    if (sameWord(text, searchModeName(m))) {
       mode = m;
       return true;
     }
@@ -64,7 +56,7 @@ EngineOptions::EngineOptions(Game& game, bool uci, bool threadsGiven, bool hashG
 
 const OptionSpec* EngineOptions::find(const char* name) const {
   for (const OptionSpec& o : kOptionSpecs) {
-    if (uci_ ? sameText(name, o.uciName) : o.xboardName && std::strcmp(name, o.xboardName) == 0) return &o;
+    if (uci_ ? sameWord(name, o.uciName) : o.xboardName && std::strcmp(name, o.xboardName) == 0) return &o;
   }
   return nullptr;
 }

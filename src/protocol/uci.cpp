@@ -10,6 +10,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/textutil.h"
 #include "engine/book.h"
 #include "engine/clock.h"
 #include "engine/game.h"
@@ -37,15 +38,6 @@ void send(const char* format, ...) {
   va_end(args);
   std::fputs(line, stdout);
   std::fflush(stdout);
-}
-
-bool sameWord(const char* a, const char* b) {
-  for (; *a && *b; a++, b++) {
-    char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
-    char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
