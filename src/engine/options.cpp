@@ -22,6 +22,9 @@ int checkValue(const char* text) {
   if (sameWord(text, "false") || std::strcmp(text, "0") == 0) return 0;
   return -1;
 }
+
+// The one clamping rule: a number outside the option's range is the nearer end of it.
+int clamped(const OptionSpec& o, long long v) { return static_cast<int>(v < o.min ? o.min : v > o.max ? o.max : v); }
 }  // namespace
 
 bool parseSearchMode(const char* text, SearchMode& mode) {
@@ -92,7 +95,7 @@ int EngineOptions::valueOf(const OptionSpec& option) const {
 }
 
 ValueSource EngineOptions::sourceOf(OptionId id) const {
-  const Sourced& s = id == OptionId::Threads ? threads_ : hash_;
+  const Sourced& s = sourced(id);
   return s.option        ? ValueSource::Option
          : s.commandLine ? ValueSource::CommandLine
          : s.frontEnd    ? ValueSource::FrontEnd
@@ -102,7 +105,7 @@ ValueSource EngineOptions::sourceOf(OptionId id) const {
 // The value of the first source that has one (see ValueSource); the command line's value is the
 // default the option was announced with.
 void EngineOptions::applySourced(OptionId id) {
-  const Sourced& s = id == OptionId::Threads ? threads_ : hash_;
+  const Sourced& s = sourced(id);
   int announced = id == OptionId::Threads ? defaultThreads_ : defaultHashMb_;
   int v = s.option ? s.option : !s.commandLine && s.frontEnd ? s.frontEnd : announced;
   if (id == OptionId::Threads)
@@ -112,10 +115,7 @@ void EngineOptions::applySourced(OptionId id) {
 }
 
 ValueSource EngineOptions::frontEndValue(OptionId id, long long value, int& kept) {
-  const OptionSpec& o = kOptionSpecs[static_cast<int>(id)];
-  (id == OptionId::Threads ? threads_ : hash_).frontEnd = static_cast<int>(value < o.min   ? o.min
-                                                                           : value > o.max ? o.max
-                                                                                           : value);
+  sourced(id).frontEnd = clamped(kOptionSpecs[static_cast<int>(id)], value);
   applySourced(id);
   kept = id == OptionId::Threads ? game_.threads.threads() : game_.threads.hashMb();
   return sourceOf(id);
@@ -130,15 +130,14 @@ bool EngineOptions::setNumber(const OptionSpec& o, const char* value, char* mess
     std::snprintf(message, size, "Option %s needs a number from %d to %d, not '%.40s'", name, o.min, o.max, value);
     return false;
   }
-  int n = static_cast<int>(v < o.min ? o.min : v > o.max ? o.max : v);
+  int n = clamped(o, v);
   if (n != v)
     std::snprintf(message, size, "Option %s: %lld is out of range %d to %d; set to %d", name, v, o.min, o.max, n);
   switch (o.id) {
     case OptionId::Hash:
     case OptionId::Threads:
       // A value at the default leaves the choice to the command line and the front end.
-      (o.id == OptionId::Threads ? threads_ : hash_).option =
-          n == (o.id == OptionId::Threads ? defaultThreads_ : defaultHashMb_) ? 0 : n;
+      sourced(o.id).option = n == (o.id == OptionId::Threads ? defaultThreads_ : defaultHashMb_) ? 0 : n;
       applySourced(o.id);
       break;
     case OptionId::MoveOverhead:

@@ -133,6 +133,8 @@ class EngineOptions {
     int option = 0, frontEnd = 0;  // 0: none
     bool commandLine = false;
   };
+  Sourced& sourced(OptionId id) { return id == OptionId::Threads ? threads_ : hash_; }
+  const Sourced& sourced(OptionId id) const { return id == OptionId::Threads ? threads_ : hash_; }
   int valueOf(const OptionSpec& option) const;
   void applySourced(OptionId id);
   ValueSource sourceOf(OptionId id) const;
