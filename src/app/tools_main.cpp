@@ -10,6 +10,7 @@
 #include "app/flavour.h"
 #include "board/fen.h"
 #include "board/notation.h"
+#include "engine/options.h"
 #include "eval/eval.h"
 #include "eval/strong_eval.h"
 #include "eval/tune.h"
@@ -105,12 +106,7 @@ int runBenchCommand(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--search")) {
       if (i + 1 >= argc) return usage("bench: --search needs classic or strong");
       i++;
-      if (!std::strcmp(argv[i], "strong"))
-        mode = SearchMode::Strong;
-      else if (!std::strcmp(argv[i], "classic"))
-        mode = SearchMode::Classic;
-      else
-        return usage("bench: --search needs classic or strong");
+      if (!parseSearchMode(argv[i], mode)) return usage("bench: --search needs classic or strong");
     } else if (!parseNumber(argv[i], depth) || depth < 1) {
       return usage("bench: depth must be a number from 1 to 63");
     }

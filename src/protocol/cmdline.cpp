@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/platform.h"
+#include "engine/options.h"
 #include "engine/strength.h"
 #include "search/hash.h"
 #include "search/threads.h"
@@ -102,11 +103,7 @@ bool applyHash(LaunchOptions& o, const char*, const char* value) {
 }
 
 bool applySearch(LaunchOptions& o, const char*, const char* value) {
-  if (!std::strcmp(value, "classic"))
-    o.search = SearchMode::Classic;
-  else if (!std::strcmp(value, "strong"))
-    o.search = SearchMode::Strong;
-  else
+  if (!parseSearchMode(value, o.search))
     return fail(o, "--search: the search must be classic or strong, not '%s'", value);
   return true;
 }
