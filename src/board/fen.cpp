@@ -161,6 +161,23 @@ std::string writeFen(const Position& pos, bool mirror) {
 std::string fenOf(const Position& pos) { return writeFen(pos, false); }
 std::string mirroredFenOf(const Position& pos) { return writeFen(pos, true); }
 
+bool fenPlacesNoPiece(const char* text) {
+  while (*text == ' ' || *text == '\t') text++;
+  int ranks = 1, squares = 0;
+  for (const char* p = text; *p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r'; p++) {
+    if (*p == '/') {
+      if (squares != 0 && squares != 8) return false;
+      ranks++;
+      squares = 0;
+    } else if (*p >= '1' && *p <= '8') {
+      squares += *p - '0';
+    } else {
+      return false;
+    }
+  }
+  return ranks == 8 && (squares == 0 || squares == 8) && *text && *text != ' ';
+}
+
 bool setBoardFromFen(Position& pos, const char* text) {
   const char* p = text;
   Word fields[4];
@@ -178,8 +195,8 @@ bool setBoardFromFen(Position& pos, const char* text) {
 
   PositionSetup setup{};
   if (!readPlacement(place, setup)) return false;
-  // A side to move (when given) of w or b (upper-case letters read as white).
-  if (sideW.len && std::strchr("wbWB", sideW.text[0]) == nullptr) return false;
+  // A side to move (when given) of w or b.
+  if (sideW.len && sideW.text[0] != 'w' && sideW.text[0] != 'b') return false;
   setup.side = sideW.len && sideW.text[0] == 'b' ? BLACK : WHITE;
   readRights(castleW, epW, pos.chess960, setup);
   if (settlePosition(setup) != SetupFault::None) return false;

@@ -16,6 +16,11 @@ inline constexpr const char* sfen = "rnbqkbnr/pppppppp/////PPPPPPPP/RNBQKBNR w K
 // Castling rights and en-passant squares that cannot be used are dropped.
 bool setBoardFromFen(Position& pos, const char* text);
 
+// Whether the text's placement (its first word) is a board with no piece on it: eight ranks of
+// digits that make eight squares (or none, as the reader takes a blank rank), such as the
+// "8/8/8/8/8/8/8/8" front ends park an idle analysis on.
+bool fenPlacesNoPiece(const char* text);
+
 // The FEN of pos, its move counters included; the castling rights as KQkq (in Chess960 the
 // outermost rook of each side, as the reader takes them).
 std::string fenOf(const Position& pos);

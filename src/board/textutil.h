@@ -63,4 +63,14 @@ inline bool readInt(const char*& p, int& out) {
   return true;
 }
 
+// Whether two words are the same but for the case of their ASCII letters.
+inline bool sameWord(const char* a, const char* b) {
+  for (; *a && *b; a++, b++) {
+    char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
+    char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
 }  // namespace quandrel

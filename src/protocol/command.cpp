@@ -2,22 +2,27 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/fen.h"
 #include "board/position.h"
 #include "board/textutil.h"
 #include "engine/game.h"
 #include "protocol/input.h"
+#include "protocol/version.h"
 #include "protocol/xboard.h"
 #include "search/threads.h"
 
 namespace quandrel {
 
 namespace {
-constexpr const char* kFeatures =
-    kWindows ? "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n"
-             : "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n";
+// The feature line that ends the features (done=1), after the others: front ends stop reading
+// features there (PyChess), or take later ones for a second set of options (xboard, which
+// starts the engine afresh for every game).
+constexpr const char* kLastFeatures = kWindows ? "feature setboard=1 myname=\"%s\" colors=0 analyze=0 done=1\n"
+                                               : "feature setboard=1 myname=\"%s\" colors=0 analyze=1 reuse=0 "
+                                                 "setboard=1 done=1\n";
 
-constexpr const char* kIgnored[] = {"result",   "otim",     "draw",     "st",     "bk",     "hint",
-                                    "computer", "protover", "accepted", "random", "rating", "name"};
+constexpr const char* kIgnored[] = {"result",   "otim",     "draw",     "st",     "bk",     "hint", "computer",
+                                    "protover", "accepted", "rejected", "random", "rating", "name"};
 
 // Commands that only change settings (or are ignored): an analysis search takes them in
 // its stride; any other line ends it and the analysis starts again once the line is handled.
@@ -63,9 +68,10 @@ struct XboardSession::CommandEntry {
 const XboardSession::CommandEntry XboardSession::kCommands[] = {
     {"xboard", Match::Prefix, false,
      [](XboardSession& s, char*) {
-       std::printf("%s", kFeatures);
+       std::printf("feature done=0\n");
        std::printf("feature ping=1\n");
        s.announceOptions();
+       std::printf(kLastFeatures, kEngineName);
        return int{RESULT_DONE};
      }},
     {"ping", Match::Word, false, [](XboardSession& s, char* line) { return s.ping(line); }},
@@ -180,6 +186,7 @@ int XboardSession::variant(char* line) {
 // the keys of the positions stay as they are, so that repetitions are still found.
 int XboardSession::newGame(char*) {
   game.position.chess960 = false;
+  boardEmpty_ = false;
   if (!kWindows && analyzeMode) {
     game.setUp(sfen);
     analysisDone = 0;
@@ -190,12 +197,23 @@ int XboardSession::newGame(char*) {
 
 // While pondering the predicted reply is on the board: the engine plays the side really to move.
 int XboardSession::go(char*) {
+  if (boardEmpty_) return RESULT_DONE;
   game.engineSide = pondering ? game.position.sideToMove ^ 1 : game.position.sideToMove;
   return RESULT_DONE;
 }
 
+// A board with no piece on it is no position to play or analyse, but no error either (PyChess
+// parks its analyser on one): the engine plays for neither side and waits for the next position.
 int XboardSession::setboard(char* line) {
-  if (!game.setUp(argumentAt(line, 9))) std::printf("tellusererror Illegal position\n");
+  const char* fen = argumentAt(line, 9);
+  if (fenPlacesNoPiece(fen)) {
+    boardEmpty_ = true;
+    game.engineSide = -1;
+  } else if (game.setUp(fen)) {
+    boardEmpty_ = false;
+  } else {
+    std::printf("tellusererror Illegal position\n");
+  }
   analysisDone = 0;
   return RESULT_DONE;
 }

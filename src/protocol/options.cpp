@@ -37,19 +37,6 @@ bool readWhole(const char* text, long long& v) {
   return end != text && *end == 0;
 }
 
-// The value of a number option, clamped to lo..hi with a word to the user; false (and the
-// setting stays) when it is no number.
-bool numberValue(const char* name, const char* value, int lo, int hi, int& out) {
-  long long v;
-  if (!readWhole(value, v)) {
-    std::printf("tellusererror Option %s needs a number from %d to %d, not '%.40s'\n", name, lo, hi, value);
-    return false;
-  }
-  out = static_cast<int>(v < lo ? lo : v > hi ? hi : v);
-  if (v != out) std::printf("telluser Option %s: %lld is out of range %d to %d; set to %d\n", name, v, lo, hi, out);
-  return true;
-}
-
 void legalMoves(const Game& game, MoveList& list) {
   int side = game.position.sideToMove;
   Position p = game.position;
@@ -68,69 +55,37 @@ MoveList& XboardSession::exclusions() {
   return settings.excluded;
 }
 
+// option NAME=VALUE: a value out of range is clamped (telluser), one that does not fit the
+// option refused (tellusererror).
 void XboardSession::setOption(const char* line) {
   char text[256];
   argument(line, 6, text, sizeof text);
   char* eq = std::strchr(text, '=');
   const char* value = eq ? eq + 1 : "";
   if (eq) *eq = 0;
-  const char* name = text;
-  int v;
-  if (std::strcmp(name, "Threads") == 0) {
-    if (numberValue(name, value, 1, kMaxThreads, v)) {
-      game.threads.setThreads(v);
-      settings.threads.chosen = true;
-    }
-  } else if (std::strcmp(name, "Hash") == 0) {
-    if (numberValue(name, value, kMinHashMb, kMaxHashMb, v)) {
-      game.threads.setHashMb(v);
-      settings.hash.chosen = true;
-    }
-  } else if (std::strcmp(name, "MultiPV") == 0) {
-    if (numberValue(name, value, 1, kMaxMultiPv, v)) settings.multiPv = v;
-  } else if (std::strcmp(name, "OwnBook") == 0) {
-    if (numberValue(name, value, 0, 1, v)) {
-      settings.ownBook = v != 0;
-      if (!settings.ownBook) game.book.open = 0;  // a book the game follows now is closed at once
-    }
-  } else if (std::strcmp(name, "Search") == 0) {
-    // From the next search on.
-    if (std::strcmp(value, "Strong") == 0) {
-      game.threads.setSearchMode(SearchMode::Strong);
-    } else if (std::strcmp(value, "Classic") == 0) {
-      game.threads.setSearchMode(SearchMode::Classic);
-    } else {
-      std::printf("tellusererror Option Search: %.40s is neither Classic nor Strong\n", value);
-      return;
-    }
-  } else if (std::strcmp(name, "Limit Strength") == 0) {
-    if (numberValue(name, value, 0, 1, v)) game.strength.limited = v != 0;
-  } else if (std::strcmp(name, "Elo") == 0) {
-    if (numberValue(name, value, kMinElo, kMaxElo, v)) game.strength.elo = v;
-  } else if (std::strcmp(name, "Book File") == 0) {
-    // The file is read at the next new game.
-    if (!game.book.nameFile(value)) std::printf("tellusererror Cannot read the book file '%.200s'\n", value);
-  } else {
-    std::printf("Error (unknown option): %.40s\n", name);
+  const OptionSpec* option = options.find(text);
+  if (!option) {
+    std::printf("Error (unknown option): %.40s\n", text);
     return;
   }
-  analysisDone = 0;  // an analysis shows the new setting at once
+  char message[320];
+  bool taken = options.set(*option, value, message, sizeof message);
+  if (message[0]) std::printf("%s %s\n", taken ? "telluser" : "tellusererror", message);
+  if (taken) analysisDone = 0;  // an analysis shows the new setting at once
 }
 
-// cores N and memory N: see SettingSource.
-void XboardSession::frontEndValue(const char* line, std::size_t offset, SettingSource& source, const char* what,
-                                  int current, void (ThreadPool::*set)(int)) {
+// cores N and memory N: xboard's own Cores and Hash Size, which the dialog's Threads and Hash
+// and the command line outrank (see ValueSource); a value kept against them is said.
+void XboardSession::frontEndValue(const char* line, std::size_t offset, OptionId id, const char* what) {
   char text[32];
   argument(line, offset, text, sizeof text);
   long long v;
   if (!readWhole(text, v) || v <= 0) return;
-  int n = v > 1 << 20 ? 1 << 20 : static_cast<int>(v);
-  bool counts = source.lastSent == 0 ? !source.chosen : n != source.lastSent;
-  source.lastSent = n;
-  if (counts)
-    (game.threads.*set)(n);
-  else if (n != current)
-    std::printf("# %s %d: keeping %d from the command line or the option\n", what, n, current);
+  int kept = 0;
+  ValueSource source = options.frontEndValue(id, v, kept);
+  if (source > ValueSource::FrontEnd && kept != v)
+    std::printf("# %s %lld: keeping %d from the %s\n", what, v, kept,
+                source == ValueSource::Option ? "option" : "command line");
 }
 
 void XboardSession::exclude(const char* line, bool leaveOut) {
@@ -146,7 +101,7 @@ void XboardSession::exclude(const char* line, bool leaveOut) {
     return;
   }
   Move m;
-  if (std::strlen(text) >= 16 || parseMove(game.position, text, game.position.sideToMove, kNoMove, m) <= 0) {
+  if (!parseMoveWord(game.position, text, m)) {
     std::printf("Error (no legal move here): %s %.20s\n", leaveOut ? "exclude" : "include", text);
     return;
   }
@@ -159,24 +114,18 @@ void XboardSession::exclude(const char* line, bool leaveOut) {
 }
 
 void XboardSession::announceOptions() const {
-  std::printf(
-      "feature option=\"Threads -spin %d 1 %d\" option=\"Hash -spin %d %d %d\" option=\"MultiPV -spin %d 1 %d\" "
-      "option=\"OwnBook -check %d\" option=\"Book File -file %s\" option=\"Search -combo %s\" "
-      "option=\"Limit Strength -check %d\" option=\"Elo -spin %d %d %d\" variants=\"normal,fischerandom\" smp=1 "
-      "memory=1%s\n",
-      game.threads.threads(), kMaxThreads, game.threads.hashMb(), kMinHashMb, kMaxHashMb, settings.multiPv, kMaxMultiPv,
-      settings.ownBook ? 1 : 0, game.book.file(),
-      game.threads.searchMode() == SearchMode::Strong ? "Classic /// *Strong" : "*Classic /// Strong",
-      game.strength.limited ? 1 : 0, game.strength.elo, kMinElo, kMaxElo, kWindows ? "" : " exclude=1");
+  char words[1024];
+  options.xboardWords(words, sizeof words);
+  std::printf("feature %s variants=\"normal,fischerandom\" smp=1 memory=1%s\n", words, kWindows ? "" : " exclude=1");
 }
 
 bool XboardSession::handleOptionCommand(const char* line) {
   if (startsWith(line, "option ")) {
     setOption(line);
   } else if (startsWith(line, "cores")) {
-    frontEndValue(line, 6, settings.threads, "cores", game.threads.threads(), &ThreadPool::setThreads);
+    frontEndValue(line, 6, OptionId::Threads, "cores");
   } else if (startsWith(line, "memory")) {
-    frontEndValue(line, 7, settings.hash, "memory", game.threads.hashMb(), &ThreadPool::setHashMb);
+    frontEndValue(line, 7, OptionId::Hash, "memory");
   } else if (!kWindows && startsWith(line, "exclude ")) {
     exclude(line, true);
   } else if (!kWindows && startsWith(line, "include ")) {
@@ -189,7 +138,7 @@ bool XboardSession::handleOptionCommand(const char* line) {
 
 RootChoice XboardSession::rootChoice() {
   RootChoice root;
-  root.multiPv = settings.multiPv;
+  root.multiPv = options.values.multiPv;
   MoveList& out = exclusions();
   if (out.size == 0) return root;
   MoveList legal;

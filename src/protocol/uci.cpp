@@ -10,6 +10,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/textutil.h"
 #include "engine/book.h"
 #include "engine/clock.h"
 #include "engine/game.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr std::size_t kUciLineSize = kLongLineChars + 1;
 
-constexpr int kDefaultMoveOverheadMs = UciSession::Options().moveOverheadMs;
-constexpr int kMaxMoveOverheadMs = 5000;
 constexpr std::int64_t kProgressAfterMs = 1000;  // progress lines from a second into a search on
 
 // Every line goes out in one write.
@@ -39,15 +38,6 @@ void send(const char* format, ...) {
   va_end(args);
   std::fputs(line, stdout);
   std::fflush(stdout);
-}
-
-bool sameWord(const char* a, const char* b) {
-  for (; *a && *b; a++, b++) {
-    char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
-    char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -78,7 +68,7 @@ std::vector<char*> splitWords(char* line) {
   return words;
 }
 
-// A number word, clamped to [lo, hi]; fallback when the word is no number.
+// A number word of go, clamped to [lo, hi]; fallback when the word is no number.
 long long numberOf(const char* word, long long lo, long long hi, long long fallback) {
   if (!word) return fallback;
   char* end = nullptr;
@@ -89,7 +79,7 @@ long long numberOf(const char* word, long long lo, long long hi, long long fallb
 
 // A castling as the front end reads it: the king taking its own rook under UCI_Chess960.
 CastlingText castlingText(const UciSession& s) {
-  return s.options.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove;
+  return s.options.values.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove;
 }
 
 std::string moveWord(Move m, CastlingText castling) {
@@ -108,7 +98,7 @@ std::string moveWord(Move m, CastlingText castling) {
 bool UciSession::setUpStart(const std::string& start) {
   if (start == "startpos") {
     game.setUp(sfen);
-    if (options.ownBook) game.rewindBook();
+    if (options.values.ownBook) game.rewindBook();
     return true;
   }
   return game.setUp(start.c_str());
@@ -118,14 +108,8 @@ bool UciSession::setUpStart(const std::string& start) {
 // legal move (named in an info string).
 bool UciSession::playMoveWords(const std::vector<std::string>& moves, std::size_t from) {
   for (std::size_t i = from; i < moves.size(); i++) {
-    char text[16];
     Move m;
-    int verdict = 0;
-    if (moves[i].size() < sizeof text) {
-      std::strcpy(text, moves[i].c_str());
-      verdict = parseMove(game.position, text, game.position.sideToMove, kNoMove, m);
-    }
-    if (verdict <= 0) {
+    if (!parseMoveWord(game.position, moves[i].c_str(), m)) {
       send("info string illegal move %.40s in the position command; the position stays as it was\n", moves[i].c_str());
       return false;
     }
@@ -168,14 +152,18 @@ void UciSession::setPosition(const std::vector<char*>& words) {
     return;
   }
   if (!playMoveWords(moves, continues ? positionMoves_.size() : 0)) {
-    // Back to the position before the command, which was set up this way before.
-    setUpStart(positionStart_);
-    playMoveWords(positionMoves_, 0);
+    setUpLastPosition();
     return;
   }
   positionStart_ = start;
   positionMoves_ = std::move(moves);
   setUpAfresh_ = false;
+}
+
+// The position of the last position command, set up again as it was set up before.
+void UciSession::setUpLastPosition() {
+  setUpStart(positionStart_);
+  playMoveWords(positionMoves_, 0);
 }
 
 void UciSession::newGame() {
@@ -191,19 +179,11 @@ void UciSession::newGame() {
 // Options.
 
 void UciSession::printOptions() const {
-  send("option name Hash type spin default %d min %d max %d\n", kDefaultHashMb, kMinHashMb, kMaxHashMb);
-  send("option name Threads type spin default 1 min 1 max %d\n", hardwareThreads());
-  send("option name Ponder type check default false\n");
-  send("option name OwnBook type check default true\n");
-  send("option name Move Overhead type spin default %d min 0 max %d\n", kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
-  send("option name Clear Hash type button\n");
-  send("option name MultiPV type spin default 1 min 1 max %d\n", kMaxMultiPv);
-  send("option name Search type combo default %s var Classic var Strong\n",
-       game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
-  send("option name Book File type string default <empty>\n");
-  send("option name UCI_Chess960 type check default false\n");
-  send("option name UCI_LimitStrength type check default %s\n", game.strength.limited ? "true" : "false");
-  send("option name UCI_Elo type spin default %d min %d max %d\n", game.strength.elo, kMinElo, kMaxElo);
+  for (const OptionSpec& o : kOptionSpecs) {
+    char line[256];
+    options.uciLine(o, line, sizeof line);
+    send("%s\n", line);
+  }
 }
 
 namespace {
@@ -216,67 +196,6 @@ void appendWord(std::string& text, const char* word) {
 }
 }  // namespace
 
-struct UciSession::OptionEntry {
-  const char* name;  // matched without regard to case
-  void (*set)(UciSession& s, const char* value);
-};
-
-// The engine's options; the threads, the hash size and the search take effect when the next
-// search starts.
-const UciSession::OptionEntry UciSession::kOptions[] = {
-    {"Hash",
-     [](UciSession& s, const char* v) {
-       s.game.threads.setHashMb(static_cast<int>(numberOf(v, kMinHashMb, kMaxHashMb, s.game.threads.hashMb())));
-     }},
-    {"Threads",
-     [](UciSession& s, const char* v) {
-       s.game.threads.setThreads(static_cast<int>(numberOf(v, 1, hardwareThreads(), s.game.threads.threads())));
-     }},
-    // A value that is neither leaves the setting.
-    {"Search",
-     [](UciSession& s, const char* v) {
-       if (sameWord(v, "Strong"))
-         s.game.threads.setSearchMode(SearchMode::Strong);
-       else if (sameWord(v, "Classic"))
-         s.game.threads.setSearchMode(SearchMode::Classic);
-     }},
-    {"Clear Hash", [](UciSession& s, const char*) { s.game.threads.table().clear(); }},
-    {"OwnBook",
-     [](UciSession& s, const char* v) {
-       s.options.ownBook = sameWord(v, "true");
-       if (!s.options.ownBook) s.game.book.open = 0;
-       s.setUpAfresh_ = true;  // the next position command sets up its game again, with or without the book
-     }},
-    // The book is read at once and at every new game.
-    {"Book File",
-     [](UciSession& s, const char* v) {
-       if (!*v || std::strcmp(v, "<empty>") == 0) {
-       } else if (s.game.book.nameFile(v)) {
-         s.game.readBook(s.game.book.file());
-       } else {
-         send("info string cannot read the book file %.200s; the book stays as it was\n", v);
-       }
-       s.setUpAfresh_ = true;
-     }},
-    {"UCI_Chess960",
-     [](UciSession& s, const char* v) {
-       s.options.chess960 = sameWord(v, "true");
-       s.game.position.chess960 = s.options.chess960;
-       s.setUpAfresh_ = true;
-     }},
-    {"UCI_LimitStrength", [](UciSession& s, const char* v) { s.game.strength.limited = sameWord(v, "true"); }},
-    {"UCI_Elo",
-     [](UciSession& s, const char* v) {
-       s.game.strength.elo = static_cast<int>(numberOf(v, kMinElo, kMaxElo, s.game.strength.elo));
-     }},
-    {"Ponder", [](UciSession& s, const char* v) { s.options.ponder = sameWord(v, "true"); }},
-    {"Move Overhead",
-     [](UciSession& s, const char* v) {
-       s.options.moveOverheadMs = static_cast<int>(numberOf(v, 0, kMaxMoveOverheadMs, s.options.moveOverheadMs));
-     }},
-    {"MultiPV", [](UciSession& s, const char* v) { s.setMultiPv(v); }},
-};
-
 // setoption name NAME [value VALUE], both of one or more words.
 void UciSession::setOption(const std::vector<char*>& words) {
   std::string name, value;
@@ -285,22 +204,26 @@ void UciSession::setOption(const std::vector<char*>& words) {
   for (; i < words.size() && !sameWord(words[i], "value"); i++) appendWord(name, words[i]);
   if (i < words.size()) i++;
   for (; i < words.size(); i++) appendWord(value, words[i]);
-  for (const OptionEntry& option : kOptions)
-    if (sameWord(name.c_str(), option.name)) return option.set(*this, value.c_str());
-  // Any other option is not the engine's and is passed over.
-}
-
-// A number clamped to 1..kMaxMultiPv with a word to the user; a value that is no number
-// leaves the setting.
-void UciSession::setMultiPv(const char* v) {
-  long long n = numberOf(v, LLONG_MIN, LLONG_MAX, 0);
-  if (n == 0 && !(v[0] == '0' || (v[0] == '-' && v[1] == '0'))) {
-    send("info string MultiPV needs a number from 1 to %d; it stays %d\n", kMaxMultiPv, options.multiPv);
-    return;
+  const OptionSpec* option = options.find(name.c_str());
+  if (!option) return;  // not the engine's: passed over
+  char message[320];
+  bool taken = options.set(*option, value.c_str(), message, sizeof message);
+  if (message[0]) send("info string %s\n", message);
+  if (!taken) return;
+  switch (option->id) {
+    case OptionId::BookFile:
+      // The book is read at once and at every new game.
+      if (value.empty() || value == "<empty>") break;
+      game.readBook(game.book.file());
+      setUpLastPosition();  // reading the book set up the start position
+      [[fallthrough]];
+    case OptionId::OwnBook:
+    case OptionId::Chess960:
+      setUpAfresh_ = true;  // the next position command sets up its game again
+      break;
+    default:
+      break;
   }
-  options.multiPv = static_cast<int>(n < 1 ? 1 : n > kMaxMultiPv ? kMaxMultiPv : n);
-  if (n != options.multiPv)
-    send("info string MultiPV %lld is out of range 1 to %d; set to %d\n", n, kMaxMultiPv, options.multiPv);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -308,27 +231,22 @@ void UciSession::setMultiPv(const char* v) {
 
 namespace {
 void printScore(char* out, std::size_t size, int score) {
-  if (score >= kMate - kMaxPly)
-    std::snprintf(out, size, "mate %d", (kMate - score + 1) / 2);
-  else if (score <= kMaxPly - kMate)
-    std::snprintf(out, size, "mate %d", -((kMate + score) / 2));
+  if (int mate = mateMoves(score))
+    std::snprintf(out, size, "mate %d", mate);
   else
     std::snprintf(out, size, "cp %d", score);
 }
 
-// The UCI side of a search: lines looked at in the poll (isready answered, stop and
-// ponderhit acted on), an info line per iteration, the last one's PV. Any other line is left
-// in the input, with every line after it, and carried out after the bestmove, in order; it
-// ends a search under infinite or ponder as stop does, as no stop could be read behind it.
+// The UCI side of a search: lines looked at in the poll (isready answered, stop, ponderhit
+// and quit acted on, wherever they stand in the input), an info line per iteration, the last
+// one's PV. Any other line is left in the input, in its place, and carried out after the
+// bestmove, in order; the search goes on. A stop or ponderhit behind a go that waits is that
+// go's.
 class UciHost : public SearchHost {
  public:
   explicit UciHost(UciSession& session) : session_(session), game(session.game) {}
   bool stopRequested = false;
   bool quitRequested = false;
-  bool lineWaits = false;  // a line for after the search is next in the input
-  // A go without any limit: like infinite, nothing but a stop ends it, and none can be read
-  // behind a line that waits.
-  bool endless = false;
   Move pv[kMaxPly] = {};
   int pvLength = 0;
   std::int64_t ponderHitAt = -1;  // when a ponder hit came, until the search has learnt it
@@ -368,7 +286,7 @@ class UciHost : public SearchHost {
 
   bool stopNow(bool stopping) override {
     progressLine();
-    while (!stopRequested && !lineWaits && bioskey()) readInput();
+    while (!stopRequested && lineArrived(waiting_)) readInput();
     return stopping || stopRequested;
   }
 
@@ -403,40 +321,39 @@ class UciHost : public SearchHost {
     std::fflush(stdout);
   }
 
-  // Looks at the next line (waiting for it) and takes it when the search acts on it
-  // (nothing is allocated).
+  // Looks at the first line not looked at yet (waiting for it) and takes it when the search
+  // acts on it (nothing is allocated).
   void readInput() {
     char start[kPeekChars + 1];
-    peekLine(start, sizeof start);
+    peekLine(start, sizeof start, waiting_);
     char w[16];
     firstWord(start, w, sizeof w);
     if (sameWord(w, "isready")) {
-      skipLine();
+      skipLine(waiting_);
       send("readyok\n");
-    } else if (sameWord(w, "stop")) {
-      skipLine();
+    } else if (sameWord(w, "quit")) {
+      quitRequested = stopRequested = true;
+    } else if (sameWord(w, "stop") && !goWaits_) {
+      skipLine(waiting_);
       stopRequested = true;
-    } else if (sameWord(w, "ponderhit")) {
-      skipLine();
+    } else if (sameWord(w, "ponderhit") && !goWaits_) {
+      skipLine(waiting_);
       // The predicted move was played: the engine's own clock runs from now.
       if (session_.pondering) {
         session_.pondering = 0;
         ponderHitAt = nowMs();
       }
-    } else if (sameWord(w, "quit")) {
-      skipLine();
-      quitRequested = stopRequested = true;
-    } else if (!w[0] && std::strlen(start) + 1 < sizeof start) {
-      skipLine();  // an empty line
     } else {
-      lineWaits = true;
-      if (session_.analyzing || session_.pondering || endless) stopRequested = true;
+      goWaits_ = goWaits_ || sameWord(w, "go");
+      waiting_++;
     }
   }
 
  private:
   UciSession& session_;
   const Game& game;
+  std::size_t waiting_ = 0;  // the lines at the input's front that wait for after the search
+  bool goWaits_ = false;     // a go is among them
 };
 
 struct GoCommand {
@@ -462,14 +379,8 @@ std::size_t readSearchMoves(const Position& position, const std::vector<char*>& 
   bool named = false;
   for (; i < words.size() && !isGoWord(words[i]); i++) {
     named = true;
-    char text[16];
     Move m;
-    int verdict = 0;
-    if (std::strlen(words[i]) < sizeof text) {
-      std::strcpy(text, words[i]);
-      verdict = parseMove(position, text, position.sideToMove, kNoMove, m);
-    }
-    if (verdict <= 0)
+    if (!parseMoveWord(position, words[i], m))
       send("info string searchmoves: %.40s is no legal move here; passed over\n", words[i]);
     else if (!moves.contains(m) && moves.size < kMaxMoves)
       moves.moves[moves.size++] = m;
@@ -525,7 +436,7 @@ bool UciSession::go(const std::vector<char*>& words) {
   GoCommand g = readGo(game.position, words);
   int side = game.position.sideToMove;
   TimeBudget budget = kUnlimitedTime;
-  long long overhead = options.moveOverheadMs;
+  long long overhead = options.values.moveOverheadMs;
   if (g.moveTime >= 0) {
     budget = moveTimeBudget(g.moveTime, overhead > kMoveMarginMs ? overhead : kMoveMarginMs);
   } else if (g.time[side] >= 0) {
@@ -536,9 +447,8 @@ bool UciSession::go(const std::vector<char*>& words) {
   analyzing = g.infinite ? 1 : 0;
   pondering = g.ponder ? 1 : 0;
   UciHost host(*this);
-  host.endless = g.depth <= 0 && g.nodes <= 0 && g.moveTime < 0 && g.time[side] < 0;
   host.searchStart = host.nowMs();
-  g.root.multiPv = options.multiPv;
+  g.root.multiPv = options.values.multiPv;
   g.root.mate = g.mate;
   MoveDecision d = game.decideMove(g.depth > 0 ? static_cast<int>(g.depth) : kMaxPly - 1, budget,
                                    static_cast<NodeCount>(g.nodes), host, g.root);
@@ -608,7 +518,7 @@ bool isUciLine(const char* line) {
   return true;
 }
 
-UciSession::UciSession(Game& g) : game(g), commandLine_(new char[kUciLineSize]) {}
+UciSession::UciSession(Game& g) : game(g), options(g, true, false, false), commandLine_(new char[kUciLineSize]) {}
 
 bool UciSession::step() {
   if (!started_) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/game.h"
+#include "engine/options.h"
 
 namespace quandrel {
 
@@ -35,26 +36,17 @@ class UciSession {
   int pondering = 0;
   int analyzing = 0;
 
-  // The options a front end sets.
-  struct Options {
-    bool ownBook = true;
-    bool ponder = false;  // the front end may send go ponder; nothing changes here
-    int moveOverheadMs = 20;
-    int multiPv = 1;        // the best lines each iteration reports
-    bool chess960 = false;  // UCI_Chess960: castling written and read as the king taking its rook
-  };
-  Options options;
+  // The options a front end sets (engine/options.h).
+  EngineOptions options;
 
  private:
   bool setUpStart(const std::string& start);
   bool playMoveWords(const std::vector<std::string>& moves, std::size_t from);
   void setPosition(const std::vector<char*>& words);
+  void setUpLastPosition();
   void newGame();
   void printOptions() const;
   void setOption(const std::vector<char*>& words);
-  struct OptionEntry;
-  static const OptionEntry kOptions[];
-  void setMultiPv(const char* value);
   bool go(const std::vector<char*>& words);
 
   // The position as the last position command set it up: "startpos" or the FEN, and the moves.

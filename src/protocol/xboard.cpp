@@ -18,9 +18,8 @@ unsigned long long asCount(NodeCount n) { return static_cast<unsigned long long>
 
 // A score as xboard reads it: centipawns, a mate in N moves as 100000 + N, mated in N as -100000 - N.
 int xboardScore(int score) {
-  if (score >= kMate - kMaxPly) return 100000 + (kMate - score + 1) / 2;
-  if (score <= kMaxPly - kMate) return -100000 - (kMate + score) / 2;
-  return score;
+  int mate = mateMoves(score);
+  return mate > 0 ? 100000 + mate : mate < 0 ? -100000 + mate : score;
 }
 
 // "depth score cs nodes pv": aligned columns in the Linux builds, single spaces in the Windows build.
@@ -82,15 +81,13 @@ bool XboardSession::turnEndedByInput(bool searchStoppedForIt) {
   return peekLine(start, sizeof start) && endsTurn(start, searchStoppedForIt);
 }
 
-XboardSession::XboardSession(Game& g, const LaunchOptions& launch) : game(g) {
-  settings.threads.chosen = launch.threads != 0;
-  settings.hash.chosen = launch.hashMb != 0;
-}
+XboardSession::XboardSession(Game& g, const LaunchOptions& launch)
+    : game(g), options(g, false, launch.threads != 0, launch.hashMb != 0) {}
 
 void XboardSession::startGame() {
   game.strength.newGame();
   if (!game.readBook(game.book.file()) && kWindows) std::printf("NO BOOK\n");
-  if (!settings.ownBook) game.book.open = 0;
+  if (!options.values.ownBook) game.book.open = 0;
 }
 
 int XboardSession::announceResult(int result) const {
@@ -268,8 +265,8 @@ int XboardSession::ponderingInput() {
 void XboardSession::analyse() {
   HashKey key = game.position.keyFor(game.position.sideToMove);
   int slot = game.position.gamePly & kRingMask;
-  if (everyRootMoveExcluded()) {
-    analysisDone = 1;  // nothing to search until a move is included again
+  if (boardEmpty_ || everyRootMoveExcluded()) {
+    analysisDone = 1;  // nothing to search until a position comes or a move is included again
   } else if (!analysisDone || key != analysed_.key || slot != analysed_.recordSlot ||
              game.position.fiftyMoveCount != analysed_.fiftyMoveCount || game.clock.maxDepth != analysed_.depth) {
     calc(game.clock.maxDepth, game.clock.timeLeft);
@@ -311,7 +308,9 @@ int XboardSession::run(const char* first) {
 
 int XboardSession::handleMoveLine(char* line, int side, int* parsed) {
   Move m;
+  // On a board with no piece every move text is one that fits no legal move.
   int verdict = parseMove(game.position, line, side, kNoMove, m);
+  if (boardEmpty_ && verdict > 0) verdict = 0;
   if (parsed) *parsed = verdict;
   if (verdict <= 0) {
     if (verdict == 0) {

@@ -5,6 +5,7 @@
 
 #include "board/types.h"
 #include "engine/game.h"
+#include "engine/options.h"
 #include "protocol/options.h"
 
 namespace quandrel {
@@ -54,6 +55,7 @@ class XboardSession {
   int analysisDone = 0;
   int showThinking = 1;  // post and nopost
   XboardSettings settings;
+  EngineOptions options;  // the options of xboard's engine settings dialog
 
  private:
   // The position (its key, its slot of the record and its fifty-move count) and the depth limit
@@ -80,8 +82,7 @@ class XboardSession {
   bool handleOptionCommand(const char* line);
   void announceOptions() const;
   void setOption(const char* line);
-  void frontEndValue(const char* line, std::size_t offset, SettingSource& source, const char* what, int current,
-                     void (ThreadPool::*set)(int));
+  void frontEndValue(const char* line, std::size_t offset, OptionId id, const char* what);
   void exclude(const char* line, bool leaveOut);
   MoveList& exclusions();
   RootChoice rootChoice();
@@ -106,6 +107,8 @@ class XboardSession {
   // The line that chose the protocol, read before the main loop began.
   char firstLine_[256] = {};
   bool firstLineWaiting_ = false;
+  // The last setboard had no piece on it: nothing is played or analysed until a position comes.
+  bool boardEmpty_ = false;
   int lastResult_ = RESULT_NONE;  // the result of the last pass of the main loop
   AnalysedPosition analysed_;
 };

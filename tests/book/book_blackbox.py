@@ -110,10 +110,12 @@ def run_case(program, build, name, book, steps, wineprefix):
         eng = Engine(program, d, wineprefix)
         try:
             eng.send("xboard")
-            before = eng.until(re.compile(r"^feature "))[:-1]
-            # The rest of the answer to xboard: ping, then the line of the engine's options.
-            rest = eng.until(re.compile(r"^feature option="))
-            assert rest == ["feature ping=1", rest[-1]], "feature ping=1 and the option line, got %r" % rest
+            before = eng.until(re.compile(r"^feature done=0$"))[:-1]
+            # The rest of the answer to xboard: ping, the line of the engine's options, then
+            # the line that ends the features.
+            rest = eng.until(re.compile(r"^feature .*done=1$"))
+            assert len(rest) == 3 and rest[0] == "feature ping=1" and rest[1].startswith("feature option="), \
+                "feature ping=1, the option line and done=1, got %r" % rest
             eng.send("post")
             for step in steps:
                 if isinstance(step, dict):

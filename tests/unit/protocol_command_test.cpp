@@ -118,22 +118,19 @@ TEST_F(Command, IgnoredCommandsChangeNothing) {
 TEST_F(Command, FeatureLine) {
   auto [r, out] = runCaptured("xboard");
   EXPECT_EQ(r, RESULT_DONE);
+  // Every feature comes before done=1, which ends the line the front ends know.
+  const std::string options =
+      "feature option=\"Hash -spin 48 1 1024\" option=\"Threads -spin 1 1 256\" option=\"OwnBook -check 1\" "
+      "option=\"MultiPV -spin 1 1 64\" option=\"Search -combo *Classic /// Strong\" option=\"Book File -file "
+      "quabook.pgn\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 2000\" "
+      "variants=\"normal,fischerandom\" smp=1 memory=1";
   if (kWindows)
-    EXPECT_EQ(out,
-              "feature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n"
-              "feature ping=1\n"
-              "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
-              "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic "
-              "/// Strong\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 2000\" "
-              "variants=\"normal,fischerandom\" smp=1 memory=1\n");
+    EXPECT_EQ(out, "feature done=0\nfeature ping=1\n" + options +
+                       "\nfeature setboard=1 myname=\"Quandrel 5.2.9 Vexa\" colors=0 analyze=0 done=1\n");
   else
-    EXPECT_EQ(out,
-              "feature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 setboard=1 done=1\n"
-              "feature ping=1\n"
-              "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
-              "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic "
-              "/// Strong\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 2000\" "
-              "variants=\"normal,fischerandom\" smp=1 memory=1 exclude=1\n");
+    EXPECT_EQ(out, "feature done=0\nfeature ping=1\n" + options +
+                       " exclude=1\nfeature setboard=1 myname=\"Quandrel 5.2.9 QZ\" colors=0 analyze=1 reuse=0 "
+                       "setboard=1 done=1\n");
 }
 
 // ping N is answered with pong N (the number as sent), and nothing else changes.
@@ -283,7 +280,7 @@ TEST_F(Command, Setboard) {
   EXPECT_EQ(game.position.fiftyMoveCount, 7);
   EXPECT_EQ(game.position.gamePly, 59);
   EXPECT_EQ(game.book.open, 0);
-  auto [r2, out2] = runCaptured("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
+  auto [r2, out2] = runCaptured("setboard 8/8/8/8/8/8/8/7R w - - 0 1");
   EXPECT_EQ(r2, RESULT_DONE);
   EXPECT_EQ(out2, "tellusererror Illegal position\n");
   EXPECT_EQ(game.position.sideToMove, BLACK);

@@ -140,3 +140,33 @@ foreach(protocol game uci)
   set_tests_properties(xboard.${protocol}.lowest-level PROPERTIES
                        TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")
 endforeach()
+
+# xboard starts the engine afresh for every game and sends every option it holds again, then
+# memory and cores (its Hash Size and Cores). Three games with options set as the engine
+# settings dialog sets them: in every start xboard holds and sends one set of options, and the
+# engine plays with them (the strength level's four plies at most, in every game).
+add_test(NAME xboard.game.options-every-game
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
+                 --engine ${QUANDREL_ENGINE}
+                 --out ${CMAKE_BINARY_DIR}/tests/xboard/options-every-game
+                 --games 3 --per-start --engine-options "Search=Strong,Limit Strength=1,Elo=1350"
+                 --max-depth 4 --tc 0:10 --mps 40 --max-moves 30)
+# xboard's own Hash Size and Cores take effect in every game while the dialog's Hash and
+# Threads stay at their defaults (which xboard sends again at every start), and the dialog's
+# values, once changed, outrank them in every game (the engine says what it keeps).
+add_test(NAME xboard.game.hash-size
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
+                 --engine ${QUANDREL_ENGINE}
+                 --out ${CMAKE_BINARY_DIR}/tests/xboard/hash-size
+                 --games 2 --per-start --xboard-args "-defaultHashSize 32 -smpCores 2" --never keeping
+                 --tc 0:05 --mps 40 --max-moves 10)
+add_test(NAME xboard.game.hash-option
+         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/xboard_game.py
+                 --engine ${QUANDREL_ENGINE}
+                 --out ${CMAKE_BINARY_DIR}/tests/xboard/hash-option
+                 --games 2 --per-start --engine-options "Hash=16,Threads=2" --xboard-args "-defaultHashSize 32"
+                 --every-start "^# memory 36: keeping 16 from the option$"
+                 --every-start "^# cores 1: keeping 2 from the option$"
+                 --tc 0:05 --mps 40 --max-moves 10)
+set_tests_properties(xboard.game.options-every-game xboard.game.hash-size xboard.game.hash-option PROPERTIES
+                     TIMEOUT 300 RESOURCE_LOCK xvfb LABELS "xboard")

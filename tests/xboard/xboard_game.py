@@ -18,6 +18,12 @@ and checks what xboard saved and logged:
 - with --engine-options the options are set as xboard's engine settings dialog sets them
   (-firstOptions), and with --max-depth none of our engine's thinking lines in xboard's log
   goes deeper than that (a strength level's depth cap);
+- with --per-start the log is cut at every start of our engine (xboard starts it afresh for
+  every game and sends the options it holds again): in every start xboard sends each option
+  at most once (a feature after done=1 would make it hold the options twice) and the values of
+  --engine-options as the last of their names; every --every-start pattern matches a line of
+  our engine in each game's start (not in the load before the match, which xboard ends before
+  the engine answers), and no --never pattern any line of it;
 - with a fixed time per move (--st N) no move of Quandrel took more than N seconds and
   half a second (as xboard's log times it; an engine that ignores st takes its time from
   the clock, a 32nd of five minutes).
@@ -34,7 +40,8 @@ Usage: xboard_game.py --engine PROGRAM --out DIR [--ponder] [--engine-color whit
        [--tc T] [--mps N | --inc S | --st N] [--max-moves N] [--games N] [--fen FEN]
        [--first-move SAN] [--result R] [--comment REGEX] [--no-material-draws] [--uci]
        [--variant V [--frc-position N]] [--opponent-uci PROGRAM [--opponent-elo N]]
-       [--engine-options "NAME=VALUE,..."] [--max-depth N] [--check-only]
+       [--engine-options "NAME=VALUE,..."] [--max-depth N] [--xboard-args ARGS]
+       [--per-start [--every-start REGEX]... [--never REGEX]...] [--check-only]
 Exit status 0 when every check holds; the failures are listed otherwise.
 """
 
@@ -146,6 +153,46 @@ def check_log(path, ponder, uci=False, max_depth=None):
     return problems
 
 
+FIRST_LINE = re.compile(r"^\d+ ([<>])first\s*: ?(.*)$")
+
+
+def check_starts(path, engine_options, every, never, games):
+    """The checks of --per-start (see the module's text)."""
+    starts = []
+    for line in open(path, encoding="utf-8", errors="replace"):
+        m = FIRST_LINE.match(line.rstrip("\n"))
+        if not m:
+            continue
+        direction, text = m.group(1), m.group(2).strip()
+        if direction == ">" and text == "xboard":
+            starts.append([])
+        if starts:
+            starts[-1].append((direction, text))
+    problems = []
+    # xboard loads the engine once before the match, then once for every game.
+    if len(starts) < games + 1:
+        problems.append(f"log: {len(starts)} starts of our engine for {games} games")
+    wanted = dict(o.split("=", 1) for o in engine_options.split(",")) if engine_options else {}
+    for n, lines in enumerate(starts, 1):
+        sent = [t[len("option "):].split("=", 1) for d, t in lines if d == ">" and t.startswith("option ")]
+        names = [name for name, _ in sent]
+        doubled = sorted({name for name in names if names.count(name) > 1})
+        if doubled:
+            problems.append(f"start {n}: xboard sent the options {doubled} more than once")
+        last = dict((name, value) for name, value in sent)
+        for name, value in wanted.items():
+            if name in last and last[name] != value:
+                problems.append(f"start {n}: xboard's last option {name}={last[name]}, not {value}")
+        ours = [t for d, t in lines if d == "<"]
+        # The load before the match ends at once: xboard reads no answer to its last lines.
+        for pattern in every if n > len(starts) - games else []:
+            if not any(re.search(pattern, t) for t in ours):
+                problems.append(f"start {n}: no line of our engine matches {pattern!r}")
+        for pattern in never:
+            problems += [f"start {n}: {t!r}" for t in ours if re.search(pattern, t)]
+    return problems
+
+
 UCI_LINE = re.compile(r"^\d+\.\d+ (Adapter->Engine|Engine->Adapter): (.*)$")
 
 
@@ -208,6 +255,10 @@ def main(argv):
     p.add_argument("--opponent-elo", default=None, help="the UCI opponent's strength limit")
     p.add_argument("--engine-options", default=None, help="options as xboard's settings dialog sets them")
     p.add_argument("--max-depth", type=int, default=None, help="no thinking line of ours goes deeper")
+    p.add_argument("--xboard-args", default=None, help="more arguments for xboard (shell quoting)")
+    p.add_argument("--per-start", action="store_true", help="the checks of every start of our engine")
+    p.add_argument("--every-start", action="append", default=[], help="a line of ours in every start")
+    p.add_argument("--never", action="append", default=[], help="no line of ours matches")
     p.add_argument("--check-only", action="store_true", help="check an earlier run in --out")
     a = p.parse_args(argv)
 
@@ -225,6 +276,8 @@ def main(argv):
             cmd.append("--uci")
         if a.engine_options:
             cmd += ["--engine-options", a.engine_options]
+        if a.xboard_args:
+            cmd += ["--xboard-args", a.xboard_args]
         if a.fen:
             os.makedirs(a.out, exist_ok=True)
             start = os.path.join(a.out, "start.fen")
@@ -251,6 +304,8 @@ def main(argv):
         problems += check_game(tags, body, a.first_move, a.result, a.comment, variant=a.variant)
     if os.path.exists(log):
         problems += check_log(log, a.ponder, a.uci, a.max_depth)
+        if a.per_start:
+            problems += check_starts(log, a.engine_options, a.every_start, a.never, a.games)
     else:
         problems.append(f"{log} is missing")
     uci_log = os.path.join(a.out, "polyglot.log")

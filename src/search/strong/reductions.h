@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "board/types.h"
+#include "board/position.h"
 
 namespace quandrel {
 
@@ -13,8 +13,10 @@ class LateReductions {
   static constexpr int kMinDepth = 3;
 
   LateReductions() {
+    double logOf[kMaxMoves + 1];  // logOf[n] = ln(n), worked out once each (kMaxPly <= kMaxMoves)
+    for (int n = 1; n <= kMaxMoves; n++) logOf[n] = std::log(n);
     for (int d = kMinDepth; d < kMaxPly; d++)
-      for (int i = 1; i < kMaxMoves; i++) r_[d][i] = static_cast<int>(0.5 + std::log(d) * std::log(i + 1) / 2.0);
+      for (int i = 1; i < kMaxMoves; i++) r_[d][i] = static_cast<int>(0.5 + logOf[d] * logOf[i + 1] / 2.0);
   }
   // The reduction of the move at this index of a node of this depth (at least kMinDepth).
   int of(int depth, int index, bool pvNode) const {
