@@ -7,6 +7,7 @@
 #pragma once
 
 #include "eval/strong_eval.h"
+#include "search/strong/correction.h"
 #include "search/strong/history.h"
 #include "search/strong/params.h"
 #include "search/strong/picker.h"
@@ -24,6 +25,8 @@ struct StrongFrame {
   Move move;
   ContinuationRow* cont;  // nullptr after a null move and before the root
   int staticEval;         // the node's static evaluation, kNoEval in check and before the root
+  Move excluded;          // set while the node's singular search leaves its table move out
+  int doubles;            // the double extensions of the line down to this ply's move
   int quietCount, captureCount;
   Move quiets[kTriedMax];
   Move captures[kTriedMax];
@@ -40,11 +43,18 @@ struct StrongNode {
   Bitboard checkers;
   HashKey key;
   int side, depth, ply;
-  int estimate;
+  int estimate;  // the material, and out of check the corrected evaluation
+  int rawEval;   // the evaluation before the correction (out of check)
   int pruneFrom;
   bool pvNode;
   bool improving;      // the static evaluation stands above the one two plies back
   bool firstCaptures;  // the node's first (table) move is a capture
+  Move excluded;       // the move a singular search leaves out (none at other nodes)
+  // The table's entry of the node (tableDepth -1 without one) and the extension (or reduction,
+  // when negative) of its first move that the singular search decided.
+  int tableScore, tableDepth;
+  Bound tableBound;
+  int firstExtension;
 };
 
 class StrongWorker final : public Worker {
@@ -55,6 +65,7 @@ class StrongWorker final : public Worker {
   }
 
   StrongHistory history;
+  CorrectionHistory correction;
   PawnTable pawnTable;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
   StrongParams tuning = kStrongParams;  // the numbers of its own this worker searches with
 
@@ -73,7 +84,10 @@ class StrongWorker final : public Worker {
   int staticScore(int side) override;
   int quiescenceScore(int side) override;
   void ageOrdering() override { history.age(); }
-  void clearHistory() override { history.clear(); }
+  void clearHistory() override {
+    history.clear();
+    correction.clear();
+  }
 
  private:
   // The position's changes, for the search and quiescence alike.
@@ -84,11 +98,13 @@ class StrongWorker final : public Worker {
 
   // The steps of a node (search/strong/search.cpp).
   bool mateOutOfReach(int ply, int& alpha, int& beta, int& result) const;
-  bool tableCuts(const StrongNode& n, int alpha, int beta, bool& nullAllowed, int& result);
+  bool tableCuts(StrongNode& n, int alpha, int beta, bool& nullAllowed, int& result);
   bool evaluateNode(StrongNode& n);
   bool staticCuts(const StrongNode& n, int alpha, int beta, int& result);
   bool nullMoveCuts(const StrongNode& n, int alpha, int beta, bool nullAllowed);
   Move firstMove(StrongNode& n);
+  bool singularCuts(StrongNode& n, Move first, int beta, int& result);
+  void correct(const StrongNode& n, int score, Bound bound, Move best);
   int pruningIndex(const StrongNode& n, int alpha) const;
   Move nextMove(StrongPicker& picker, const OrderContext& order, const StrongNode& n);
   bool leftOut(const StrongPicker& picker, const StrongNode& n, const OrderContext& order, Move move, bool isFirst);
@@ -96,7 +112,7 @@ class StrongWorker final : public Worker {
   int searchMove(Move move, const StrongNode& n, const OrderContext& order, int best, int beta, bool isFirst,
                  int index);
   int lateReduction(Move move, const StrongNode& n, const OrderContext& order, int index) const;
-  void recordCutoff(Move move, int depth, int ply, int score, HashKey key);
+  void recordCutoff(Move move, const StrongNode& n, int score);
   void storeNoCutoff(HashKey key, int depth, int ply, int alpha, int best, int q, bool pvNode);
 
   // The line's frames: frame(ply) for ply -kFrameBefore on, so that a node can look four plies
@@ -111,6 +127,7 @@ class StrongWorker final : public Worker {
   void enterFrame(int ply, Move move) {
     frame(ply).move = move;
     frame(ply).cont = move ? &history.continuation(move) : nullptr;
+    frame(ply).doubles = frame(ply - 1).doubles;
   }
   void remember(int ply, Move move);
   void updateQuiet(int ply, Move move, int bonus);
