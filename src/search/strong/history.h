@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "board/types.h"
 
@@ -94,7 +95,10 @@ class StrongHistory {
   Move counter_[kPieceToSize];
   HistoryCount butterfly_[2][4096];  // by side, then Move::squares
   HistoryCount capture_[8][64][8];   // by piece, target square, captured piece
-  ContinuationRow continuation_[kPieceToSize];
+  // The continuation rows (2 MB) are allocated once with the history, not held in it: a
+  // worker, and a pool that holds one, must fit on a thread's stack (Windows gives its main
+  // thread 2 MB).
+  std::unique_ptr<ContinuationRow[]> continuation_ = std::make_unique<ContinuationRow[]>(kPieceToSize);
 };
 
 inline void StrongHistory::clear() {
@@ -106,8 +110,8 @@ inline void StrongHistory::clear() {
   for (auto& piece : capture_)
     for (auto& to : piece)
       for (HistoryCount& h : to) h = {};
-  for (ContinuationRow& row : continuation_)
-    for (HistoryCount& h : row.counts) h = {};
+  for (int i = 0; i < kPieceToSize; i++)
+    for (HistoryCount& h : continuation_[i].counts) h = {};
 }
 
 }  // namespace quandrel
