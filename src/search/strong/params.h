@@ -44,13 +44,10 @@ struct StrongParams {
   int historyPruneMargin = 4000;
   // Singular extension: from this depth on, when the table's lower bound of the first move is
   // at most singularTableDepth plies shallower than the node, the rest of the moves are
-  // searched margin per ply below its score; a double extension needs them that much further
-  // below, and a line takes at most doubleExtensionsMax of them (the tree must stay finite).
+  // searched margin per ply below its score (deep enough that the bound is worth the search).
   int singularDepth = 8;
   int singularTableDepth = 3;
   int singularMargin = 1;
-  int doubleExtensionMargin = 20;
-  int doubleExtensionsMax = 5;
   // A late quiet move is reduced a ply less (or more) per this much of its history counts.
   int historyReductionDivisor = 10000;
   // Aspiration: from iteration aspirationDepth on, the root is searched in a window of this

@@ -147,10 +147,10 @@ inline Move StrongWorker::firstMove(StrongNode& n) {
 // The singular search: when the table holds a lower bound (or exact score) of the first move
 // nearly as deep as the node, the node is searched at half depth without that move in a null
 // window a margin per ply below the table's score. When no other move reaches it, the move is
-// singular and searched a ply deeper (two at a non-PV node when the rest stay far below, a few
-// times on a line); when the window lay at or above beta, another move beats beta too and
-// the node is taken to fail high (true, with its score in result); when the table's score
-// alone reaches beta, the move is searched a ply shallower.
+// singular and searched a ply deeper; when the window lay at or above beta, another move beats
+// beta too and the node is taken to fail high (true, with its score in result); when the
+// table's score alone reaches beta, the move is searched a ply shallower. (No double extension:
+// the search fails hard, so the singular search cannot tell how far below the rest stay.)
 inline bool StrongWorker::singularCuts(StrongNode& n, Move first, int beta, int& result) {
   n.firstExtension = 0;
   if (n.ply == 0 || !first || n.depth < tuning.singularDepth || n.tableDepth < n.depth - tuning.singularTableDepth ||
@@ -163,9 +163,7 @@ inline bool StrongWorker::singularCuts(StrongNode& n, Move first, int beta, int&
   frame(n.ply).excluded = kNoMove;
   if (stopped) return false;
   if (v < singularBeta) {
-    bool twice = !n.pvNode && v < singularBeta - tuning.doubleExtensionMargin &&
-                 frame(n.ply - 1).doubles < tuning.doubleExtensionsMax;
-    n.firstExtension = twice ? 2 : 1;
+    n.firstExtension = 1;
   } else if (singularBeta >= beta) {
     result = singularBeta;
     return true;
@@ -241,7 +239,6 @@ inline int StrongWorker::searchMove(Move move, const StrongNode& n, const OrderC
   Bitboard cc = pos.checkersOf(n.side ^ 1);
   int ext = isFirst ? n.firstExtension : 0;
   if (cc && ext < params.checkExtension) ext = params.checkExtension;
-  if (ext == 2) frame(n.ply).doubles++;
   if (ext == 0 && !cc) {
     if (int r = lateReduction(move, n, order, index)) {
       ext = -r;

@@ -26,7 +26,6 @@ struct StrongFrame {
   ContinuationRow* cont;  // nullptr after a null move and before the root
   int staticEval;         // the node's static evaluation, kNoEval in check and before the root
   Move excluded;          // set while the node's singular search leaves its table move out
-  int doubles;            // the double extensions of the line down to this ply's move
   int quietCount, captureCount;
   Move quiets[kTriedMax];
   Move captures[kTriedMax];
@@ -127,7 +126,6 @@ class StrongWorker final : public Worker {
   void enterFrame(int ply, Move move) {
     frame(ply).move = move;
     frame(ply).cont = move ? &history.continuation(move) : nullptr;
-    frame(ply).doubles = frame(ply - 1).doubles;
   }
   void remember(int ply, Move move);
   void updateQuiet(int ply, Move move, int bonus);
