@@ -109,7 +109,8 @@ void XboardSession::setOption(const char* line) {
     if (numberValue(name, value, kMinElo, kMaxElo, v)) game.strength.elo = v;
   } else if (std::strcmp(name, "Book File") == 0) {
     // The file is read at the next new game.
-    if (!game.book.nameFile(value)) std::printf("tellusererror Cannot read the book file '%.200s'\n", value);
+    if (const char* problem = game.book.nameFile(value))
+      std::printf("tellusererror The book file '%.200s' %s\n", value, problem);
   } else {
     std::printf("Error (unknown option): %.40s\n", name);
     return;

@@ -251,10 +251,10 @@ const UciSession::OptionEntry UciSession::kOptions[] = {
     {"Book File",
      [](UciSession& s, const char* v) {
        if (!*v || std::strcmp(v, "<empty>") == 0) {
-       } else if (s.game.book.nameFile(v)) {
-         s.game.readBook(s.game.book.file());
+       } else if (const char* problem = s.game.book.nameFile(v)) {
+         send("info string the book file %.200s %s; the book stays as it was\n", v, problem);
        } else {
-         send("info string cannot read the book file %.200s; the book stays as it was\n", v);
+         s.game.readBook(s.game.book.file());
        }
        s.setUpAfresh_ = true;
      }},

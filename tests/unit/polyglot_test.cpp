@@ -141,7 +141,7 @@ TEST_F(PolyglotGame, DrawsFollowTheWeights) {
                  {start, "c2c4", 1},
                  {start + 1, "h2h3", 5}});
   PolyglotBook book;
-  ASSERT_TRUE(book.read(file.path())) << book.problem();
+  ASSERT_TRUE(book.open(file.path())) << book.problem();
   constexpr int kDraws = 4000;
   std::map<std::string, int> counts;
   for (int seed = 0; seed < kDraws; seed++) {
@@ -178,7 +178,7 @@ TEST_F(PolyglotGame, CastlingEntriesAreTheCastlingMoves) {
     ASSERT_TRUE(setUpLine(text.c_str(), {}));
     BookFile file({{polyglotKey(game.position), c.entry, 1}});
     PolyglotBook book;
-    ASSERT_TRUE(book.read(file.path())) << book.problem();
+    ASSERT_TRUE(book.open(file.path())) << book.problem();
     bool damaged = true;
     Move m = book.choose(game.position, 1, damaged);
     EXPECT_FALSE(damaged) << c.entry;
