@@ -30,14 +30,26 @@ bool executablePath(char* buf, std::size_t size) {
   return true;
 }
 
-#if defined(_WIN32)
 namespace {
-FileStamp stampFrom(const struct _stat64& st) { return {st.st_size, st.st_mtime, 0}; }
+#if defined(_WIN32)
+using FileStatus = struct _stat64;
+int statusOf(int fd, FileStatus& st) { return _fstat64(fd, &st); }
+FileStamp stampFrom(const FileStatus& st) { return {st.st_size, st.st_mtime, 0}; }
+#else
+using FileStatus = struct stat;
+int statusOf(int fd, FileStatus& st) { return fstat(fd, &st); }
+FileStamp stampFrom(const FileStatus& st) {
+  return {static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<std::uint64_t>(st.st_ino)};
+}
+#endif
 }  // namespace
 
+#if defined(_WIN32)
 std::FILE* openRegularFile(const char* path, bool binary, FileOpening& result, FileStamp& stamp) {
   result = FileOpening::Unreadable;
-  struct _stat64 st;
+  FileStatus st;
   if (_stat64(path, &st) != 0) return nullptr;
   stamp = stampFrom(st);
   if ((st.st_mode & _S_IFMT) != _S_IFREG) {
@@ -49,31 +61,16 @@ std::FILE* openRegularFile(const char* path, bool binary, FileOpening& result, F
   return f;
 }
 
-bool stampOf(std::FILE* f, FileStamp& stamp) {
-  struct _stat64 st;
-  if (_fstat64(_fileno(f), &st) != 0) return false;
-  stamp = stampFrom(st);
-  return true;
-}
-
 bool seekFile(std::FILE* f, std::int64_t offset) { return _fseeki64(f, offset, SEEK_SET) == 0; }
 #else
-namespace {
-FileStamp stampFrom(const struct stat& st) {
-  return {static_cast<std::int64_t>(st.st_size),
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-          static_cast<std::uint64_t>(st.st_ino)};
-}
-}  // namespace
-
 // Opened without waiting (a pipe with no writer would block the open), and looked at before
 // anything is read from it.
 std::FILE* openRegularFile(const char* path, bool, FileOpening& result, FileStamp& stamp) {
   result = FileOpening::Unreadable;
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
+  FileStatus st;
+  if (statusOf(fd, st) != 0) {
     close(fd);
     return nullptr;
   }
@@ -92,15 +89,15 @@ std::FILE* openRegularFile(const char* path, bool, FileOpening& result, FileStam
   return f;
 }
 
+bool seekFile(std::FILE* f, std::int64_t offset) { return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0; }
+#endif
+
 bool stampOf(std::FILE* f, FileStamp& stamp) {
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0) return false;
+  FileStatus st;
+  if (statusOf(fileno(f), st) != 0) return false;
   stamp = stampFrom(st);
   return true;
 }
-
-bool seekFile(std::FILE* f, std::int64_t offset) { return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0; }
-#endif
 
 std::int64_t currentTimeMs() {
   timeval tv;

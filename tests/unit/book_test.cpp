@@ -583,7 +583,7 @@ TEST_F(BookTest, FilesThatAreNoBookAreToldOnceUntilTheyChange) {
       {"64 GiB of zeros",
        [](const std::string& p) {
          std::ofstream{p};
-         ASSERT_EQ(truncate(p.c_str(), off_t{1} << 36), 0);
+         ASSERT_EQ(truncate64(p.c_str(), off64_t{1} << 36), 0);
        },
        "holds no game the engine played"},
       {"games of others", [](const std::string& p) { std::ofstream{p} << "[White \"Someone\"]\n1.e4 e5 *\n"; },

@@ -239,7 +239,7 @@ TEST(Polyglot, OpeningRefusesFilesThatAreNoSoundBook) {
 // from deep in the file (past 4 GiB, also in the i386 build), and nothing is read whole.
 TEST(Polyglot, HugeFilesAreReadWhereTheyAreChecked) {
   BookFile file(BookFile::bytesOf(0, 12 << 6 | 28, 1));
-  ASSERT_EQ(truncate(file.path(), off_t{1} << 36), 0) << "64-bit file offsets";
+  ASSERT_EQ(truncate64(file.path(), off64_t{1} << 36), 0);
   PolyglotBook book;
   EXPECT_FALSE(book.open(file.path()));
   EXPECT_STREQ(book.problem(), "is damaged (an entry holds no move)");
