@@ -30,35 +30,46 @@ bool executablePath(char* buf, std::size_t size) {
   return true;
 }
 
+#if !defined(_WIN32)
 namespace {
-#if defined(_WIN32)
-using FileStatus = struct _stat64;
-int statusOf(int fd, FileStatus& st) { return _fstat64(fd, &st); }
-FileStamp stampFrom(const FileStatus& st) { return {st.st_size, st.st_mtime, 0}; }
-#else
-using FileStatus = struct stat;
-int statusOf(int fd, FileStatus& st) { return fstat(fd, &st); }
-FileStamp stampFrom(const FileStatus& st) {
+FileStamp stampFrom(const struct stat& st) {
   return {static_cast<std::int64_t>(st.st_size),
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
           static_cast<std::uint64_t>(st.st_ino)};
 }
-#endif
 }  // namespace
+#endif
 
 #if defined(_WIN32)
+// The type is seen by the path (a folder's stamp too); an open file's stamp by its handle,
+// with the time in 100 ns and the file's number.
 std::FILE* openRegularFile(const char* path, bool binary, FileOpening& result, FileStamp& stamp) {
   result = FileOpening::Unreadable;
-  FileStatus st;
+  struct _stat64 st;
   if (_stat64(path, &st) != 0) return nullptr;
-  stamp = stampFrom(st);
+  stamp = {st.st_size, st.st_mtime, 0};
   if ((st.st_mode & _S_IFMT) != _S_IFREG) {
     result = FileOpening::NotRegular;
     return nullptr;
   }
   std::FILE* f = std::fopen(path, binary ? "rb" : "r");
+  if (f && !stampOf(f, stamp)) {
+    std::fclose(f);
+    f = nullptr;
+  }
   if (f) result = FileOpening::Opened;
   return f;
+}
+
+bool stampOf(std::FILE* f, FileStamp& stamp) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info)) return false;
+  auto wide = [](DWORD high, DWORD low) { return static_cast<std::uint64_t>(high) << 32 | low; };
+  stamp = {static_cast<std::int64_t>(wide(info.nFileSizeHigh, info.nFileSizeLow)),
+           static_cast<std::int64_t>(wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+           wide(info.nFileIndexHigh, info.nFileIndexLow)};
+  return true;
 }
 
 bool seekFile(std::FILE* f, std::int64_t offset) { return _fseeki64(f, offset, SEEK_SET) == 0; }
@@ -69,8 +80,8 @@ std::FILE* openRegularFile(const char* path, bool, FileOpening& result, FileStam
   result = FileOpening::Unreadable;
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  FileStatus st;
-  if (statusOf(fd, st) != 0) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return nullptr;
   }
@@ -89,15 +100,15 @@ std::FILE* openRegularFile(const char* path, bool, FileOpening& result, FileStam
   return f;
 }
 
-bool seekFile(std::FILE* f, std::int64_t offset) { return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0; }
-#endif
-
 bool stampOf(std::FILE* f, FileStamp& stamp) {
-  FileStatus st;
-  if (statusOf(fileno(f), st) != 0) return false;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) return false;
   stamp = stampFrom(st);
   return true;
 }
+
+bool seekFile(std::FILE* f, std::int64_t offset) { return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0; }
+#endif
 
 std::int64_t currentTimeMs() {
   timeval tv;

@@ -39,8 +39,8 @@ bool executablePath(char* buf, std::size_t size);
 // A file as the book reader last saw it: a file whose stamp differs has changed since.
 struct FileStamp {
   std::int64_t size = -1;
-  std::int64_t changed = 0;  // the time of the last change (nanoseconds; seconds in the Windows build)
-  std::uint64_t id = 0;      // the file's number in its file system (0 in the Windows build)
+  std::int64_t changed = 0;  // the time of the last change (in nanoseconds; 100 ns in the Windows build)
+  std::uint64_t id = 0;      // the file's number in its file system
   bool operator==(const FileStamp&) const = default;
 };
 

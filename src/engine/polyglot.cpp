@@ -109,7 +109,8 @@ void PolyglotBook::close() {
   entries_ = 0;
 }
 
-// Entry s of kSpreadEntries spread evenly from the first entry to the last.
+// Entries spread evenly from the first to the last (kSpreadEntries of them, or all of a
+// smaller book): moves, their keys in order. The problem, or "".
 const char* PolyglotBook::checkSpread() {
   std::uint64_t count = entries_ < kSpreadEntries ? entries_ : kSpreadEntries, last = entries_ - 1;
   std::uint64_t before = 0;

@@ -22,9 +22,10 @@ std::uint64_t polyglotKey(const Position& pos);
 bool isPolyglotFileName(const char* filename);
 
 // What the readers say of a book file that cannot be opened, and of one that is no regular
-// file (a folder, a device or a pipe: never opened).
-inline constexpr const char* kUnreadableBook = "cannot be read";
-inline constexpr const char* kIrregularBook = "is no regular file";
+// file (a folder, a device or a pipe: never opened). Arrays, so that each is one object and
+// the readers tell them by address in every build.
+inline constexpr char kUnreadableBook[] = "cannot be read";
+inline constexpr char kIrregularBook[] = "is no regular file";
 
 // Opens a book file for reading when it is a regular file; else nullptr, with the problem
 // (kUnreadableBook or kIrregularBook). The stamp tells the file as it is now.
