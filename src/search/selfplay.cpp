@@ -59,9 +59,8 @@ void playGame(ThreadPool& pool, const std::string& opening, const SelfPlayOption
       Worker& w = pool.main();
       w.pos = pos;
       w.resetCounters();
-      int material = side ? -pos.material : pos.material;
-      int stat = w.eval(side) + material;
-      if (w.quiesce(0, side, 1, -kMate, kMate) == stat) kept.push_back(fenOf(pos));
+      int stat = w.staticScore(side);
+      if (w.quiescenceScore(side) == stat) kept.push_back(fenOf(pos));
     }
     winStreak = score >= kWinScore || score <= -kWinScore ? winStreak + 1 : 0;
     if (winStreak >= kWinPlies) {
