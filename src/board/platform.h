@@ -60,6 +60,14 @@ bool seekFile(std::FILE* f, std::int64_t offset);
 // The wall clock in milliseconds.
 std::int64_t currentTimeMs();
 
+// Memory from the system in whole pages: zero, and none of its pages taken before it is
+// written; nullptr when there is none. freePages hands it back to the system at once.
+void* allocatePages(std::size_t bytes);
+void freePages(void* pages, std::size_t bytes);
+// Hands the memory of the whole pages within [start, start + bytes) (static storage) back to
+// the system; what they held is lost, and they must be written before they are read again.
+void releasePages(void* start, std::size_t bytes);
+
 // Ends the program at once with this exit status: no clean-up runs and no other thread is
 // waited for. Standard output must have been flushed.
 [[noreturn]] void endProgramNow(int status);

@@ -23,6 +23,8 @@
 #else
 #include <sys/select.h>
 #include <unistd.h>
+
+#include <vector>
 #endif
 
 namespace quandrel {
@@ -45,6 +47,12 @@ char lineChar(int ch) { return ch ? static_cast<char>(ch) : ' '; }
 // (a go and the new behind it) reach the main thread at once, as select shows them to the
 // builds without the thread.
 class ReadThread {
+  struct Line {
+    std::string text;
+    bool whole;
+    bool endOfInput;  // the "quit" that stands for the end of input
+  };
+
  public:
   void start() {
 #if defined(_WIN32)
@@ -56,9 +64,10 @@ class ReadThread {
   }
   void stop() { quitFlag = true; }
 
-  bool ready() {
+  // Whether the line at place index has come, or the end of input stands there.
+  bool arrived(std::size_t index) {
     std::lock_guard<std::mutex> lock(mutex);
-    return !lines.empty();
+    return has(index);
   }
 
   // Takes the next line, at most size - 1 characters of it; false when it was longer.
@@ -75,19 +84,30 @@ class ReadThread {
     return fits;
   }
 
-  // Copies the beginning of the next line, which stays in the queue; false for the "quit"
-  // that stands for the end of input.
-  bool peek(char* buf, std::size_t size) {
+  // Copies the beginning of the line at place index, which stays in the queue; false for the
+  // "quit" that stands for the end of input.
+  bool peek(char* buf, std::size_t size, std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex);
-    lineStored.wait(lock, [this] { return !lines.empty(); });
-    const std::string& text = lines.front().text;
-    std::size_t n = text.size() < size ? text.size() : size - 1;
-    std::memcpy(buf, text.data(), n);
+    lineStored.wait(lock, [this, index] { return has(index); });
+    const Line& line = at(index);
+    std::size_t n = line.text.size() < size ? line.text.size() : size - 1;
+    std::memcpy(buf, line.text.data(), n);
     buf[n] = 0;
-    return !lines.front().endOfInput;
+    return !line.endOfInput;
+  }
+
+  // Drops the line at place index, unless it is the end of input.
+  void skip(std::size_t index) {
+    std::unique_lock<std::mutex> lock(mutex);
+    lineStored.wait(lock, [this, index] { return has(index); });
+    if (!at(index).endOfInput) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
   }
 
  private:
+  // The caller holds the lock. The "quit" of the end of input stands at every place past it.
+  bool has(std::size_t index) const { return index < lines.size() || (!lines.empty() && lines.back().endOfInput); }
+  const Line& at(std::size_t index) const { return index < lines.size() ? lines[index] : lines.back(); }
+
   // Stores the line read so far; the caller holds the lock.
   void store(bool endOfInput) {
     lines.push_back({std::move(partialLine), partialWhole, endOfInput});
@@ -163,11 +183,6 @@ class ReadThread {
   std::mutex mutex;
   std::string partialLine;
   bool partialWhole = true;  // nothing of the line being read was dropped
-  struct Line {
-    std::string text;
-    bool whole;
-    bool endOfInput;  // the "quit" that stands for the end of input
-  };
   std::deque<Line> lines;
   std::condition_variable lineStored;
   std::condition_variable parked;
@@ -180,55 +195,108 @@ ReadThread reader;
 
 void startInputReader() { reader.start(); }
 void stopInputReader() { reader.stop(); }
-int bioskey() { return reader.ready() ? 1 : 0; }
+bool lineArrived(std::size_t index) { return reader.arrived(index); }
+int bioskey() { return reader.arrived(0) ? 1 : 0; }
 void readLine(char* buf) { reader.take(buf, kLineChars + 1); }
 bool readLongLine(char* buf, std::size_t capacity) { return reader.take(buf, capacity); }
-bool peekLine(char* buf, std::size_t size) { return reader.peek(buf, size); }
-void skipLine() {
-  char rest[1];
-  reader.take(rest, sizeof rest);
-}
+bool peekLine(char* buf, std::size_t size, std::size_t index) { return reader.peek(buf, size, index); }
+void skipLine(std::size_t index) { reader.skip(index); }
 void forgetPeekedInput() {}
 
 #else
 
 namespace {
-// Standard input is unbuffered here (select sees every byte the runtime has not taken).
-// What peekLine reads ahead of the line readers: the beginning of one line, at most up to its
-// line end, and whether the end of input came after it.
-struct ReadAhead {
-  unsigned char bytes[kPeekChars + 1];
-  std::size_t first = 0, count = 0;
+// Standard input is read here in chunks with read(2), never through the C library's stream:
+// the bytes read and not yet taken wait in one buffer, which holds every line that has come
+// and waits (it grows only when more waits than it holds, as when many lines come during a
+// search), so that lines anywhere in the queue can be looked at and dropped.
+struct InputBuffer {
+  std::vector<unsigned char> bytes;  // bytes[first, end) wait to be read
+  std::size_t first = 0;
   bool endOfInput = false;
+  std::size_t waiting() const { return bytes.size() - first; }
+  const unsigned char* data() const { return bytes.data() + first; }
 };
-ReadAhead ahead;
+InputBuffer input;
 
-// The next byte of input: the bytes read ahead first.
-int nextByte() {
-  if (ahead.first < ahead.count) return ahead.bytes[ahead.first++];
-  if (ahead.endOfInput) {
-    ahead.endOfInput = false;
-    return EOF;
-  }
-  return std::fgetc(stdin);
+// One read: what a front end writes at once in one piece (PIPE_BUF on Linux).
+constexpr std::size_t kReadChunk = 4096;
+// Taken bytes at the buffer's front are dropped once there are this many of them.
+constexpr std::size_t kCompactAfter = 1 << 16;
+constexpr std::size_t kNotYet = static_cast<std::size_t>(-1);
+
+bool inputReadable() {
+  fd_set readfds;
+  FD_ZERO(&readfds);
+  FD_SET(0, &readfds);
+  timeval tv{0, 0};
+  return select(1, &readfds, nullptr, nullptr, &tv) > 0;
 }
 
-bool readAheadWaiting() { return ahead.first < ahead.count || ahead.endOfInput; }
+// Reads what standard input has into the buffer (waiting for it when wait); false when
+// nothing came (without wait: nothing was there; or the input has ended).
+bool fill(bool wait) {
+  if (input.endOfInput || (!wait && !inputReadable())) return false;
+  if (input.first == input.bytes.size()) {
+    input.bytes.clear();
+    input.first = 0;
+  } else if (input.first >= kCompactAfter) {
+    input.bytes.erase(input.bytes.begin(), input.bytes.begin() + static_cast<std::ptrdiff_t>(input.first));
+    input.first = 0;
+  }
+  std::size_t had = input.bytes.size();
+  input.bytes.resize(had + kReadChunk);
+  ssize_t n;
+  while ((n = read(0, input.bytes.data() + had, kReadChunk)) < 0 && errno == EINTR) {
+  }
+  input.bytes.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
+  if (n <= 0) input.endOfInput = true;
+  return n > 0;
+}
+
+// Where the line at place index begins, as an offset from the first waiting byte (reading
+// more input as it needs, waiting for it when wait); kNotYet when it has not come yet or the
+// input ended before it.
+std::size_t lineOffset(std::size_t index, bool wait) {
+  std::size_t at = 0, seen = 0;
+  for (;;) {
+    while (seen < index) {
+      const void* end = std::memchr(input.data() + at, '\n', input.waiting() - at);
+      if (!end) break;
+      at = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - input.data()) + 1;
+      seen++;
+    }
+    if (seen == index && at < input.waiting()) return at;
+    if (!fill(wait)) return kNotYet;
+  }
+}
+
+// The end of the line that begins at offset at: the offset after its line end, or the end
+// of what the input holds when it ended within the line. Reads (waiting) until then.
+std::size_t lineEnd(std::size_t at) {
+  for (;;) {
+    const void* end = std::memchr(input.data() + at, '\n', input.waiting() - at);
+    if (end) return static_cast<std::size_t>(static_cast<const unsigned char*>(end) - input.data()) + 1;
+    if (!fill(true)) return input.waiting();
+  }
+}
+
+// The next byte of input, or EOF.
+int nextByte() {
+  while (input.first == input.bytes.size())
+    if (!fill(true)) return EOF;
+  return input.bytes[input.first++];
+}
 }  // namespace
 
 void startInputReader() {}
 void stopInputReader() {}
 
-void forgetPeekedInput() { ahead = ReadAhead(); }
+void forgetPeekedInput() { input = InputBuffer(); }
 
-int bioskey() {
-  if (readAheadWaiting()) return 1;
-  fd_set readfds;
-  FD_ZERO(&readfds);
-  FD_SET(0, &readfds);
-  timeval tv{0, 0};
-  return select(1, &readfds, nullptr, nullptr, &tv) > 0 ? 1 : 0;
-}
+bool lineArrived(std::size_t index) { return lineOffset(index, false) != kNotYet || input.endOfInput; }
+
+int bioskey() { return lineArrived(0) ? 1 : 0; }
 
 void readLine(char* buf) {
   int len = 0, ch;
@@ -261,36 +329,35 @@ bool readLongLine(char* buf, std::size_t capacity) {
   return fits;
 }
 
-bool peekLine(char* buf, std::size_t size) {
+bool peekLine(char* buf, std::size_t size, std::size_t index) {
   if (size > kPeekChars + 1) size = kPeekChars + 1;
-  if (ahead.first > 0) {
-    std::memmove(ahead.bytes, ahead.bytes + ahead.first, ahead.count - ahead.first);
-    ahead.count -= ahead.first;
-    ahead.first = 0;
-  }
-  auto lineEnded = [] { return ahead.count > 0 && ahead.bytes[ahead.count - 1] == '\n'; };
-  while (ahead.count < size - 1 && !lineEnded() && !ahead.endOfInput) {
-    int ch = std::fgetc(stdin);
-    if (ch == EOF)
-      ahead.endOfInput = true;
-    else
-      ahead.bytes[ahead.count++] = static_cast<unsigned char>(ch);
-  }
-  if (ahead.count == 0 && ahead.endOfInput) {
+  std::size_t at = lineOffset(index, true);
+  if (at == kNotYet) {
     std::snprintf(buf, size, "quit");
     return false;
   }
+  // Enough of the line to show: up to its end, or size - 1 characters besides carriage returns.
   std::size_t n = 0;
-  for (std::size_t i = 0; i < ahead.count && n + 1 < size && ahead.bytes[i] != '\n'; i++)
-    if (ahead.bytes[i] != '\r') buf[n++] = lineChar(ahead.bytes[i]);
+  for (std::size_t i = at;; i++) {
+    if (i == input.waiting() && !fill(true)) break;
+    unsigned char ch = input.data()[i];
+    if (ch == '\n' || n + 1 >= size) break;
+    if (ch != '\r') buf[n++] = lineChar(ch);
+  }
   buf[n] = 0;
   return true;
 }
 
-void skipLine() {
-  int ch;
-  while ((ch = nextByte()) != EOF && ch != '\n') {
+void skipLine(std::size_t index) {
+  std::size_t at = lineOffset(index, true);
+  if (at == kNotYet) return;
+  std::size_t end = lineEnd(at);
+  if (at == 0) {
+    input.first += end;
+    return;
   }
+  auto from = input.bytes.begin() + static_cast<std::ptrdiff_t>(input.first);
+  input.bytes.erase(from + static_cast<std::ptrdiff_t>(at), from + static_cast<std::ptrdiff_t>(end));
 }
 
 #endif

@@ -13,8 +13,15 @@ namespace quandrel {
 // Characters of a line that are acted on; the rest of a longer line is dropped.
 inline constexpr int kLineChars = 254;
 
+// The lines that have come and are not read yet form a queue; a line in it is named by its
+// place (0 is the next line to be read). At the end of input every place past the last line
+// holds "quit", as the line readers read it.
+
 // 1 when a line can be read without waiting, else 0.
 int bioskey();
+// Whether the line at place index has begun to come (or the end of input stands there); never
+// waits.
+bool lineArrived(std::size_t index);
 // Reads the next line (at most kLineChars characters and the line end) into buf; the end of
 // input reads as "quit".
 void readLine(char* buf);
@@ -24,16 +31,16 @@ inline constexpr std::size_t kLongLineChars = (std::size_t{1} << 17) - 1;
 // kLongLineChars + 1) without its line end; the part of a longer line that does not fit is
 // skipped, and the result is then false. The end of input reads as "quit".
 bool readLongLine(char* buf, std::size_t capacity);
-// The most characters of the next line that peekLine shows.
+// The most characters of a line that peekLine shows.
 inline constexpr std::size_t kPeekChars = 32;
-// The beginning of the next line (waiting for it), at most size - 1 characters (size at most
-// kPeekChars + 1) and never its line end, into buf; the line stays to be read. At the end of
-// input buf holds "quit" (as the line readers read it) and the result is false. Nothing is
-// allocated: a line that is left waiting stays in the input, however long it is and however
-// many follow it.
-bool peekLine(char* buf, std::size_t size);
-// Drops the next line (waiting for it).
-void skipLine();
+// The beginning of the line at place index (waiting for it), at most size - 1 characters (size
+// at most kPeekChars + 1) and never its line end, into buf; the line stays to be read. At the
+// end of input buf holds "quit" and the result is false. The lines before it stay in the
+// queue, however long they are and however many.
+bool peekLine(char* buf, std::size_t size, std::size_t index = 0);
+// Drops the line at place index (waiting for it); the lines around it stay, in order. The end
+// of input is never dropped.
+void skipLine(std::size_t index = 0);
 // Forgets what peekLine has read ahead (for a new standard input in a test harness).
 void forgetPeekedInput();
 // Starts the input reader thread of the builds that read input on one.

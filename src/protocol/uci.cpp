@@ -168,14 +168,18 @@ void UciSession::setPosition(const std::vector<char*>& words) {
     return;
   }
   if (!playMoveWords(moves, continues ? positionMoves_.size() : 0)) {
-    // Back to the position before the command, which was set up this way before.
-    setUpStart(positionStart_);
-    playMoveWords(positionMoves_, 0);
+    setUpLastPosition();
     return;
   }
   positionStart_ = start;
   positionMoves_ = std::move(moves);
   setUpAfresh_ = false;
+}
+
+// The position of the last position command, set up again as it was set up before.
+void UciSession::setUpLastPosition() {
+  setUpStart(positionStart_);
+  playMoveWords(positionMoves_, 0);
 }
 
 void UciSession::newGame() {
@@ -255,6 +259,7 @@ const UciSession::OptionEntry UciSession::kOptions[] = {
          send("info string the book file %.200s %s; the book stays as it was\n", v, problem);
        } else {
          s.game.readBook(s.game.book.file());
+         s.setUpLastPosition();  // reading the book set up the start position
        }
        s.setUpAfresh_ = true;
      }},
@@ -316,19 +321,16 @@ void printScore(char* out, std::size_t size, int score) {
     std::snprintf(out, size, "cp %d", score);
 }
 
-// The UCI side of a search: lines looked at in the poll (isready answered, stop and
-// ponderhit acted on), an info line per iteration, the last one's PV. Any other line is left
-// in the input, with every line after it, and carried out after the bestmove, in order; it
-// ends a search under infinite or ponder as stop does, as no stop could be read behind it.
+// The UCI side of a search: lines looked at in the poll (isready answered, stop, ponderhit
+// and quit acted on, wherever they stand in the input), an info line per iteration, the last
+// one's PV. Any other line is left in the input, in its place, and carried out after the
+// bestmove, in order; the search goes on. A stop or ponderhit behind a go that waits is that
+// go's.
 class UciHost : public SearchHost {
  public:
   explicit UciHost(UciSession& session) : session_(session), game(session.game) {}
   bool stopRequested = false;
   bool quitRequested = false;
-  bool lineWaits = false;  // a line for after the search is next in the input
-  // A go without any limit: like infinite, nothing but a stop ends it, and none can be read
-  // behind a line that waits.
-  bool endless = false;
   Move pv[kMaxPly] = {};
   int pvLength = 0;
   std::int64_t ponderHitAt = -1;  // when a ponder hit came, until the search has learnt it
@@ -368,7 +370,7 @@ class UciHost : public SearchHost {
 
   bool stopNow(bool stopping) override {
     progressLine();
-    while (!stopRequested && !lineWaits && bioskey()) readInput();
+    while (!stopRequested && lineArrived(waiting_)) readInput();
     return stopping || stopRequested;
   }
 
@@ -403,40 +405,39 @@ class UciHost : public SearchHost {
     std::fflush(stdout);
   }
 
-  // Looks at the next line (waiting for it) and takes it when the search acts on it
-  // (nothing is allocated).
+  // Looks at the first line not looked at yet (waiting for it) and takes it when the search
+  // acts on it (nothing is allocated).
   void readInput() {
     char start[kPeekChars + 1];
-    peekLine(start, sizeof start);
+    peekLine(start, sizeof start, waiting_);
     char w[16];
     firstWord(start, w, sizeof w);
     if (sameWord(w, "isready")) {
-      skipLine();
+      skipLine(waiting_);
       send("readyok\n");
-    } else if (sameWord(w, "stop")) {
-      skipLine();
+    } else if (sameWord(w, "quit")) {
+      quitRequested = stopRequested = true;
+    } else if (sameWord(w, "stop") && !goWaits_) {
+      skipLine(waiting_);
       stopRequested = true;
-    } else if (sameWord(w, "ponderhit")) {
-      skipLine();
+    } else if (sameWord(w, "ponderhit") && !goWaits_) {
+      skipLine(waiting_);
       // The predicted move was played: the engine's own clock runs from now.
       if (session_.pondering) {
         session_.pondering = 0;
         ponderHitAt = nowMs();
       }
-    } else if (sameWord(w, "quit")) {
-      skipLine();
-      quitRequested = stopRequested = true;
-    } else if (!w[0] && std::strlen(start) + 1 < sizeof start) {
-      skipLine();  // an empty line
     } else {
-      lineWaits = true;
-      if (session_.analyzing || session_.pondering || endless) stopRequested = true;
+      goWaits_ = goWaits_ || sameWord(w, "go");
+      waiting_++;
     }
   }
 
  private:
   UciSession& session_;
   const Game& game;
+  std::size_t waiting_ = 0;  // the lines at the input's front that wait for after the search
+  bool goWaits_ = false;     // a go is among them
 };
 
 struct GoCommand {
@@ -536,7 +537,6 @@ bool UciSession::go(const std::vector<char*>& words) {
   analyzing = g.infinite ? 1 : 0;
   pondering = g.ponder ? 1 : 0;
   UciHost host(*this);
-  host.endless = g.depth <= 0 && g.nodes <= 0 && g.moveTime < 0 && g.time[side] < 0;
   host.searchStart = host.nowMs();
   g.root.multiPv = options.multiPv;
   g.root.mate = g.mate;

@@ -49,6 +49,7 @@ class UciSession {
   bool setUpStart(const std::string& start);
   bool playMoveWords(const std::vector<std::string>& moves, std::size_t from);
   void setPosition(const std::vector<char*>& words);
+  void setUpLastPosition();
   void newGame();
   void printOptions() const;
   void setOption(const std::vector<char*>& words);

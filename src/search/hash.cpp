@@ -1,7 +1,10 @@
 #include "search/hash.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+
+#include "board/platform.h"
 
 namespace quandrel {
 
@@ -28,21 +31,41 @@ int hashSizeBits(int mb) {
   return k;
 }
 
+namespace {
+// The bytes of a table of 2^bits slots.
+std::size_t slotBytes(int bits) { return (std::size_t{1} << bits) * sizeof(HashSlot); }
+
+// The slots of two tables (2^bits and 2^(bits+1)) from the system, zero and untouched; false
+// (nothing taken) when there is not that much memory.
+bool allocateSlots(int bits, HashSlot*& scoreSlots, HashSlot*& moveSlots) {
+  scoreSlots = static_cast<HashSlot*>(allocatePages(slotBytes(bits)));
+  moveSlots = static_cast<HashSlot*>(allocatePages(slotBytes(bits + 1)));
+  if (scoreSlots && moveSlots) return true;
+  freePages(scoreSlots, slotBytes(bits));
+  freePages(moveSlots, slotBytes(bits + 1));
+  return false;
+}
+}  // namespace
+
 TranspositionTable::TranspositionTable() {
   ownsDefault_ = !defaultTaken.exchange(true);
   if (ownsDefault_) {
     use(defaultScores, defaultMoves, kDefaultBits);
   } else {
-    allocatedScores_ = new HashSlot[std::size_t{1} << kDefaultBits]();
-    allocatedMoves_ = new HashSlot[std::size_t{1} << (kDefaultBits + 1)]();
+    if (!allocateSlots(kDefaultBits, allocatedScores_, allocatedMoves_)) std::abort();
     use(allocatedScores_, allocatedMoves_, kDefaultBits);
   }
 }
 
 TranspositionTable::~TranspositionTable() {
-  delete[] allocatedScores_;
-  delete[] allocatedMoves_;
+  freeAllocated();
   if (ownsDefault_) defaultTaken.store(false);
+}
+
+void TranspositionTable::freeAllocated() {
+  freePages(allocatedScores_, slotBytes(sizeBits_));
+  freePages(allocatedMoves_, slotBytes(sizeBits_ + 1));
+  allocatedScores_ = allocatedMoves_ = nullptr;
 }
 
 void TranspositionTable::use(HashSlot* scoreSlots, HashSlot* moveSlots, int bits) {
@@ -55,20 +78,26 @@ void TranspositionTable::use(HashSlot* scoreSlots, HashSlot* moveSlots, int bits
   moveKeep = moveMask | kMoveDataMask;
 }
 
-void TranspositionTable::resize(int mb) {
+bool TranspositionTable::resize(int mb) {
   int k = hashSizeBits(mb);
-  if (k == sizeBits_) return;
-  delete[] allocatedScores_;
-  delete[] allocatedMoves_;
-  allocatedScores_ = allocatedMoves_ = nullptr;
-  if (k == kDefaultBits && ownsDefault_) {
-    use(defaultScores, defaultMoves, k);
-  } else {
-    allocatedScores_ = new HashSlot[std::size_t{1} << k]();
-    allocatedMoves_ = new HashSlot[std::size_t{1} << (k + 1)]();
-    use(allocatedScores_, allocatedMoves_, k);
+  if (k == sizeBits_) return true;
+  bool toDefault = k == kDefaultBits && ownsDefault_;
+  HashSlot* scoreSlots = defaultScores;
+  HashSlot* moveSlots = defaultMoves;
+  if (!toDefault && !allocateSlots(k, scoreSlots, moveSlots)) return false;
+  // The memory of the tables left goes back to the system at once.
+  if (scores == defaultScores) {
+    releasePages(defaultScores, sizeof defaultScores);
+    releasePages(defaultMoves, sizeof defaultMoves);
   }
-  clear();  // the default tables hold what the last search at that size left
+  freeAllocated();
+  if (!toDefault) {
+    allocatedScores_ = scoreSlots;
+    allocatedMoves_ = moveSlots;
+  }
+  use(scoreSlots, moveSlots, k);
+  clear();  // takes every page now, so that no search spends its time on that
+  return true;
 }
 
 int TranspositionTable::fullPermille() const {

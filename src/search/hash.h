@@ -76,7 +76,7 @@ int hashSizeBits(int mb);
 // The two tables the threads of one search share: score bounds keyed with the remaining depth,
 // and best moves. The first table made uses static storage of the default size (zero when the
 // program starts, so that start-up touches none of its pages); other sizes, and the tables of
-// any further table object, are allocated when a search starts with them.
+// any further table object, are taken from the system when they are sized.
 class TranspositionTable {
  public:
   TranspositionTable();
@@ -84,8 +84,10 @@ class TranspositionTable {
   TranspositionTable(const TranspositionTable&) = delete;
   TranspositionTable& operator=(const TranspositionTable&) = delete;
 
-  // Sizes the tables for mb megabytes and clears them (nothing happens when the size stays).
-  void resize(int mb);
+  // Sizes the tables for mb megabytes, clears them and so takes all their memory now (nothing
+  // happens when the size stays); the memory of the tables left goes back to the system. False
+  // when there is not that much memory: the tables stay as they were.
+  bool resize(int mb);
   // Between searches, when no thread reads or writes the tables.
   void clear();
   std::size_t scoreEntries() const { return std::size_t{1} << sizeBits_; }
@@ -121,6 +123,7 @@ class TranspositionTable {
 
  private:
   void use(HashSlot* scoreSlots, HashSlot* moveSlots, int bits);
+  void freeAllocated();
   int sizeBits_;
   bool ownsDefault_;
   HashSlot* allocatedScores_ = nullptr;

@@ -68,7 +68,13 @@ ThreadPool::ThreadPool() {
 ThreadPool::~ThreadPool() { resizeHelpers(0, helperMode_); }
 
 void ThreadPool::setThreads(int n) { threadSetting_ = std::clamp(n, 1, kMaxThreads); }
-void ThreadPool::setHashMb(int mb) { hashSetting_ = std::clamp(mb, kMinHashMb, kMaxHashMb); }
+// The table is sized at once, so that no move's time goes into taking its memory; a size set
+// during a search (a setting read while pondering) takes effect when the next search starts.
+void ThreadPool::setHashMb(int mb) {
+  int before = hashSetting_;
+  hashSetting_ = std::clamp(mb, kMinHashMb, kMaxHashMb);
+  if (!progress_.running && !table_.resize(hashSetting_)) hashSetting_ = before;
+}
 
 void ThreadPool::applySettings() {
   table_.resize(hashSetting_);

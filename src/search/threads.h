@@ -36,7 +36,9 @@ class ThreadPool {
   // (applySettings), never in the middle of one.
   void setThreads(int n);  // clamped to 1..kMaxThreads
   int threads() const { return threadSetting_; }
-  void setHashMb(int mb);  // clamped to kMinHashMb..kMaxHashMb
+  // Clamped to kMinHashMb..kMaxHashMb; the table is sized at once unless a search runs (a size
+  // for which there is no memory leaves the table and the setting as they were).
+  void setHashMb(int mb);
   int hashMb() const { return hashSetting_; }
   // Classic or strong: the search every worker runs. A change clears the table, whose entries
   // the two searches read differently, and the new search's killers and history.

@@ -21,3 +21,11 @@ if(NOT QUANDREL_PROGRAMS STREQUAL "win")
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/idle_memory.py ${QUANDREL_ENGINE})
   set_tests_properties(bench.idle_memory.${QUANDREL_PROGRAMS} PROPERTIES LABELS "bench" TIMEOUT 120)
 endif()
+
+# The hash table's memory taken when its size is set and given back when it shrinks (Linux
+# programs).
+if(NOT QUANDREL_PROGRAMS STREQUAL "win")
+  add_test(NAME bench.hash_memory.${QUANDREL_PROGRAMS}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/hash_memory.py ${QUANDREL_ENGINE})
+  set_tests_properties(bench.hash_memory.${QUANDREL_PROGRAMS} PROPERTIES LABELS "bench" TIMEOUT 120)
+endif()

@@ -13,7 +13,7 @@ endif()
 
 file(GLOB PROTOCOL_TRANSCRIPTS CONFIGURE_DEPENDS ${PROTOCOL_DIR}/transcripts/*.txt)
 set(PROTOCOL_READER_TRANSCRIPTS features longline burst search-input eof ponder-hit ponder-miss ponder-commands analyze
-    uci-commands uci-search threads)
+    uci-commands uci-search uci-waiting threads)
 list(REMOVE_ITEM PROTOCOL_TRANSCRIPTS ${PROTOCOL_DIR}/transcripts/determinism.txt)
 set(tests "")
 foreach(transcript ${PROTOCOL_TRANSCRIPTS})

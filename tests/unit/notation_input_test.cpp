@@ -72,9 +72,9 @@ TEST(MoveText, OnlyCheckSignsAnnotationsAndWhiteSpaceMayFollowTheMove) {
   }
 }
 
-// Feeds the bytes to readLine through a pipe on standard input; returns the lines read
-// until the end of input ("quit").
-std::vector<std::string> linesRead(const std::string& bytes) {
+// Runs read with the bytes on standard input (through a pipe that holds them all).
+template <class Read>
+void withInput(const std::string& bytes, Read read) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for the whole text before it is read
@@ -85,16 +85,25 @@ std::vector<std::string> linesRead(const std::string& bytes) {
   close(fds[1]);
   std::clearerr(stdin);
   forgetPeekedInput();
-  std::vector<std::string> lines;
-  for (;;) {
-    char buf[256];
-    readLine(buf);
-    if (std::string(buf) == "quit\n") break;
-    lines.emplace_back(buf);
-  }
+  read();
   dup2(saved, 0);
   close(saved);
   std::clearerr(stdin);
+  forgetPeekedInput();
+}
+
+// Feeds the bytes to readLine through a pipe on standard input; returns the lines read
+// until the end of input ("quit").
+std::vector<std::string> linesRead(const std::string& bytes) {
+  std::vector<std::string> lines;
+  withInput(bytes, [&] {
+    for (;;) {
+      char buf[256];
+      readLine(buf);
+      if (std::string(buf) == "quit\n") break;
+      lines.emplace_back(buf);
+    }
+  });
   return lines;
 }
 
@@ -120,6 +129,37 @@ TEST(InputLine, ALineOfAnyLengthIsOneLine) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(linesRead(c.bytes), c.lines);
   }
+}
+
+// Lines anywhere in the queue are looked at and dropped in their place; the lines before
+// them, however long, stay whole and in order, and the end of input stands past the last.
+TEST(InputLine, LinesAreLookedAtAndDroppedInTheirPlace) {
+  if (kReaderThread) GTEST_SKIP() << "this build reads input on a reader thread";
+  const std::string longLine = "position startpos moves" + std::string(100000, ' ') + "e2e4";
+  withInput(longLine + "\nisready\r\nstop\ngo depth 1\n", [&] {
+    char peeked[kPeekChars + 1];
+    EXPECT_TRUE(lineArrived(3));
+    EXPECT_TRUE(peekLine(peeked, sizeof peeked, 1));
+    EXPECT_STREQ(peeked, "isready");
+    EXPECT_TRUE(peekLine(peeked, sizeof peeked, 2));
+    EXPECT_STREQ(peeked, "stop");
+    skipLine(2);
+    EXPECT_TRUE(peekLine(peeked, sizeof peeked, 2));
+    EXPECT_STREQ(peeked, "go depth 1");
+    skipLine(1);
+    // Past the last line: the end of input, which is never dropped.
+    EXPECT_TRUE(lineArrived(5));
+    EXPECT_FALSE(peekLine(peeked, sizeof peeked, 2));
+    EXPECT_STREQ(peeked, "quit");
+    skipLine(2);
+    std::vector<char> line(kLongLineChars + 1);
+    EXPECT_TRUE(readLongLine(line.data(), line.size()));
+    EXPECT_EQ(std::string(line.data()), longLine);
+    EXPECT_TRUE(readLongLine(line.data(), line.size()));
+    EXPECT_STREQ(line.data(), "go depth 1");
+    EXPECT_TRUE(readLongLine(line.data(), line.size()));
+    EXPECT_STREQ(line.data(), "quit");
+  });
 }
 
 }  // namespace
