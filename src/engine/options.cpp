@@ -187,7 +187,7 @@ bool EngineOptions::set(const OptionSpec& o, const char* value, char* message, s
       // No name (or UCI's <empty>) leaves the book as it is.
       if (!*value || std::strcmp(value, "<empty>") == 0) return true;
       if (const char* problem = game_.book.nameFile(value)) {
-        std::snprintf(message, size, "The book file '%.200s' %s; the book stays as it was", value, problem);
+        std::snprintf(message, size, "the book file '%.200s' %s; the book stays as it was", value, problem);
         return false;
       }
       return true;

@@ -385,7 +385,7 @@ def check_irregular(program, workdir, wineprefix, data):
         e.send("setoption name Book File value " + name)
         e.send("isready")
         messages = messages_in(e.until("readyok"))
-        assert messages == ["info string the book file %s %s; the book stays as it was" % (name, reason)], \
+        assert messages == ["info string the book file '%s' %s; the book stays as it was" % (name, reason)], \
             "%s named: %r" % (name, messages)
         e.send("ucinewgame")
         _, searched, _ = e.move([])
