@@ -16,7 +16,10 @@
 namespace quandrel {
 
 class StrongWorker final : public Worker {
- public:
+ private:
+  friend class ThreadPool;
+  friend struct SearchInternals;  // the unit tests' look inside (tests/unit/search_internals.h)
+
   StrongHistory history;
   PawnTable pawnTable;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
   StrongParams tuning = kStrongParams;  // the numbers of its own this worker searches with
@@ -38,7 +41,6 @@ class StrongWorker final : public Worker {
   void ageOrdering() override { history.age(); }
   void clearHistory() override { history.clear(); }
 
- private:
   // The position's changes, for the search and quiescence alike.
   void makeMove(Move move, int side) { pos.makeMove(move, side); }
   void unmakeMove(Move move, int side) { pos.unmakeMove(move, side); }
@@ -59,6 +61,7 @@ class StrongWorker final : public Worker {
                   bool pvNode, HashKey key, int pruneFrom);
   int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index,
                  bool inCheck);
+  bool losesExchange(Move move);
   int lateReduction(Move move, int depth, int ply, int index, bool pvNode, bool inCheck) const;
   void recordCutoff(Move move, int depth, int ply, int score, HashKey key);
   void storeNoCutoff(HashKey key, int depth, int ply, int alpha, int best, int q, bool pvNode);
