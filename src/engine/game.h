@@ -56,7 +56,7 @@ struct MoveDecision {
   // Chosen at a limited strength: the move and the principal variation are the line chosen,
   // which need not be the last line the search reported; that line is here.
   bool weaker = false;
-  Move line[kMaxPly];
+  Move line[kMaxPly] = {};
   int lineLength = 0;
 };
 
