@@ -100,14 +100,16 @@ int runEval(int argc, char** argv) {
 // bench [DEPTH] [--search classic|strong], the two in either order.
 int runBenchCommand(int argc, char** argv) {
   int depth = kBenchDepth;
-  SearchMode mode = SearchMode::Classic;
+  SearchMode mode = kBuildSearchMode;
   for (int i = 2; i < argc; i++) {
     if (!std::strcmp(argv[i], "--search")) {
       if (i + 1 >= argc) return usage("bench: --search needs classic or strong");
       i++;
       if (!std::strcmp(argv[i], "strong"))
         mode = SearchMode::Strong;
-      else if (std::strcmp(argv[i], "classic"))
+      else if (!std::strcmp(argv[i], "classic"))
+        mode = SearchMode::Classic;
+      else
         return usage("bench: --search needs classic or strong");
     } else if (!parseNumber(argv[i], depth) || depth < 1) {
       return usage("bench: depth must be a number from 1 to 63");

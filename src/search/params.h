@@ -39,6 +39,14 @@ struct SearchParams {
 // The two searches a user chooses between (search/classic.h, search/strong/worker.h).
 enum class SearchMode { Classic, Strong };
 
+// The programs' search unless the command line or an option chooses: the classic one, or the
+// strong one in a build configured with QUANDREL_SEARCH=strong (`make EXE=... SEARCH=strong`,
+// so that testers' `bench` and games run the strong search).
+#ifndef QUANDREL_STRONG_BY_DEFAULT
+#define QUANDREL_STRONG_BY_DEFAULT 0
+#endif
+inline constexpr SearchMode kBuildSearchMode = QUANDREL_STRONG_BY_DEFAULT ? SearchMode::Strong : SearchMode::Classic;
+
 // The classic search's set.
 inline constexpr SearchParams kDefaultParams{};
 
