@@ -54,8 +54,10 @@ struct MoveDecision {
   int score;      // its score
   std::int64_t elapsed;
   // Chosen at a limited strength: the move and the principal variation are the line chosen,
-  // which need not be the last line the search reported.
+  // which need not be the last line the search reported; that line is here.
   bool weaker = false;
+  Move line[kMaxPly] = {};
+  int lineLength = 0;
 };
 
 class Game {

@@ -10,7 +10,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "search/strong/picker.h"
-#include "search/strong/worker.h"
+#include "search_internals.h"
 
 using namespace quandrel;
 
@@ -60,13 +60,19 @@ const PickerCase kCases[] = {
     {"a killer that is a capture is ordered as a capture", kFen, nullptr, {"e4d5"}, {}, {"e4d5", "b7b8q", "d1d5"}},
 };
 
+// The static exchange as the search works it out, in pos.
+auto exchangeIn(const Position& pos) {
+  mainWorker().setPosition(pos);
+  return [](Move m) { return mainWorker().staticExchange(m); };
+}
+
 TEST(StrongPicker, OrdersInStages) {
-  auto worker = std::make_unique<StrongWorker>();
+  auto historyTables = std::make_unique<StrongHistory>();
+  StrongHistory& history = *historyTables;
   for (const PickerCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(setBoardFromFen(worker->pos, c.fen));
-    const Position& pos = worker->pos;
-    StrongHistory& history = worker->history;
+    Position pos;
+    ASSERT_TRUE(setBoardFromFen(pos, c.fen));
     history.clear();
     for (const char* k : c.killers) history.cutoff(findMove(pos, k), 1, 2);
     for (auto [m, depth] : c.history) history.cutoff(findMove(pos, m), depth, 3);
@@ -75,9 +81,8 @@ TEST(StrongPicker, OrdersInStages) {
     MoveList list;
     int scores[kMaxMoves];
     std::vector<std::string> order;
-    for (Move m; (m = picker.next(worker->pos, 0, WHITE, list, scores, history, 2,
-                                  [&](Move x) { return worker->staticExchange(x); }));)
-      order.push_back(text(m));
+    auto exchange = exchangeIn(pos);
+    for (Move m; (m = picker.next(pos, 0, WHITE, list, scores, history, 2, exchange));) order.push_back(text(m));
     ASSERT_GE(order.size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); i++) EXPECT_EQ(order[i], c.expected[i]) << i;
     // Every legal move once (the first move is passed over in the list).
@@ -90,18 +95,19 @@ TEST(StrongPicker, OrdersInStages) {
 // A history count that grows while the node's quiet moves are taken (in the nodes below)
 // moves its move ahead of the others at the next step.
 TEST(StrongPicker, QuietMovesFollowTheHistoryAsItGrows) {
-  auto worker = std::make_unique<StrongWorker>();
-  ASSERT_TRUE(setBoardFromFen(worker->pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
-  StrongHistory& history = worker->history;
+  auto historyTables = std::make_unique<StrongHistory>();
+  StrongHistory& history = *historyTables;
+  Position pos;
+  ASSERT_TRUE(setBoardFromFen(pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
   history.clear();
-  history.cutoff(findMove(worker->pos, "a1a7"), 4, 5);
+  history.cutoff(findMove(pos, "a1a7"), 4, 5);
   StrongPicker picker(kNoMove, kNoMove);
   MoveList list;
   int scores[kMaxMoves];
-  auto exchange = [&](Move x) { return worker->staticExchange(x); };
-  EXPECT_EQ(text(picker.next(worker->pos, 0, WHITE, list, scores, history, 1, exchange)), "a1a7");
-  history.cutoff(findMove(worker->pos, "e1d2"), 3, 5);
-  EXPECT_EQ(text(picker.next(worker->pos, 0, WHITE, list, scores, history, 1, exchange)), "e1d2");
+  auto exchange = exchangeIn(pos);
+  EXPECT_EQ(text(picker.next(pos, 0, WHITE, list, scores, history, 1, exchange)), "a1a7");
+  history.cutoff(findMove(pos, "e1d2"), 3, 5);
+  EXPECT_EQ(text(picker.next(pos, 0, WHITE, list, scores, history, 1, exchange)), "e1d2");
 }
 
 }  // namespace

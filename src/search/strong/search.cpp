@@ -12,9 +12,9 @@ namespace quandrel {
 // widens on the side that fails until the score lies inside it.
 int StrongWorker::searchIteration(Bitboard checkers, int side, int depth) {
   int last = rootScore[depth - 1];
-  if (depth < tuning.aspirationDepth || last >= tuning.aspirationLimit || last <= -tuning.aspirationLimit)
+  if (depth < tuning_.aspirationDepth || last >= tuning_.aspirationLimit || last <= -tuning_.aspirationLimit)
     return searchRoot(checkers, side, depth, -kMate, kMate);
-  int below = tuning.aspirationWindow, above = tuning.aspirationWindow;
+  int below = tuning_.aspirationWindow, above = tuning_.aspirationWindow;
   for (;;) {
     int alpha = std::max(last - below, -kMate), beta = std::min(last + above, kMate);
     int score = searchRoot(checkers, side, depth, alpha, beta);
@@ -69,7 +69,7 @@ inline bool StrongWorker::tableCuts(Bitboard checkers, int side, int depth, int 
   }
   if (checkers) return false;
   estimate = eval(side) + estimate;
-  if (!pvNode && depth <= tuning.reverseFutilityDepth && estimate - tuning.reverseFutilityMargin * depth >= beta &&
+  if (!pvNode && depth <= tuning_.reverseFutilityDepth && estimate - tuning_.reverseFutilityMargin * depth >= beta &&
       beta < kMate - kMaxPly) {
     result = beta;
     return true;
@@ -114,15 +114,15 @@ inline Move StrongWorker::firstMove(Bitboard checkers, int side, int depth, int 
 inline int StrongWorker::pruningIndex(Bitboard checkers, int depth, int alpha, bool pvNode, int estimate) const {
   int pruneFrom = kMaxMoves;
   if (!pvNode && !checkers) {
-    if (depth <= tuning.lateMoveDepth) pruneFrom = tuning.lateMoveBase + depth * depth;
-    if (depth <= tuning.futilityDepth && estimate + tuning.futilityBase + tuning.futilityMargin * depth <= alpha)
+    if (depth <= tuning_.lateMoveDepth) pruneFrom = tuning_.lateMoveBase + depth * depth;
+    if (depth <= tuning_.futilityDepth && estimate + tuning_.futilityBase + tuning_.futilityMargin * depth <= alpha)
       pruneFrom = 0;
   }
   return pruneFrom;
 }
 
 inline Move StrongWorker::nextMove(StrongPicker& picker, Bitboard checkers, int side, int ply) {
-  return picker.next(pos, checkers, side, lists[ply], moveScores[ply], history, ply,
+  return picker.next(pos, checkers, side, lists[ply], moveScores[ply], history_, ply,
                      [this](Move m) { return staticExchange(m); });
 }
 
@@ -131,7 +131,7 @@ inline Move StrongWorker::nextMove(StrongPicker& picker, Bitboard checkers, int 
 inline bool StrongWorker::prunedLate(const StrongPicker& picker, Move move, int side, int ply, int pruneFrom,
                                      bool isFirst) {
   bool prunable =
-      picker.index() >= pruneFrom && !isFirst && !move.captured() && !move.promotion() && move != history.killer(ply);
+      picker.index() >= pruneFrom && !isFirst && !move.captured() && !move.promotion() && move != history_.killer(ply);
   if (!prunable || pos.checkersOf(side ^ 1)) return false;
   unmakeMove(move, side);
   return true;
@@ -139,7 +139,7 @@ inline bool StrongWorker::prunedLate(const StrongPicker& picker, Move move, int 
 
 // The late move reduction of a quiet move searched out of check (the killer is not reduced).
 inline int StrongWorker::lateReduction(Move move, int depth, int ply, int index, bool pvNode, bool inCheck) const {
-  if (depth < LateReductions::kMinDepth || index < 1 || inCheck || !reducible(move) || move == history.killer(ply))
+  if (depth < LateReductions::kMinDepth || index < 1 || inCheck || !reducible(move) || move == history_.killer(ply))
     return 0;
   int r = kLateReductions.of(depth, index, pvNode);
   return r > 0 ? r : 0;
@@ -178,7 +178,7 @@ inline int StrongWorker::searchMove(Move move, int side, int depth, int ply, int
 // A cut-off: a quiet move becomes the killer of its ply and counts in the history; the score
 // is stored as a lower bound.
 inline void StrongWorker::recordCutoff(Move move, int depth, int ply, int score, HashKey key) {
-  if (!move.captured()) history.cutoff(move, depth, ply);
+  if (!move.captured()) history_.cutoff(move, depth, ply);
   bounds_.store(key, depth, Bound::Lower, BoundTable::toTable(score, ply));
 }
 

@@ -16,17 +16,20 @@
 namespace quandrel {
 
 class StrongWorker final : public Worker {
- public:
-  StrongHistory history;
-  PawnTable pawnTable;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
-  StrongParams tuning = kStrongParams;  // the numbers of its own this worker searches with
+ private:
+  friend class ThreadPool;
+  friend struct SearchInternals;  // the unit tests' look inside (tests/unit/search_internals.h)
+
+  StrongHistory history_;
+  PawnTable pawnTable_;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
+  StrongParams tuning_ = kStrongParams;  // the numbers of its own this worker searches with
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
   // The evaluation without the material of pos.material, which the search adds.
   int eval(int side) {
     evalCount++;
-    return strongEval(pos, side, pawnTable) - (side ? -pos.material : pos.material);
+    return strongEval(pos, side, pawnTable_) - (side ? -pos.material : pos.material);
   }
 
   int searchRoot(Bitboard checkers, int side, int depth, int alpha, int beta) override {
@@ -35,10 +38,9 @@ class StrongWorker final : public Worker {
   int searchIteration(Bitboard checkers, int side, int depth) override;
   int staticScore(int side) override;
   int quiescenceScore(int side) override;
-  void ageOrdering() override { history.age(); }
-  void clearHistory() override { history.clear(); }
+  void ageOrdering() override { history_.age(); }
+  void clearHistory() override { history_.clear(); }
 
- private:
   // The position's changes, for the search and quiescence alike.
   void makeMove(Move move, int side) { pos.makeMove(move, side); }
   void unmakeMove(Move move, int side) { pos.unmakeMove(move, side); }
@@ -59,6 +61,7 @@ class StrongWorker final : public Worker {
                   bool pvNode, HashKey key, int pruneFrom);
   int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index,
                  bool inCheck);
+  bool losesExchange(Move move);
   int lateReduction(Move move, int depth, int ply, int index, bool pvNode, bool inCheck) const;
   void recordCutoff(Move move, int depth, int ply, int score, HashKey key);
   void storeNoCutoff(HashKey key, int depth, int ply, int alpha, int best, int q, bool pvNode);
