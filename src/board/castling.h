@@ -42,16 +42,16 @@ struct CastlingTable {
   bool standard;  // every king and rook on its square of standard chess (the e-file and the corners)
 };
 
-namespace castling_detail {
+namespace castlingDetail {
 constexpr Bitboard span(int a, int b) {
   Bitboard s = 0;
   for (int i = a < b ? a : b; i <= (a < b ? b : a); i++) s |= Bitboard{1} << i;
   return s;
 }
-}  // namespace castling_detail
+}  // namespace castlingDetail
 
 constexpr CastlingRule makeCastlingRule(int right, int kingFrom, int rookFrom) {
-  using castling_detail::span;
+  using castlingDetail::span;
   bool kingside = (right & (kWhiteKingside | kBlackKingside)) != 0;
   int color = (right & (kBlackKingside | kBlackQueenside)) ? BLACK : WHITE;
   int base = color == WHITE ? 0 : 56;

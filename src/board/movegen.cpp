@@ -133,10 +133,10 @@ void interpositions(const Position& pos, int k, int c, Bitboard notPinned, int s
   Bitboard own = pos.colors[side];
   Bitboard occ = own | pos.colors[side ^ 1], empty = ~occ;
   int d = getDir(k, c);
-  int section = d == DIR_RANK     ? RankAttacks
-                : d == DIR_FILE   ? FileAttacks
-                : d == DIR_DIAG45 ? DiagonalAttacks
-                                  : AntiDiagonalAttacks;
+  int section = d == RankLine       ? RankAttacks
+                : d == FileLine     ? FileAttacks
+                : d == DiagonalLine ? DiagonalAttacks
+                                    : AntiDiagonalAttacks;
   Bitboard between = rayAttacks(section, k, occ) & rayAttacks(section, c, occ) & empty;
   Bitboard myPawns = pos.pieces[PAWN] & own & notPinned;
   while (between) {
@@ -276,11 +276,11 @@ void generate(const Position& pos, Bitboard checkers, int side, MoveList& list, 
     int s = popLsb(b);
     int d = getDir(s, k);
     Bitboard captures = 0, push = 0;
-    if (d == DIR_RANK) continue;
-    if (d == DIR_FILE) {
+    if (d == RankLine) continue;
+    if (d == FileLine) {
       push = doubleStep(s, pmoves[side][s] & empty);
     } else {
-      captures = (enemy | pinnedEnPassant(pos, side)) & pcaps[side][(d == DIR_DIAG45 ? 64 : 128) + s];
+      captures = (enemy | pinnedEnPassant(pos, side)) & pcaps[side][(d == DiagonalLine ? 64 : 128) + s];
     }
     if (onPromotionRank(s, side)) {
       promotions(s, captures, push);

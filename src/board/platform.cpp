@@ -1,5 +1,9 @@
+// 64-bit file offsets in the i386 build too (before any system header): book files of any size.
+#define _FILE_OFFSET_BITS 64
+
 #include "board/platform.h"
 
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <cstdlib>
@@ -7,6 +11,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -25,6 +30,86 @@ bool executablePath(char* buf, std::size_t size) {
 #endif
   return true;
 }
+
+#if !defined(_WIN32)
+namespace {
+FileStamp stampFrom(const struct stat& st) {
+  return {static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<std::uint64_t>(st.st_ino)};
+}
+}  // namespace
+#endif
+
+#if defined(_WIN32)
+// The type is seen by the path (a folder's stamp too); an open file's stamp by its handle,
+// with the time in 100 ns and the file's number.
+std::FILE* openRegularFile(const char* path, bool binary, FileOpening& result, FileStamp& stamp) {
+  result = FileOpening::Unreadable;
+  struct _stat64 st;
+  if (_stat64(path, &st) != 0) return nullptr;
+  stamp = {st.st_size, st.st_mtime, 0};
+  if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+    result = FileOpening::NotRegular;
+    return nullptr;
+  }
+  std::FILE* f = std::fopen(path, binary ? "rb" : "r");
+  if (f && !stampOf(f, stamp)) {
+    std::fclose(f);
+    f = nullptr;
+  }
+  if (f) result = FileOpening::Opened;
+  return f;
+}
+
+bool stampOf(std::FILE* f, FileStamp& stamp) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info)) return false;
+  auto wide = [](DWORD high, DWORD low) { return static_cast<std::uint64_t>(high) << 32 | low; };
+  stamp = {static_cast<std::int64_t>(wide(info.nFileSizeHigh, info.nFileSizeLow)),
+           static_cast<std::int64_t>(wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+           wide(info.nFileIndexHigh, info.nFileIndexLow)};
+  return true;
+}
+
+bool seekFile(std::FILE* f, std::int64_t offset) { return _fseeki64(f, offset, SEEK_SET) == 0; }
+#else
+// Opened without waiting (a pipe with no writer would block the open), and looked at before
+// anything is read from it.
+std::FILE* openRegularFile(const char* path, bool, FileOpening& result, FileStamp& stamp) {
+  result = FileOpening::Unreadable;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  stamp = stampFrom(st);
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    result = FileOpening::NotRegular;
+    return nullptr;
+  }
+  std::FILE* f = fcntl(fd, F_SETFL, 0) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
+  result = FileOpening::Opened;
+  return f;
+}
+
+bool stampOf(std::FILE* f, FileStamp& stamp) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) return false;
+  stamp = stampFrom(st);
+  return true;
+}
+
+bool seekFile(std::FILE* f, std::int64_t offset) { return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0; }
+#endif
 
 std::int64_t currentTimeMs() {
   timeval tv;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace quandrel {
 
@@ -34,6 +35,27 @@ using NodeCount = std::uintptr_t;
 
 // The full path of the running program (links resolved on Linux), or false.
 bool executablePath(char* buf, std::size_t size);
+
+// A file as the book reader last saw it: a file whose stamp differs has changed since.
+struct FileStamp {
+  std::int64_t size = -1;
+  std::int64_t changed = 0;  // the time of the last change (in nanoseconds; 100 ns in the Windows build)
+  std::uint64_t id = 0;      // the file's number in its file system
+  bool operator==(const FileStamp&) const = default;
+};
+
+enum class FileOpening { Opened, Unreadable, NotRegular };
+
+// Opens the file for reading (binary: without the Windows build's text mode) when it is a
+// regular file, with its stamp. A folder, a device or a pipe is never opened, so nothing
+// blocks or reads without end: NotRegular (with its stamp); a file that is missing or cannot
+// be opened (the Windows build sees no pipes) is Unreadable.
+std::FILE* openRegularFile(const char* path, bool binary, FileOpening& result, FileStamp& stamp);
+// The stamp of an open file as it is now; false when the system cannot tell it.
+bool stampOf(std::FILE* f, FileStamp& stamp);
+// Moves the read position of an open file to the byte offset (files of any size, past 2 GiB
+// also in the i386 and Windows builds).
+bool seekFile(std::FILE* f, std::int64_t offset);
 
 // The wall clock in milliseconds.
 std::int64_t currentTimeMs();

@@ -56,9 +56,9 @@ enum class Draw : int { None = 0, Repetition = 1, Fifty = 2, Material = 3 };
 inline constexpr Bitboard kDarkSquares = 0xAA55AA55AA55AA55ULL;
 
 inline int getDir(int a, int b) {
-  if (!((a ^ b) & 0x38)) return DIR_RANK;
-  if (!((a ^ b) & 7)) return DIR_FILE;
-  return ((b - a) % 9) == 0 ? DIR_DIAG45 : DIR_DIAG135;
+  if (!((a ^ b) & 0x38)) return RankLine;
+  if (!((a ^ b) & 7)) return FileLine;
+  return ((b - a) % 9) == 0 ? DiagonalLine : AntiDiagonalLine;
 }
 
 class Position {

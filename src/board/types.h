@@ -80,7 +80,7 @@ constexpr int fileOf(Square s) { return s & 7; }
 constexpr int rankOf(Square s) { return s >> 3; }
 
 // Line classes returned by getDir.
-enum : int { DIR_RANK = 8, DIR_FILE = 16, DIR_DIAG45 = 32, DIR_DIAG135 = 64 };
+enum : int { RankLine = 8, FileLine = 16, DiagonalLine = 32, AntiDiagonalLine = 64 };
 
 // Sections of the ray table.
 enum : int {

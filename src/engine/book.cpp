@@ -58,21 +58,53 @@ void Game::readMovetext(const char* line, int g) {
 
 namespace {
 
-// Reads the next line of at most 254 characters (the Linux builds) or the whole line
-// (the Windows build) into line; false at the end of the file.
-bool readBookLine(std::FILE* f, std::string& line) {
-  line.clear();
-  if constexpr (kWindows) {
-    int ch;
-    while ((ch = std::fgetc(f)) != EOF && ch != '\n')
-      if (ch != '\r') line.push_back(static_cast<char>(ch));
-    return ch != EOF || !line.empty();
-  } else {
-    char buf[256];
-    if (!std::fgets(buf, 255, f)) return false;
-    line.assign(buf);
-    return true;
+// The book's text is read up to this many bytes: a book of 1024 games takes about a megabyte,
+// and a larger file (a big database, a file of zeros) then holds up no new game.
+constexpr std::size_t kBookTextBytes = 16 << 20;
+// The length of a line piece in the Linux builds.
+constexpr std::size_t kLinePiece = 254;
+
+// The text of an open book file, up to kBookTextBytes, a character at a time.
+class BookText {
+ public:
+  explicit BookText(std::FILE* f) : file_(f) {}
+  int next() {
+    if (at_ == end_) {
+      std::size_t room = kBookTextBytes - read_ < sizeof buf_ ? kBookTextBytes - read_ : sizeof buf_;
+      end_ = room ? std::fread(buf_, 1, room, file_) : 0;
+      read_ += end_;
+      at_ = 0;
+      if (end_ == 0) return EOF;
+    }
+    return buf_[at_++];
   }
+
+ private:
+  std::FILE* file_;
+  unsigned char buf_[4096];
+  std::size_t at_ = 0, end_ = 0, read_ = 0;
+};
+
+// Reads the next line into line; false at the end of the text. The Linux builds read a
+// piece of at most 254 characters with its line end, up to its first zero byte; the Windows
+// build the whole line without its line end and carriage returns.
+bool readBookLine(BookText& text, std::string& line) {
+  line.clear();
+  std::size_t n = 0;
+  bool cut = false;
+  int ch = EOF;
+  while ((kWindows || n < kLinePiece) && (ch = text.next()) != EOF) {
+    n++;
+    if (kWindows) {
+      if (ch == '\n') break;
+      if (ch != '\r') line.push_back(static_cast<char>(ch));
+      continue;
+    }
+    cut |= ch == 0;
+    if (!cut) line.push_back(static_cast<char>(ch));
+    if (ch == '\n') break;
+  }
+  return kWindows ? ch != EOF || !line.empty() : n > 0;
 }
 }  // namespace
 
@@ -87,10 +119,15 @@ struct InstalledBooks {
   char paths[kBookFolderCount][kPathSize] = {};
 };
 
-bool readable(const char* filename) {
-  std::FILE* f = std::fopen(filename, "r");
-  if (f) std::fclose(f);
-  return f != nullptr;
+// What keeps the file from being read as a book now (kUnreadableBook, kIrregularBook), or
+// nullptr.
+const char* openingProblem(const char* filename) {
+  FileStamp stamp;
+  const char* problem;
+  std::FILE* f = openBookFile(filename, false, stamp, problem);
+  if (!f) return problem;
+  std::fclose(f);
+  return nullptr;
 }
 
 InstalledBooks findInstalledBooks() {
@@ -112,77 +149,80 @@ InstalledBooks findInstalledBooks() {
 }
 }  // namespace
 
-bool Book::nameFile(const char* filename) {
-  if (std::strlen(filename) >= kPathSize || !readable(filename)) return false;
+const char* Book::nameFile(const char* filename) {
+  if (std::strlen(filename) >= kPathSize) return kUnreadableBook;
+  if (const char* problem = openingProblem(filename)) return problem;
   std::strcpy(namedFile, filename);
-  return true;
+  return nullptr;
 }
 
 const char* Book::file() const {
   if (namedFile[0]) return namedFile;
-  if (readable(kBookFile)) return kBookFile;
+  if (!openingProblem(kBookFile)) return kBookFile;
   // Worked out once, when first needed: the program does not move.
   static const InstalledBooks installed = findInstalledBooks();
   for (const char* path : installed.paths)
-    if (path[0] && readable(path)) return path;
+    if (path[0] && !openingProblem(path)) return path;
   return kBookFile;
 }
 
-void Game::reportBookProblem() {
-  if (book.reportedName == book.polyglotName) return;
-  book.reportedName = book.polyglotName;
-  book.pendingProblem = "book " + book.polyglotName + " " + book.polyglot.problem() + "; the engine plays without it";
-  if (book.report) {
-    book.report(book.pendingProblem.c_str());
-    book.pendingProblem.clear();
-  }
+bool Book::isRefused(const char* filename, const FileStamp& stamp) const {
+  for (const RefusedBook& r : refused)
+    if (r.stamp == stamp && std::strcmp(r.name, filename) == 0) return true;
+  return false;
 }
 
-// Reads the Polyglot book for the next game: once for each game, so not again when the last
-// read of the same file is still unused (no game has looked a move up in it since).
-void Game::readPolyglot(const char* filename) {
-  if (book.polyglotFresh && book.polyglotName == filename) return;
-  book.polyglotName = filename;
-  book.polyglotFresh = book.polyglot.read(filename);
-  if (!book.polyglotFresh && book.polyglot.problem() != "cannot be read") reportBookProblem();
+void Book::refuse(const char* filename, const FileStamp& stamp, const char* problem) {
+  if (isRefused(filename, stamp)) return;
+  RefusedBook& r = refused[nextRefused];
+  nextRefused = (nextRefused + 1) % kRefusedBooks;
+  std::snprintf(r.name, sizeof r.name, "%s", filename);
+  r.stamp = stamp;
+  std::snprintf(message, sizeof message, "book %s %s; the engine plays without it", filename, problem);
+  messageWaiting = report == nullptr;
+  if (report) report(message);
 }
 
 void Game::setBookReporter(void (*report)(const char* text)) {
   book.report = report;
-  if (report && !book.pendingProblem.empty()) {
-    report(book.pendingProblem.c_str());
-    book.pendingProblem.clear();
+  if (report && book.messageWaiting) report(book.message);
+  book.messageWaiting = false;
+}
+
+// Opens the Polyglot book for the next game; true when a regular file was opened (also one
+// refused).
+bool Game::readPolyglot(const char* filename) {
+  book.polyglotName = filename;
+  PolyglotBook& p = book.polyglot;
+  if (!p.open(filename)) {
+    if (p.problem() != kUnreadableBook) book.refuse(filename, p.stamp(), p.problem());
+    return p.problem() != kUnreadableBook && p.problem() != kIrregularBook;
   }
+  if (book.isRefused(filename, p.stamp())) p.close();  // found damaged in a game, unchanged since
+  return true;
 }
 
 void Game::readPolyglotForGame() {
   if (!book.polyglotActive) return;
-  readPolyglot(book.polyglotName.c_str());
+  std::string name = book.polyglotName;
+  readPolyglot(name.c_str());
   book.open = !book.polyglot.empty();
 }
 
-bool Game::readBook(const char* filename) {
-  book.count[0] = book.count[1] = 0;
-  for (int& f : book.owner) f = 2;
-  book.polyglotActive = isPolyglotFileName(filename);
-  if (book.polyglotActive) {
-    readPolyglot(filename);
-    setUp(sfen);
-    std::memcpy(book.loadedOwner, book.owner, sizeof book.owner);
-    std::memcpy(book.loadedCount, book.count, sizeof book.count);
-    book.open = !book.polyglot.empty();
-    engineSide = 1;
-    clock.maxDepth = 32;
-    return book.polyglot.problem() != "cannot be read";
+// Reads the games of a PGN book; true when a regular file was opened (also one refused).
+bool Game::readPgnBook(const char* filename) {
+  FileStamp stamp;
+  const char* problem;
+  std::FILE* f = openBookFile(filename, false, stamp, problem);
+  if (!f) {
+    if (problem != kUnreadableBook) book.refuse(filename, stamp, problem);
+    return false;
   }
-  book.polyglot.drop();
-  book.polyglotFresh = false;
-  std::FILE* f = std::fopen(filename, "r");
-  bool opened = f != nullptr;
-  if (f) {
+  if (!book.isRefused(filename, stamp)) {
+    BookText text(f);
     std::string line;
     int g = 0;
-    while (g < kBookGames && readBookLine(f, line)) {
+    while (g < kBookGames && readBookLine(text, line)) {
       if (line.empty()) continue;
       if (line[0] == '[')
         readTags(line.c_str(), book.owner[g]);
@@ -192,12 +232,22 @@ bool Game::readBook(const char* filename) {
     // Tags of a game whose movetext never came (a truncated file) name no game: the book
     // neither counts it nor lets it take part in the elimination.
     if (g < kBookGames) book.owner[g] = 2;
-    std::fclose(f);
+    if (book.count[0] == 0 && book.count[1] == 0) book.refuse(filename, stamp, "holds no game the engine played");
   }
+  std::fclose(f);
+  return true;
+}
+
+bool Game::readBook(const char* filename) {
+  book.count[0] = book.count[1] = 0;
+  for (int& f : book.owner) f = 2;
+  book.polyglotActive = isPolyglotFileName(filename);
+  book.polyglot.close();
+  bool opened = book.polyglotActive ? readPolyglot(filename) : readPgnBook(filename);
   setUp(sfen);
   std::memcpy(book.loadedOwner, book.owner, sizeof book.owner);
   std::memcpy(book.loadedCount, book.count, sizeof book.count);
-  book.open = book.count[0] > 0 || book.count[1] > 0;
+  book.open = book.polyglotActive ? !book.polyglot.empty() : book.count[0] > 0 || book.count[1] > 0;
   engineSide = 1;
   clock.maxDepth = 32;
   return opened;
@@ -228,11 +278,10 @@ void Game::bookEliminate(Move m) {
 Move Game::bookChoice(unsigned seed) {
   if (book.polyglotActive) {
     bool damaged = false;
-    book.polyglotFresh = false;
     Move m = book.polyglot.choose(position, seed, damaged);
     if (damaged) {
-      reportBookProblem();
-      book.polyglot.drop();
+      book.refuse(book.polyglotName.c_str(), book.polyglot.stamp(), book.polyglot.problem());
+      book.polyglot.close();
     }
     if (!m) book.open = 0;
     return m;

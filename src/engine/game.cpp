@@ -22,7 +22,7 @@ void Game::recordGameMove(Move m) {
   position.recordMove(m);
   if (book.open) bookEliminate(m);
   // The search's move ordering follows the game: its killers move one ply towards the root.
-  threads.main().ageOrdering();
+  threads.ageOrdering();
 }
 
 int Game::doMove(Move m) {

@@ -54,8 +54,10 @@ struct MoveDecision {
   int score;      // its score
   std::int64_t elapsed;
   // Chosen at a limited strength: the move and the principal variation are the line chosen,
-  // which need not be the last line the search reported.
+  // which need not be the last line the search reported; that line is here.
   bool weaker = false;
+  Move line[kMaxPly] = {};
+  int lineLength = 0;
 };
 
 class Game {
@@ -106,14 +108,13 @@ class Game {
 
   // The book (engine/book.cpp). Reads the book (a Polyglot book when the name ends in .bin)
   // and starts a new game (start position, engine plays black, depth 32); false when the file
-  // cannot be opened (the game starts without a book).
+  // cannot be opened or is no regular file (the game starts without a book). A file found
+  // unfit is told once (Book::refuse) and not read again until it changes.
   bool readBook(const char* filename);
-  // Where a problem of a Polyglot book is told (once for each file): a problem found before
-  // is told at once.
+  // Where the problem of a book file is told: a problem found before is told at once.
   void setBookReporter(void (*report)(const char* text));
-  // Reads the Polyglot book file for a new game, once a game: not again while no game has
-  // looked a move up in the last read (nothing for a PGN book, which rewindBook opens as it
-  // was read).
+  // Opens the Polyglot book file again for a new game (nothing for a PGN book, which
+  // rewindBook opens as it was read).
   void readPolyglotForGame();
   // Opens the book as the last read left it, for a game from the start position.
   void rewindBook();
@@ -127,8 +128,8 @@ class Game {
   // Records m, follows it in the book and ages the search's move ordering.
   void recordGameMove(Move m);
   void readMovetext(const char* line, int g);
-  void readPolyglot(const char* filename);
-  void reportBookProblem();
+  bool readPolyglot(const char* filename);
+  bool readPgnBook(const char* filename);
   // decideMove's search at a limited strength.
   MoveDecision decideWeaker(SearchLimits limits, SearchHost& host);
 };

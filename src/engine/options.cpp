@@ -186,9 +186,11 @@ bool EngineOptions::set(const OptionSpec& o, const char* value, char* message, s
     case OptionType::File:
       // No name (or UCI's <empty>) leaves the book as it is.
       if (!*value || std::strcmp(value, "<empty>") == 0) return true;
-      if (game_.book.nameFile(value)) return true;
-      std::snprintf(message, size, "Cannot read the book file '%.200s'; the book stays as it was", value);
-      return false;
+      if (const char* problem = game_.book.nameFile(value)) {
+        std::snprintf(message, size, "the book file '%.200s' %s; the book stays as it was", value, problem);
+        return false;
+      }
+      return true;
     case OptionType::Button:
       game_.threads.table().clear();
       return true;

@@ -8,7 +8,7 @@ namespace quandrel {
 
 MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCount nodeLimit, SearchHost& host,
                               const RootChoice& root) {
-  threads.main().resetCounters();
+  threads.resetCounters();
   SearchLimits limits;
   limits.depth = depthLimit;
   limits.soft = budget.searchtime;
@@ -21,10 +21,10 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
   if (book.open && !limits.infinite && !position.chess960) {
     Move bookMove = bookChoice(static_cast<unsigned>(limits.start));
     if (bookMove && (root.moves.size == 0 || root.moves.contains(bookMove))) {
-      threads.main().forgetRootMove();
+      threads.forgetRootMove();
       std::int64_t elapsed = host.nowMs() - limits.start;
       threads.setFinished(0, elapsed);
-      return {bookMove, true, 0, threads.main().rootScore[0], elapsed};
+      return {bookMove, true, 0, 0, elapsed};
     }
   }
   if (strength.limited && !limits.infinite && root.mate == 0) return decideWeaker(limits, host);
@@ -45,14 +45,15 @@ MoveDecision Game::decideWeaker(SearchLimits limits, SearchHost& host) {
   if (weighing.lineCount() == 0) return {s.best, false, s.depth, s.score, s.elapsed};
   const CandidateLine& line = weighing.lines()[strength.choose(weighing.lines(), weighing.lineCount(), plan)];
   // The line played is the principal variation (its second move is the one pondered on).
-  Worker& w = threads.main();
-  for (int i = 0; i < line.length; i++) w.pvTable[0][i] = line.pv[i];
-  w.pvLength[0] = line.length;
-  return {line.pv[0], false, s.depth, line.score, s.elapsed, true};
+  threads.playLine(line.pv, line.length);
+  MoveDecision d{line.pv[0], false, s.depth, line.score, s.elapsed, true};
+  for (int i = 0; i < line.length; i++) d.line[i] = line.pv[i];
+  d.lineLength = line.length;
+  return d;
 }
 
 Move Game::legalPvMove(int side, int i) const {
-  Move m = threads.main().pvTable[0][i];
+  Move m = threads.rootLineMove(i);
   return m && isLegalRootMove(m, side) ? m : kNoMove;
 }
 

@@ -8,7 +8,6 @@
 namespace quandrel {
 
 namespace {
-constexpr int kEntryBytes = 16;
 constexpr int kCastlingKeys = 768, kEnPassantKeys = 772, kTurnKey = 780;
 
 // The format's piece kinds: black pawn 0, white pawn 1, black knight 2 and so on to the
@@ -68,73 +67,132 @@ bool isPolyglotFileName(const char* filename) {
   return e[0] == '.' && (e[1] | 32) == 'b' && (e[2] | 32) == 'i' && (e[3] | 32) == 'n';
 }
 
+std::FILE* openBookFile(const char* filename, bool binary, FileStamp& stamp, const char*& problem) {
+  FileOpening result;
+  std::FILE* f = openRegularFile(filename, binary, result, stamp);
+  problem = result == FileOpening::Opened ? "" : result == FileOpening::NotRegular ? kIrregularBook : kUnreadableBook;
+  return f;
+}
+
+namespace {
+constexpr const char* kOutOfOrder = "is damaged (its keys are out of order)";
+// Entries checked when a book is opened: a file of random bytes has them in order about once
+// in 16! (2 * 10^13) times.
+constexpr std::uint64_t kSpreadEntries = 16;
+
+// Whether the move field can be a move at all: two squares, a promotion piece or none.
+bool isMoveField(unsigned m) { return (m & 63) != ((m >> 6) & 63) && ((m >> 12) & 7) <= 4; }
+}  // namespace
+
 std::uint64_t PolyglotBook::keyAt(std::size_t i) const {
   std::uint64_t k = 0;
-  const unsigned char* p = &data_[i * kEntryBytes];
+  const unsigned char* p = &block_[i * kEntryBytes];
   for (int b = 0; b < 8; b++) k = (k << 8) | p[b];
   return k;
 }
 
 unsigned PolyglotBook::fieldAt(std::size_t i, int offset, int bytes) const {
   unsigned v = 0;
-  const unsigned char* p = &data_[i * kEntryBytes + offset];
+  const unsigned char* p = &block_[i * kEntryBytes + offset];
   for (int b = 0; b < bytes; b++) v = (v << 8) | p[b];
   return v;
 }
 
-void PolyglotBook::drop() { std::vector<unsigned char>().swap(data_); }
+bool PolyglotBook::readEntries(std::uint64_t first, std::size_t count) {
+  return seekFile(file_, static_cast<std::int64_t>(first * kEntryBytes)) &&
+         std::fread(block_, kEntryBytes, count, file_) == count;
+}
 
-bool PolyglotBook::read(const char* filename) {
-  drop();
-  problem_.clear();
-  std::FILE* f = std::fopen(filename, "rb");
-  if (!f) {
-    problem_ = "cannot be read";
-    return false;
+void PolyglotBook::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  entries_ = 0;
+}
+
+// Entries spread evenly from the first to the last (kSpreadEntries of them, or all of a
+// smaller book): moves, their keys in order. The problem, or "".
+const char* PolyglotBook::checkSpread() {
+  std::uint64_t count = entries_ < kSpreadEntries ? entries_ : kSpreadEntries, last = entries_ - 1;
+  std::uint64_t before = 0;
+  for (std::uint64_t s = 0; s < count; s++) {
+    // s * last / (count - 1), without overflow for any file size.
+    std::uint64_t i = count == 1 ? 0 : last / (count - 1) * s + last % (count - 1) * s / (count - 1);
+    if (!readEntries(i, 1)) return kUnreadableBook;
+    if (keyAt(0) < before) return kOutOfOrder;
+    if (!isMoveField(fieldAt(0, 8, 2))) return "is damaged (an entry holds no move)";
+    before = keyAt(0);
   }
-  // The last book's memory is given back first, and the file read in one piece into a buffer
-  // of its size: the entries are never held twice, not even while a buffer grows.
-  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
-  bool failed = size < 0 || std::fseek(f, 0, SEEK_SET) != 0;
-  if (!failed && size > 0) {
-    data_.resize(static_cast<std::size_t>(size));
-    failed = std::fread(data_.data(), 1, data_.size(), f) != data_.size();
-  }
-  std::fclose(f);
-  if (failed) {
-    problem_ = "cannot be read";
-  } else if (data_.size() % kEntryBytes) {
+  return "";
+}
+
+bool PolyglotBook::open(const char* filename) {
+  close();
+  file_ = openBookFile(filename, true, stamp_, problem_);
+  if (!file_) return false;
+  // Unbuffered: each lookup reads what it needs into block_, and stdio allocates no buffer.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  entries_ = static_cast<std::uint64_t>(stamp_.size) / kEntryBytes;
+  if (stamp_.size % kEntryBytes)
     problem_ = "is damaged (its size is no multiple of 16 bytes)";
-  } else {
-    std::size_t n = data_.size() / kEntryBytes;
-    for (std::size_t i = 1; i < n && problem_.empty(); i++)
-      if (keyAt(i) < keyAt(i - 1)) problem_ = "is damaged (its keys are out of order)";
-  }
-  if (!problem_.empty()) {
-    drop();
-    return false;
-  }
-  return true;
+  else if (entries_ == 0)
+    problem_ = "is empty";
+  else
+    problem_ = checkSpread();
+  if (*problem_) close();
+  return *problem_ == 0;
+}
+
+Move PolyglotBook::damage(const char* problem, bool& damaged) {
+  problem_ = problem;
+  damaged = true;
+  return kNoMove;
 }
 
 Move PolyglotBook::choose(const Position& pos, std::uint64_t seed, bool& damaged) {
   damaged = false;
-  std::size_t n = data_.size() / kEntryBytes;
-  std::uint64_t key = polyglotKey(pos);
-  std::size_t lo = 0, hi = n;
-  while (lo < hi) {
-    std::size_t mid = lo + (hi - lo) / 2;
-    if (keyAt(mid) < key)
-      lo = mid + 1;
-    else
-      hi = mid;
+  FileStamp now;
+  if (!file_) return kNoMove;
+  if (!stampOf(file_, now) || !(now == stamp_)) {
+    close();  // written anew while a game used it: the next game opens it again
+    return kNoMove;
   }
+  // The first entry of the key, by halving. Every key read lies between the nearest keys read
+  // before it on either side, or the book is out of order.
+  std::uint64_t key = polyglotKey(pos);
+  std::uint64_t lo = 0, hi = entries_, below = 0, above = ~std::uint64_t{0};
+  while (lo < hi) {
+    std::uint64_t mid = lo + (hi - lo) / 2;
+    if (!readEntries(mid, 1)) {
+      close();
+      return kNoMove;
+    }
+    std::uint64_t k = keyAt(0);
+    if (k < below || k > above) return damage(kOutOfOrder, damaged);
+    if (k < key) {
+      lo = mid + 1;
+      below = k;
+    } else {
+      hi = mid;
+      above = k;
+    }
+  }
+  // The key's entries and the one after them.
+  std::uint64_t left = entries_ - lo;
+  std::size_t count = left < kMaxPositionEntries + 1 ? static_cast<std::size_t>(left) : kMaxPositionEntries + 1;
+  if (count == 0) return kNoMove;
+  if (!readEntries(lo, count)) {
+    close();
+    return kNoMove;
+  }
+  std::size_t end = 0;
   std::uint64_t total = 0;
-  std::size_t end = lo;
-  for (; end < n && keyAt(end) == key; end++) total += fieldAt(end, 10, 2);
+  for (; end < count && keyAt(end) == key; end++) total += fieldAt(end, 10, 2);
+  if (end > static_cast<std::size_t>(kMaxPositionEntries))
+    return damage("is damaged (a position has more entries than moves)", damaged);
+  if (end < count && keyAt(end) < key) return damage(kOutOfOrder, damaged);
   if (total == 0) return kNoMove;
   std::uint64_t r = splitMix(seed ^ splitMix(++draws_)) % total;
-  std::size_t pick = lo;
+  std::size_t pick = 0;
   for (; pick < end; pick++) {
     unsigned w = fieldAt(pick, 10, 2);
     if (r < w) break;
@@ -160,11 +218,8 @@ Move PolyglotBook::choose(const Position& pos, std::uint64_t seed, bool& damaged
     text[4] = " nbrq"[promotion];
   }
   Move move = kNoMove;
-  if (!text[0] || parseMove(pos, text, pos.sideToMove, kNoMove, move) <= 0) {
-    problem_ = "is damaged (a move of the book is illegal in its position)";
-    damaged = true;
-    return kNoMove;
-  }
+  if (!text[0] || parseMove(pos, text, pos.sideToMove, kNoMove, move) <= 0)
+    return damage("is damaged (a move of the book is illegal in its position)", damaged);
   return move;
 }
 

@@ -105,7 +105,7 @@ inline void addPawns(const Position& pos, int c, int ownKing, Bitboard kz, Bitbo
     if (caps & kz) A += kKingZoneAttack * bitcnt(caps & kz);
     bool blocked = false;
     if (pinned & BIT[s]) {
-      if (!(getDir(s, ownKing) & DIR_FILE)) blocked = true;
+      if (!(getDir(s, ownKing) & FileLine)) blocked = true;
     } else if (caps & ownPawns) {
       v += 4 * bitcnt(caps & ownPawns);
     }
@@ -130,10 +130,11 @@ inline void addPinnedSliders(const Position& pos, Bitboard pinned, int ownKing, 
     weight += kWeight[p];
     A += kKingZoneAttack * bitcnt(sliderAttacks(throughQueens, p, s) & kz);
     int d = getDir(s, ownKing) | p;
-    if ((d & (DIR_RANK | kStraight)) == (DIR_RANK | kStraight)) S += bitcnt(rankAtt(s, throughQueens));
-    if ((d & (DIR_FILE | kStraight)) == (DIR_FILE | kStraight)) S += bitcnt(fileAtt(s, throughQueens));
-    if ((d & (DIR_DIAG45 | kDiagonal)) == (DIR_DIAG45 | kDiagonal)) S += bitcnt(diag45Att(s, throughQueens));
-    if ((d & (DIR_DIAG135 | kDiagonal)) == (DIR_DIAG135 | kDiagonal)) S += bitcnt(diag135Att(s, throughQueens));
+    if ((d & (RankLine | kStraight)) == (RankLine | kStraight)) S += bitcnt(rankAtt(s, throughQueens));
+    if ((d & (FileLine | kStraight)) == (FileLine | kStraight)) S += bitcnt(fileAtt(s, throughQueens));
+    if ((d & (DiagonalLine | kDiagonal)) == (DiagonalLine | kDiagonal)) S += bitcnt(diag45Att(s, throughQueens));
+    if ((d & (AntiDiagonalLine | kDiagonal)) == (AntiDiagonalLine | kDiagonal))
+      S += bitcnt(diag135Att(s, throughQueens));
   }
 }
 }  // namespace

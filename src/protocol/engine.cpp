@@ -49,8 +49,8 @@ int runLaunchMode(Game& game, const LaunchOptions& options) {
       std::fprintf(stderr, "quandrel: %s\n", options.error);
       return 2;
   }
-  if (options.bookFile && !game.book.nameFile(options.bookFile)) {
-    std::fprintf(stderr, "quandrel: cannot read the book file '%s'\n", options.bookFile);
+  if (const char* problem = options.bookFile ? game.book.nameFile(options.bookFile) : nullptr) {
+    std::fprintf(stderr, "quandrel: the book file '%s' %s\n", options.bookFile, problem);
     return 2;
   }
   return -1;

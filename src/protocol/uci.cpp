@@ -259,11 +259,11 @@ class UciHost : public SearchHost {
     if (quitRequested) return;
     std::int64_t now = nowMs();
     if (now - searchStart < kProgressAfterMs) return;
-    const Worker& w = game.threads.main();
+    SearchProgress p = game.threads.progress();
     char text[kMoveTextSize];
     moveText(m, text);
-    send("info depth %d currmove %s currmovenumber %d\n", w.iteration, text,
-         number < w.rootMoveCount ? number : w.rootMoveCount);
+    send("info depth %d currmove %s currmovenumber %d\n", p.iteration, text,
+         number < p.rootMoves ? number : p.rootMoves);
   }
 
   void progressLine() {
@@ -463,9 +463,8 @@ bool UciSession::go(const std::vector<char*>& words) {
 
   if (d.weaker) {
     // The line chosen at a limited strength, not the search's best.
-    const Worker& w = game.threads.main();
-    host.pvLength = w.pvLength[0];
-    std::memcpy(host.pv, w.pvTable[0], sizeof(Move) * static_cast<std::size_t>(host.pvLength));
+    host.pvLength = d.lineLength;
+    std::memcpy(host.pv, d.line, sizeof(Move) * static_cast<std::size_t>(host.pvLength));
   }
   Move best = host.pvLength > 0 ? host.pv[0] : d.move;
   Move reply = host.pvLength > 1 && best == host.pv[0] ? host.pv[1] : kNoMove;

@@ -117,29 +117,26 @@ int XboardSession::announceResult(int result) const {
 }
 
 void XboardSession::printSearchStatus() const {
-  const Worker& w = game.threads.main();
-  const SearchProgress& progress = game.threads.progress();
+  SearchProgress progress = game.threads.progress();
   bool running = progress.running;
-  std::int64_t elapsed = running ? currentTimeMs() - w.limits.start : progress.finishedElapsed;
-  int depth = running ? w.iteration : progress.finishedDepth;
-  int left = running ? w.rootMoveCount - w.rootMovesStarted : 0;
-  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(game.threads.nodesSearched()), depth,
-              left, w.rootMoveCount);
-  if (running && w.rootMovesStarted > 0) {
+  std::int64_t elapsed = running ? currentTimeMs() - progress.start : progress.finishedElapsed;
+  int depth = running ? progress.iteration : progress.finishedDepth;
+  int left = running ? progress.rootMoves - progress.rootMovesStarted : 0;
+  std::printf("stat01: %d %llu %d %d %d", static_cast<int>(elapsed / 10), asCount(progress.nodes + progress.qnodes),
+              depth, left, progress.rootMoves);
+  if (running && progress.rootMovesStarted > 0) {
     std::printf(" ");
-    displaym(w.rootMoveCurrent, game.position.chess960);
+    displaym(progress.rootMove, game.position.chess960);
   }
   std::printf("\n");
 }
 
 // The nodes of all threads, the evaluations of the main thread.
 void XboardSession::printKibitz(const MoveDecision& d) const {
-  const ThreadPool& threads = game.threads;
-  std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score,
-              asCount(threads.main().nodes + threads.helperNodes()),
-              asCount(threads.main().qnodes + threads.helperQnodes()), threads.main().evalCount,
-              static_cast<int>(d.elapsed / 10),
-              asCount(threads.nodesSearched()) / static_cast<unsigned long long>(d.elapsed + 1));
+  SearchProgress p = game.threads.progress();
+  std::printf("\nkibitz W: %d Nodes: %llu QNodes: %llu Evals: %d cs: %d knps: %llu\n", d.score, asCount(p.nodes),
+              asCount(p.qnodes), p.evals, static_cast<int>(d.elapsed / 10),
+              asCount(p.nodes + p.qnodes) / static_cast<unsigned long long>(d.elapsed + 1));
 }
 
 int XboardSession::calc(int depthLimit, int clockCs) {
@@ -270,7 +267,7 @@ void XboardSession::analyse() {
   } else if (!analysisDone || key != analysed_.key || slot != analysed_.recordSlot ||
              game.position.fiftyMoveCount != analysed_.fiftyMoveCount || game.clock.maxDepth != analysed_.depth) {
     calc(game.clock.maxDepth, game.clock.timeLeft);
-    analysisDone = !game.threads.main().stopped;
+    analysisDone = !game.threads.progress().stopped;
     analysed_ = {key, slot, game.position.fiftyMoveCount, game.clock.maxDepth};
   }
 }

@@ -13,10 +13,19 @@ namespace quandrel {
 inline constexpr int kKillerSlots = 128;   // one killer per ply, aged towards the root after a game move
 inline constexpr int kHistorySize = 4096;  // indexed by the move's from and to squares (Move::squares)
 
-class ClassicWorker final : public Worker {
- public:
+// The classic search's memory of cut-offs: the killer of each ply and a count of cut-offs for
+// each from and to squares of a quiet move.
+struct ClassicHistory {
   Move killer[kKillerSlots];
   int history[kHistorySize];
+};
+
+class ClassicWorker final : public Worker {
+ private:
+  friend class ThreadPool;
+  friend struct SearchInternals;  // the unit tests' look inside (tests/unit/search_internals.h)
+
+  ClassicHistory ordering_;
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
@@ -39,7 +48,6 @@ class ClassicWorker final : public Worker {
   void ageOrdering() override;
   void clearHistory() override;
 
- private:
   // Where a node stands in its moves (see nextMove).
   struct NodeMoves {
     Move first = kNoMove;  // the move tried before the list, until it is taken

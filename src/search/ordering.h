@@ -22,7 +22,7 @@ inline int fixedOrderScore(Move m, Move killerMove) { return m == killerMove ? k
 // they are now (never negative, so a quiet move's capture value 0 changes nothing). With
 // kWrite the fixed scores are written to scores as well; otherwise they are read from it.
 template <bool kWrite>
-inline int bestOrdered(const ClassicWorker& t, const Move* list, int* scores, int n, int i, Move killerMove) {
+inline int bestOrdered(const ClassicHistory& t, const Move* list, int* scores, int n, int i, Move killerMove) {
   int best = -kKillerScore, chosen = 0;
   for (int j = i; j < n; j++) {
     if constexpr (kWrite) scores[j] = fixedOrderScore(list[j], killerMove);
@@ -40,7 +40,7 @@ inline int bestOrdered(const ClassicWorker& t, const Move* list, int* scores, in
 // Swaps the best-ordered move of list[i..n) (and its fixed score) to index i and returns it.
 // The first step of a node (i == 0) writes the fixed scores of the whole list; later steps
 // read them.
-inline Move pickMove(const ClassicWorker& t, Move* list, int* scores, int n, int i, int ply) {
+inline Move pickMove(const ClassicHistory& t, Move* list, int* scores, int n, int i, int ply) {
   int chosen = i == 0 ? bestOrdered<true>(t, list, scores, n, i, t.killer[ply])
                       : bestOrdered<false>(t, list, scores, n, i, t.killer[ply]);
   Move r = list[chosen];
@@ -51,7 +51,7 @@ inline Move pickMove(const ClassicWorker& t, Move* list, int* scores, int n, int
   return r;
 }
 // One selection step of the main search's ordering on its own, at any index.
-inline Move pickMove(const ClassicWorker& t, Move* list, int n, int i, int ply) {
+inline Move pickMove(const ClassicHistory& t, Move* list, int n, int i, int ply) {
   int scores[kMaxMoves];
   for (int j = i; j < n; j++) scores[j] = fixedOrderScore(list[j], t.killer[ply]);
   return pickMove(t, list, scores, n, i, ply);

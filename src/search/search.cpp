@@ -8,13 +8,14 @@
 namespace quandrel {
 
 void ClassicWorker::ageOrdering() {
+  Move* killer = ordering_.killer;
   for (int k = 0; k < kKillerSlots - 1; k++) killer[k] = killer[k + 1];
-  for (int& h : history) h = 0;
+  for (int& h : ordering_.history) h = 0;
 }
 
 void ClassicWorker::clearHistory() {
-  for (Move& k : killer) k = kNoMove;
-  for (int& h : history) h = 0;
+  for (Move& k : ordering_.killer) k = kNoMove;
+  for (int& h : ordering_.history) h = 0;
 }
 
 int ClassicWorker::searchIteration(Bitboard checkers, int side, int depth) {
@@ -112,8 +113,8 @@ inline int ClassicWorker::searchMove(Move move, int side, int depth, int ply, in
 // is stored as a lower bound.
 inline void ClassicWorker::recordCutoff(Move move, int ply, int score, HashKey tableKey) {
   if (!move.captured()) {
-    killer[ply] = move;
-    history[move.squares()]++;
+    ordering_.killer[ply] = move;
+    ordering_.history[move.squares()]++;
   }
   table->storeScore(tableKey, score, false);
 }
@@ -136,7 +137,7 @@ inline Move ClassicWorker::nextMove(NodeMoves& moves, Bitboard checkers, int sid
   for (;;) {
     if (moves.index + 1 == list.size) return kNoMove;
     moves.index++;
-    Move m = pickMove(*this, list.moves, moveScores[ply], list.size, moves.index, ply);
+    Move m = pickMove(ordering_, list.moves, moveScores[ply], list.size, moves.index, ply);
     if (m != moves.skip) return m;
   }
 }

@@ -38,10 +38,6 @@ inline bool reducible(Move m) {
   return true;
 }
 
-// Returns the move at index i of the root principal variation of w when it is legal for side in
-// w's position (whose legal moves are left in the list of ply 0).
-Move legalPvMove(Worker& w, int side, int i);
-
 inline bool Worker::drawn(Bitboard checkers, int side, int ply, HashKey key, int& result) {
   // A mate given on the hundredth half-move wins: the fifty-move rule yields to it.
   Draw draw = pos.isDraw(key, 1);
@@ -57,7 +53,7 @@ inline bool Worker::drawn(Bitboard checkers, int side, int ply, HashKey key, int
 }
 
 inline Move Worker::rootFirstMove(int side, int depth) {
-  Move first = legalPvMove(*this, side, 0);
+  Move first = legalPvMove(side, 0);
   if (!helper) {
     rootMoveCount = lists[0].size;
     rootMovesStarted = 0;

@@ -56,11 +56,7 @@ void playGame(ThreadPool& pool, const std::string& opening, const SelfPlayOption
     // The position is kept when quiet: quiescence (counters reset, so that it never stops)
     // finds the static score, and no mate is in sight.
     if (ply >= o.skipPlies && !checkers && score > -kWinScore && score < kWinScore) {
-      Worker& w = pool.main();
-      w.pos = pos;
-      w.resetCounters();
-      int stat = w.staticScore(side);
-      if (w.quiescenceScore(side) == stat) kept.push_back(fenOf(pos));
+      if (pool.quiescenceIsStatic(pos)) kept.push_back(fenOf(pos));
     }
     winStreak = score >= kWinScore || score <= -kWinScore ? winStreak + 1 : 0;
     if (winStreak >= kWinPlies) {

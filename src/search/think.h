@@ -88,11 +88,26 @@ struct SearchOutcome {
   std::int64_t elapsed;
 };
 
-// Whether a search runs, and the depth and time the last one reached (for a status line).
+// What the protocols show of the searches, running or done (ThreadPool::progress): whether
+// one runs, the depth and time the last one reached, whether it was stopped, and the counts.
 struct SearchProgress {
   bool running = false;
   int finishedDepth = 0;
   std::int64_t finishedElapsed = 0;
+  // The last search ended at a poll (its clock, its node limit or its host), not at its
+  // depth limit or a mate found.
+  bool stopped = false;
+  // The search as it stands: its start on the host's clock, the iteration being searched,
+  // the legal root moves, how many of them the iteration has begun and the one it searches.
+  std::int64_t start = 0;
+  int iteration = 0;
+  int rootMoves = 0;
+  int rootMovesStarted = 0;
+  Move rootMove = kNoMove;
+  // The nodes and quiescence nodes of every thread, the evaluations of the main thread.
+  NodeCount nodes = 0;
+  NodeCount qnodes = 0;
+  int evals = 0;
 };
 
 }  // namespace quandrel

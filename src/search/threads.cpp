@@ -6,9 +6,8 @@
 
 namespace quandrel {
 
-namespace {
 // The state of a helper as its search starts: it searches the root moves the main worker may play.
-void prepareHelper(Worker& t, const Position& root, const Worker& main) {
+void ThreadPool::prepareHelper(Worker& t, const Position& root, const Worker& main) {
   t.pos = root;
   t.limits.root.moves = main.limits.root.moves;
   t.rootRestricted = t.rootFilter = main.rootRestricted;
@@ -27,7 +26,7 @@ void prepareHelper(Worker& t, const Position& root, const Worker& main) {
 // Iterates until the depth limit or the stop. Helper i starts at depth 1 + i % 2 and, when
 // the main worker has begun a deeper iteration meanwhile, goes on at that depth (plus i % 2)
 // instead of the next one.
-void helperSearch(Worker& t, int index, int depthLimit) {
+void ThreadPool::helperSearch(Worker& t, int index, int depthLimit) {
   int side = t.pos.sideToMove;
   Bitboard checkers = t.pos.checkersOf(side);
   int ahead = index % 2;
@@ -42,7 +41,6 @@ void helperSearch(Worker& t, int index, int depthLimit) {
   t.shownNodes.store(t.nodes, std::memory_order_relaxed);
   t.shownQnodes.store(t.qnodes, std::memory_order_relaxed);
 }
-}  // namespace
 
 int hardwareThreads() {
   unsigned n = std::thread::hardware_concurrency();
@@ -84,6 +82,35 @@ void ThreadPool::applySettings() {
     main_ = mode_ == SearchMode::Strong ? static_cast<Worker*>(&strongMain_) : &classicMain_;
     clearMemory();  // the table's entries and the history counts mean other things in the other mode
   }
+}
+
+SearchProgress ThreadPool::progress() const {
+  SearchProgress p = progress_;
+  const Worker& w = *main_;
+  p.stopped = w.stopped != 0;
+  p.start = w.limits.start;
+  p.iteration = w.iteration;
+  p.rootMoves = w.rootMoveCount;
+  p.rootMovesStarted = w.rootMovesStarted;
+  p.rootMove = w.rootMoveCurrent;
+  p.nodes = w.nodes + helperNodes();
+  p.qnodes = w.qnodes + helperQnodes();
+  p.evals = w.evalCount;
+  return p;
+}
+
+void ThreadPool::playLine(const Move* line, int length) {
+  for (int i = 0; i < length; i++) main_->pvTable[0][i] = line[i];
+  main_->pvLength[0] = length;
+}
+
+bool ThreadPool::quiescenceIsStatic(const Position& pos) {
+  Worker& w = *main_;
+  w.pos = pos;
+  w.resetCounters();  // so that the quiescence search never stops
+  int side = pos.sideToMove;
+  int stat = w.staticScore(side);
+  return w.quiescenceScore(side) == stat;
 }
 
 void ThreadPool::clearMemory() {
@@ -158,9 +185,8 @@ void ThreadPool::helperLoop(int i, unsigned seen) {
   }
 }
 
-namespace {
 // The number of root moves of w's position that the search may play.
-int searchableRootMoves(Worker& w, Bitboard checkers, int side) {
+int ThreadPool::searchableRootMoves(Worker& w, Bitboard checkers, int side) {
   MoveList& list = w.lists[0];
   w.pos.generateMoves(checkers, side, list);
   int n = 0;
@@ -169,7 +195,7 @@ int searchableRootMoves(Worker& w, Bitboard checkers, int side) {
 }
 
 // Keeps the line just searched as w's line k.
-void keepLine(Worker& w, int k, int score) {
+void ThreadPool::keepLine(Worker& w, int k, int score) {
   Worker::RootLine& line = w.rootLines[k];
   line.score = score;
   line.length = w.pvLength[0];
@@ -180,7 +206,7 @@ void keepLine(Worker& w, int k, int score) {
 // without the moves of the lines found before it, trying the move of the same line of the last
 // iteration first. The lines are then ranked by score (the first line's move stays first among
 // equals) and the best one becomes the principal variation. Returns the number of lines found.
-int searchMoreLines(Worker& w, Bitboard checkers, int side, int it, int wanted, Move* lastFirst) {
+int ThreadPool::searchMoreLines(Worker& w, Bitboard checkers, int side, int it, int wanted, Move* lastFirst) {
   int fell = w.rootScoreFell;
   int found = 1;
   keepLine(w, 0, w.rootScore[it]);
@@ -205,7 +231,6 @@ int searchMoreLines(Worker& w, Bitboard checkers, int side, int it, int wanted, 
   for (int k = 0; k < found; k++) lastFirst[k] = w.rootLines[k].pv[0];
   return found;
 }
-}  // namespace
 
 SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& searchLimits, SearchHost& host) {
   applySettings();

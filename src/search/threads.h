@@ -55,16 +55,33 @@ class ThreadPool {
   // that a search depends only on its position and limits.
   void clearMemory();
 
-  Worker& main() { return *main_; }
-  const Worker& main() const { return *main_; }
   TranspositionTable& table() { return table_; }
   const TranspositionTable& table() const { return table_; }
-  // Whether a search runs, and the depth and time the last one reached.
-  const SearchProgress& progress() const { return progress_; }
+  // The searches as they stand: the running one, or the last one (see SearchProgress).
+  SearchProgress progress() const;
   void setFinished(int depth, std::int64_t elapsed) {
     progress_.finishedDepth = depth;
     progress_.finishedElapsed = elapsed;
   }
+
+  // What the game tells the search between searches:
+  // a move begins (its counts start from zero);
+  void resetCounters() { main_->resetCounters(); }
+  // a game move was played (the killers move one ply towards the root, the history ages);
+  void ageOrdering() { main_->ageOrdering(); }
+  // a move was chosen without a search (the next search does not try the last one's best
+  // move first: in a new game it may be legal again);
+  void forgetRootMove() { main_->forgetRootMove(); }
+  // the game plays this line instead of the last search's (a limited strength's choice): the
+  // next search tries its first move first, and rootLineMove reads it.
+  void playLine(const Move* line, int length);
+  // The move at index i of the root's line as the last search left it (or playLine set it):
+  // the principal variation's moves, and beyond its end what earlier iterations found there.
+  Move rootLineMove(int i) const { return main_->pvTable[0][i]; }
+
+  // Whether the quiescence search of pos finds its static score (a quiet position), for the
+  // self-play's choice of positions.
+  bool quiescenceIsStatic(const Position& pos);
 
   // The nodes and quiescence nodes the helpers have searched since they were started: up to the
   // last poll of each while they run, exact once the search has returned.
@@ -74,6 +91,12 @@ class ThreadPool {
   NodeCount nodesSearched() const { return main_->nodes + main_->qnodes + helperNodes() + helperQnodes(); }
 
  private:
+  // The driver's steps (search/threads.cpp).
+  static void prepareHelper(Worker& t, const Position& root, const Worker& main);
+  static void helperSearch(Worker& t, int index, int depthLimit);
+  static int searchableRootMoves(Worker& w, Bitboard checkers, int side);
+  static void keepLine(Worker& w, int k, int score);
+  static int searchMoreLines(Worker& w, Bitboard checkers, int side, int it, int wanted, Move* lastFirst);
   friend struct SearchInternals;  // the unit tests' look at the workers
   void resizeHelpers(int n, SearchMode mode);
   void startHelpers(const Position& root, int depthLimit);
@@ -90,7 +113,7 @@ class ThreadPool {
   ClassicWorker classicMain_;
   StrongWorker strongMain_;
   Worker* main_ = &classicMain_;
-  SearchProgress progress_;
+  SearchProgress progress_;  // running and finished: the rest is read from the workers
   int threadSetting_ = 1;
   int hashSetting_ = kDefaultHashMb;
   SearchMode modeSetting_ = SearchMode::Classic;

@@ -19,10 +19,10 @@ void Worker::clearOrdering() {
     for (Move& m : row) m = kNoMove;
 }
 
-Move legalPvMove(Worker& t, int side, int i) {
-  t.pos.generateMoves(t.pos.checkersOf(side), side, t.lists[0]);
-  Move m = t.pvTable[0][i];
-  return m && t.lists[0].contains(m) ? m : kNoMove;
+Move Worker::legalPvMove(int side, int i) {
+  pos.generateMoves(pos.checkersOf(side), side, lists[0]);
+  Move m = pvTable[0][i];
+  return m && lists[0].contains(m) ? m : kNoMove;
 }
 
 void Worker::poll() {

@@ -27,12 +27,18 @@ struct SharedSearch {
   std::atomic<int> mainIteration{0};     // the depth of the main worker's running iteration
 };
 
+// Its state is the pool's to set and read (search/threads.h) and its searches' to use: the
+// protocols see a search only through its host's reports and the pool's outcome and progress.
 class Worker {
  public:
   Worker() = default;
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
   virtual ~Worker() = default;
+
+ protected:
+  friend class ThreadPool;
+  friend struct SearchInternals;  // the unit tests' look inside (tests/unit/search_internals.h)
 
   Position pos;                        // the position searched, with its record
   MoveList lists[kMaxPly];             // row ply: the moves of the node at that ply
@@ -115,7 +121,6 @@ class Worker {
   // Forgets the killers, the history and the PV table.
   void clearOrdering();
 
- protected:
   // Called after counting a node of either kind.
   void pollNode() {
     if (((nodes + qnodes) & (kPollNodes - 1)) == 0) poll();
@@ -124,6 +129,9 @@ class Worker {
   // The draw rules of a node below the root: true when the node ends, with its score in
   // result (0, or a mate given on the hundredth half-move). In search/search.h.
   bool drawn(Bitboard checkers, int side, int ply, HashKey key, int& result);
+  // The move at index i of the root's line when it is legal for side in pos (whose legal
+  // moves are left in the list of ply 0).
+  Move legalPvMove(int side, int i);
   // The root's first move (the previous iteration's best), with the main worker's progress
   // counts set for the iteration of this depth. In search/search.h.
   Move rootFirstMove(int side, int depth);

@@ -14,6 +14,7 @@ means a move found by a search (thinking lines, kibitz with a node count above z
 
 import argparse
 import os
+import random
 import re
 import subprocess
 import sys
@@ -32,7 +33,13 @@ SHIPPED_BOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".
 # Each case: name, book file text (None: no file), steps. A step is "line", or
 # "line => expectation", or a dict {build: step} for steps that differ between the
 # Linux builds ("linux") and the Windows build ("win"); a missing build skips the step.
-# "start: NO BOOK" / "start: silent" check what the engine writes before the feature line.
+# "start: NO BOOK" / "start: silent" check what the engine writes before the feature line,
+# "start: told TEXT" that it tells once "book quabook.pgn TEXT; the engine plays without it"
+# there (and, in the Windows build, NO BOOK when "NO BOOK" follows). A step "write: TEXT"
+# writes the book file anew. A book "@folder", "@pipe", "@zeros" (64 GiB of zeros, a sparse
+# file) or "@random" is made so.
+NOT_REGULAR = "is no regular file"
+NO_GAME = "holds no game the engine played"
 CASES = [
     ("one white game (the Windows build reverses the side)",
      '[White "Quandrel 5.2"]\n1.e4 e5 2.Nf3 *\n',
@@ -63,6 +70,31 @@ CASES = [
      ["new", "sd 2",
       {"linux": "e2e4 => e7e5 book", "win": "go => e2e4 book"},
       {"linux": "g1f3 => search", "win": "e7e5 => g1f3 book"}]),
+    # Files that are no book: told once, then the engine plays without them at every new game,
+    # until the file changes. A pipe is never opened (it would block the engine): the Windows
+    # build under wine sees none.
+    ("a folder named as the book",
+     "@folder",
+     [{"linux": "start: told " + NOT_REGULAR, "win": "start: told " + NOT_REGULAR + " NO BOOK"},
+      {"linux": "new => silent", "win": "new => NO BOOK"}, "sd 2", "e2e4 => search"]),
+    ("a pipe named as the book",
+     "@pipe",
+     [{"linux": "start: told " + NOT_REGULAR, "win": "start: NO BOOK"},
+      {"linux": "new => silent", "win": "new => NO BOOK"}, "sd 2", "e2e4 => search"]),
+    ("64 GiB of zeros",
+     "@zeros",
+     ["start: told " + NO_GAME, "new => silent", "sd 2", "e2e4 => search"]),
+    ("random bytes",
+     "@random",
+     ["start: told " + NO_GAME, "new => silent", "sd 2", "e2e4 => search"]),
+    ("an empty file",
+     "",
+     ["start: told " + NO_GAME, "new => silent", "sd 2", "e2e4 => search"]),
+    ("a book without the engine's games, then written anew with one",
+     '[White "Someone"]\n[Black "Somebody"]\n1.e4 e5 2.Nf3 *\n',
+     ["start: told " + NO_GAME, "new => silent", "sd 2", "e2e4 => search",
+      'write: [Black "Quandrel"]\n1.e4 e5 2.Nf3 *\n',
+      "new => silent", "sd 2", {"linux": "e2e4 => e7e5 book", "win": "go => e2e4 book"}]),
     ("the shipped book loads without a message and has a first move for White",
      "@shipped",
      ["start: silent", "new => silent", "sd 2", "go => any book"]),
@@ -96,6 +128,21 @@ def check_move(lines, expectation):
     assert kib.group(6) == "0", "no nodes per second after a book move"
 
 
+def check_start(expectation, before):
+    """Checks what the engine wrote before its feature line."""
+    if expectation.startswith("told "):
+        text = expectation[len("told "):]
+        nobook = text.endswith(" NO BOOK")
+        text = text[:-len(" NO BOOK")] if nobook else text
+        told = ["tellusererror book quabook.pgn %s; the engine plays without it" % text]
+        expected = told + (["NO BOOK"] if nobook else [])
+        assert sorted(before) == sorted(expected), "told once before the feature line, got %r" % before
+    elif expectation == "NO BOOK":
+        assert "NO BOOK" in before, "NO BOOK before the feature line, got %r" % before
+    else:
+        assert not before, "nothing before the feature line, got %r" % before
+
+
 def run_case(program, build, name, book, steps, wineprefix):
     with tempfile.TemporaryDirectory(prefix="quandrel-book-") as d:
         if book == "@shipped":
@@ -104,8 +151,19 @@ def run_case(program, build, name, book, steps, wineprefix):
                 return False
             with open(SHIPPED_BOOK) as f:
                 book = f.read()
-        if book is not None:
-            with open(os.path.join(d, "quabook.pgn"), "w") as f:
+        path = os.path.join(d, "quabook.pgn")
+        if book == "@folder":
+            os.mkdir(path)
+        elif book == "@pipe":
+            os.mkfifo(path)
+        elif book == "@zeros":
+            with open(path, "wb") as f:
+                f.truncate(64 << 30)
+        elif book == "@random":
+            with open(path, "wb") as f:
+                f.write(random.Random(29).randbytes(65536))
+        elif book is not None:
+            with open(path, "w") as f:
                 f.write(book)
         eng = Engine(program, d, wineprefix)
         try:
@@ -123,11 +181,11 @@ def run_case(program, build, name, book, steps, wineprefix):
                     if step is None:
                         continue
                 if step.startswith("start: "):
-                    nobook = [l for l in before if l == "NO BOOK"]
-                    if step == "start: NO BOOK":
-                        assert nobook, "NO BOOK before the feature line, got %r" % before
-                    else:
-                        assert not before, "nothing before the feature line, got %r" % before
+                    check_start(step[len("start: "):], before)
+                    continue
+                if step.startswith("write: "):
+                    with open(path, "w") as f:
+                        f.write(step[len("write: "):])
                     continue
                 line, _, expectation = step.partition(" => ")
                 eng.send(line)

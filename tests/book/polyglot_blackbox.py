@@ -11,6 +11,7 @@ that every book move the engine plays is checked against the entries of its posi
 import argparse
 import math
 import os
+import random
 import re
 import struct
 import subprocess
@@ -150,6 +151,11 @@ def entries(data):
     return book
 
 
+def messages_in(lines):
+    """The messages among the engine's lines: info strings other than the book move's."""
+    return [l for l in lines if l.startswith("info string") and not l.startswith("info string book move")]
+
+
 class Uci(EngineSession):
     def move(self, moves, depth=1):
         """The engine's move after the moves from the start, and whether it searched."""
@@ -215,9 +221,9 @@ def check_weights(program, workdir, wineprefix, book):
     assert not unknown, "moves not in the book: %r" % unknown
 
 
-def check_read_once_a_game(program, workdir, wineprefix, book):
-    """The book is read at every new game, and only then: a book file written anew during a
-    game changes the moves of the next game only."""
+def check_opened_every_game(program, workdir, wineprefix, book):
+    """The book file is opened at every new game and looked up in at every move: a file
+    written anew during a game serves from the next game on (this game searches instead)."""
     line = ["e2e4", "e7e5"]
     b = Board()
     for m in line:
@@ -230,23 +236,56 @@ def check_read_once_a_game(program, workdir, wineprefix, book):
     e, _ = start_uci(program, workdir, wineprefix, "changing.bin")
     e.send("ucinewgame")
     try:
-        for changed, new_game in ((False, False), (True, False), (True, True)):
+        for changed, new_game, expected in ((False, False, before), (True, False, None), (True, True, ["b1c3"])):
             if changed:
                 with open(os.path.join(workdir, "changing.bin"), "wb") as f:
                     f.write(entry(b.key(RND), "b1c3", 1))
             if new_game:
                 e.send("ucinewgame")
-            move, searched, _ = e.move(line)
-            expected = ["b1c3"] if new_game else before
-            assert not searched and move in expected, "%s, the book file %s: %s, expected one of %r" % (
-                "a new game" if new_game else "the same game", "written anew" if changed else "as read",
-                move, expected)
+            move, searched, lines = e.move(line)
+            what = "%s, the book file %s: %s" % ("a new game" if new_game else "the same game",
+                                                 "written anew" if changed else "as opened", move)
+            assert not messages_in(lines), "%s: nothing told, got %r" % (what, messages_in(lines))
+            if expected is None:
+                assert searched, "%s: a search" % what
+            else:
+                assert not searched and move in expected, "%s, expected one of %r" % (what, expected)
     finally:
         e.close()
 
 
+def check_large_book_stays_on_disk(program, workdir, wineprefix, book):
+    """A 64 MiB book is looked up in its file: the engine's memory grows by far less than the
+    file (the Linux builds, whose memory /proc shows)."""
+    if program.endswith(".exe"):
+        return
+    with open(os.path.join(workdir, "small.bin"), "rb") as f:
+        small = f.read()
+    # Entries of a key below every position's key in the test: in order, and sound moves.
+    filler = entry(1, "a2a3", 0) * (1 << 22)
+    assert struct.unpack_from(">Q", small)[0] > 1
+    with open(os.path.join(workdir, "large.bin"), "wb") as f:
+        f.write(filler + small)
+    resident = {}
+    for name in ("small.bin", "large.bin"):
+        e, told = start_uci(program, workdir, wineprefix, name)
+        assert not told, "%s: read without a message, got %r" % (name, told)
+        listed = [m for m, w in book[Board().key(RND)] if w > 0]
+        for _ in range(3):
+            e.send("ucinewgame")
+            move, searched, _ = e.move([])
+            assert not searched and move in listed, "%s: a book move of %r, got %s" % (name, listed, move)
+        with open("/proc/%d/status" % e.proc.pid) as f:
+            resident[name] = int(re.search(r"VmRSS:\s*(\d+) kB", f.read()).group(1))
+        e.close()
+    growth = resident["large.bin"] - resident["small.bin"]
+    assert growth < 8 * 1024, "a 64 MiB book takes %d kB more memory than a small one" % growth
+
+
 def damaged_books(data):
-    """(name, bytes): a truncated file, keys out of order, an illegal move at the start."""
+    """(name, bytes or a maker of the file, what the engine tells): truncated, keys out of
+    order, an illegal move at the start; empty, zeros, 64 GiB of zeros (a sparse file: no
+    memory, no disk), random bytes."""
     n = len(data) // 16
     swapped = data[(n - 1) * 16:] + data[16:(n - 1) * 16] + data[:16]
     start = Board().key(RND)
@@ -254,13 +293,30 @@ def damaged_books(data):
     for i in range(0, len(data), 16):
         if struct.unpack_from(">Q", data, i)[0] == start:
             struct.pack_into(">H", illegal, i + 8, (0 << 6) | 56)  # a1a8: the rook jumps its own pawn
-    return [("truncated.bin", data[:-5]), ("unsorted.bin", swapped), ("illegal.bin", bytes(illegal))]
+
+    def sparse(path):
+        with open(path, "wb") as f:
+            f.truncate(64 << 30)
+
+    noise = random.Random(31).randbytes(4096)
+    return [("truncated.bin", data[:-5], "is damaged (its size is no multiple of 16 bytes)"),
+            ("unsorted.bin", swapped, "is damaged (its keys are out of order)"),
+            ("illegal.bin", bytes(illegal), "is damaged (a move of the book is illegal in its position)"),
+            ("empty.bin", b"", "is empty"),
+            ("zeros.bin", bytes(4096), "is damaged (an entry holds no move)"),
+            ("huge.bin", sparse, "is damaged (an entry holds no move)"),
+            ("random.bin", noise, "is damaged")]
 
 
 def check_damaged(program, workdir, wineprefix, data):
-    for name, content in damaged_books(data):
-        with open(os.path.join(workdir, name), "wb") as f:
-            f.write(content)
+    for name, content, reason in damaged_books(data):
+        path = os.path.join(workdir, name)
+        if callable(content):
+            content(path)
+        else:
+            with open(path, "wb") as f:
+                f.write(content)
+        text = "book %s %s" % (name, reason)
         # UCI: one info string, then games with a search.
         e, told = start_uci(program, workdir, wineprefix, name)
         for game in range(3):
@@ -270,18 +326,110 @@ def check_damaged(program, workdir, wineprefix, data):
             assert searched and re.match(r"^[a-h][1-8][a-h][1-8]$", move), "%s: a searched move, got %s" % (name, move)
         e.send("isready")
         told += [l for l in e.until("readyok") if l.startswith("info string")]
-        assert len(told) == 1 and name in told[0], "%s: told once, got %r" % (name, told)
+        assert len(told) == 1 and text in told[0], "%s: told once that it %s, got %r" % (name, reason, told)
         e.close()
         # xboard: one tellusererror, and the game goes on with a search.
         x = XboardRun(program, workdir, wineprefix, name)
-        x.check(name)
+        x.check(text)
+        os.remove(path)
+
+
+def check_refusal_lasts(program, workdir, wineprefix, data):
+    """A book found damaged in a game is not used in the games after it, until its file
+    changes: here its start is sound and the position after 1.e4 e5 has an illegal move."""
+    after = Board()
+    for m in ("e2e4", "e7e5"):
+        after.play(m)
+    damaged = bytearray(data)
+    for i in range(0, len(data), 16):
+        if struct.unpack_from(">Q", data, i)[0] == after.key(RND):
+            struct.pack_into(">H", damaged, i + 8, (0 << 6) | 56)  # a1a8
+    path = os.path.join(workdir, "later.bin")
+    with open(path, "wb") as f:
+        f.write(damaged)
+    e, messages = start_uci(program, workdir, wineprefix, "later.bin")
+    try:
+        steps = (([], False, []), (["e2e4", "e7e5"], True, ["later.bin is damaged"]), ("new", None, None),
+                 ([], True, []), ("rewrite", None, None), ([], False, []))
+        for moves, searched, expected in steps:
+            if moves == "new":
+                e.send("ucinewgame")
+                continue
+            if moves == "rewrite":
+                with open(path, "wb") as f:
+                    f.write(data)
+                e.send("ucinewgame")
+                continue
+            _, did_search, lines = e.move(moves)
+            messages = messages_in(lines)
+            assert did_search == searched, "after %r: %s" % (moves, "a search" if searched else "a book move")
+            assert len(messages) == len(expected) and all(t in m for t, m in zip(expected, messages)), \
+                "after %r: told %r" % (moves, messages)
+    finally:
+        e.close()
+
+
+def check_irregular(program, workdir, wineprefix, data):
+    """Folders, pipes and devices are never opened (a pipe would block the engine): refused
+    when named, told once when the named book becomes one, and the book serves again once it
+    is a book file again. The Windows build under wine sees no pipes and no /dev/null: they
+    cannot be read there."""
+    windows = program.endswith(".exe")
+    irregular = "cannot be read" if windows else "is no regular file"
+    folder = os.path.join(workdir, "folder.bin")
+    pipe = os.path.join(workdir, "pipe.bin")
+    os.mkdir(folder)
+    os.mkfifo(pipe)
+    e, _ = start_uci(program, workdir, wineprefix, "small.bin")
+    for name, reason in (("folder.bin", "is no regular file"), ("pipe.bin", irregular), ("/dev/null", irregular)):
+        e.send("setoption name Book File value " + name)
+        e.send("isready")
+        messages = messages_in(e.until("readyok"))
+        assert messages == ["info string the book file '%s' %s; the book stays as it was" % (name, reason)], \
+            "%s named: %r" % (name, messages)
+        e.send("ucinewgame")
+        _, searched, _ = e.move([])
+        assert not searched, "%s named: the book stays as it was" % name
+    e.close()
+    # The named book becomes a folder, then a pipe, between games, then a book file again.
+    with open(os.path.join(workdir, "small.bin"), "rb") as f:
+        kept = f.read()
+    moving = os.path.join(workdir, "moving.bin")
+    with open(moving, "wb") as f:
+        f.write(kept)
+    e, _ = start_uci(program, workdir, wineprefix, "moving.bin")
+    try:
+        for become, reason in ((folder, "is no regular file"), (pipe, None if windows else irregular), (None, None)):
+            os.rename(moving, moving + ".kept")
+            os.rename(become or moving + ".kept", moving)
+            messages = []
+            for game in range(2):
+                e.send("ucinewgame")
+                _, searched, lines = e.move([])
+                messages += messages_in(lines)
+                assert searched == (become is not None), "moving.bin as %s: %s" % (
+                    become or "a book file", "a search" if become else "a book move")
+            expected = ["info string book moving.bin %s; the engine plays without it" % reason] if reason else []
+            assert messages == expected, "moving.bin as %s: told %r" % (become or "a book file", messages)
+            if become:
+                os.rename(moving, become)
+                os.rename(moving + ".kept", moving)
+    finally:
+        e.close()
+    # The command line refuses them at once.
+    for name, reason in (("folder.bin", "is no regular file"), ("pipe.bin", irregular)):
+        r = programs.run(program, ["--book", name], wineprefix=wineprefix, cwd=workdir, input=b"quit\n",
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        err = r.stderr.decode(errors="replace").strip().splitlines()
+        assert r.returncode == 2 and err[-1:] == ["quandrel: the book file '%s' %s" % (name, reason)], \
+            "--book %s: status %d, %r" % (name, r.returncode, err)
 
 
 class XboardRun(Uci):
     def __init__(self, program, workdir, wineprefix, book):
         super().__init__(program, workdir, wineprefix, ["--book", book])
 
-    def check(self, name):
+    def check(self, text):
         told = []
         self.send("xboard")
         self.send("protover 2")
@@ -293,10 +441,10 @@ class XboardRun(Uci):
             lines = self.until("kibitz")
             told += [l for l in lines if l.startswith("tellusererror")]
             thinking = [l for l in lines if re.match(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+\s+", l)]
-            assert thinking, "%s: the engine searches in xboard" % name
+            assert thinking, "%s: the engine searches in xboard" % text
         self.send("ping 1")
         told += [l for l in self.until("pong") if l.startswith("tellusererror")]
-        assert len(told) == 1 and name in told[0], "%s: told once in xboard, got %r" % (name, told)
+        assert len(told) == 1 and text in told[0], "told once in xboard that %s, got %r" % (text, told)
         self.close()
 
 
@@ -328,10 +476,13 @@ def main():
         failed = 0
         for name, case in (("book moves match the entries", check_book_moves),
                            ("weights respected over many draws", check_weights),
-                           ("the book is read once a game", check_read_once_a_game),
-                           ("damaged books are told once and skipped", check_damaged)):
+                           ("the book is opened at every new game", check_opened_every_game),
+                           ("a large book is not read into memory", check_large_book_stays_on_disk),
+                           ("damaged books are told once and skipped", check_damaged),
+                           ("a damaged book stays out until it changes", check_refusal_lasts),
+                           ("folders, pipes and devices are never opened", check_irregular)):
             try:
-                case(engine, workdir, args.wineprefix, data if case is check_damaged else book)
+                case(engine, workdir, args.wineprefix, data if case in (check_damaged, check_refusal_lasts, check_irregular) else book)
                 print("ok   %s" % name)
             except AssertionError as err:
                 failed += 1

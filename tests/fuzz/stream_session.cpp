@@ -86,8 +86,8 @@ void runStream(const std::uint8_t* data, std::size_t size, const StreamProtocol&
   game.threads.applySettings();
   // Only a search leaves memory of itself (the hash tables, killers, history and principal
   // variations), and every search counts nodes.
-  if (game.threads.main().nodes || game.threads.main().qnodes) game.threads.clearMemory();
-  game.threads.main().nodes = game.threads.main().qnodes = 0;
+  if (game.threads.nodesSearched()) game.threads.clearMemory();
+  game.threads.resetCounters();
   openDefaultGame();
   std::unique_ptr<StreamSession> session = protocol.start(game);
   if (!session) return;

@@ -3,6 +3,7 @@
 #include "engine/book.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -561,6 +562,53 @@ TEST_F(BookTest, SurvivesHostileFiles) {
   }
   // The 5000-game file fills the table.
   EXPECT_EQ(game.book.count[0] + game.book.count[1], kBookGames);
+}
+
+// What the book tells through its reporter.
+std::vector<std::string> told;
+void tell(const char* text) { told.push_back(text); }
+
+// Files that are no book: told once what is wrong, then read no more (an empty book at every
+// new game, nothing told) until the file changes. A pipe is never opened (it would block),
+// nor a folder; 64 GiB of zeros (a sparse file) is read no further than a book could reach.
+TEST_F(BookTest, FilesThatAreNoBookAreToldOnceUntilTheyChange) {
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* problem;
+  } cases[] = {
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "is no regular file"},
+      {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is no regular file"},
+      {"an empty file", [](const std::string& p) { std::ofstream{p}; }, "holds no game the engine played"},
+      {"64 GiB of zeros",
+       [](const std::string& p) {
+         std::ofstream{p};
+         ASSERT_EQ(truncate64(p.c_str(), off64_t{1} << 36), 0);
+       },
+       "holds no game the engine played"},
+      {"games of others", [](const std::string& p) { std::ofstream{p} << "[White \"Someone\"]\n1.e4 e5 *\n"; },
+       "holds no game the engine played"},
+  };
+  game.setBookReporter(tell);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path_);
+    c.make(path_);
+    told.clear();
+    for (int newGame = 0; newGame < 3; newGame++) {
+      loadFile(path_);
+      EXPECT_EQ(game.book.open, 0);
+      expectSane();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "book " + path_ + " " + c.problem + "; the engine plays without it");
+    // Written anew as a book, it is read again at once.
+    std::filesystem::remove_all(path_);
+    load(kWhiteBook);
+    EXPECT_EQ(game.book.count[0], 1);
+    EXPECT_EQ(told.size(), 1u);
+  }
+  game.setBookReporter(nullptr);
 }
 
 // The shipped book: every game is the engine's own and reads without a complaint.

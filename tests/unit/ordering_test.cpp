@@ -24,7 +24,8 @@ std::vector<Move> pickAll(std::vector<Move> list, int ply, bool captures) {
   std::vector<Move> out;
   int n = static_cast<int>(list.size());
   for (int i = 0; i < n; i++)
-    out.push_back(captures ? pickCapture(list.data(), n, i) : pickMove(mainWorker().worker, list.data(), n, i, ply));
+    out.push_back(captures ? pickCapture(list.data(), n, i)
+                           : pickMove(mainWorker().ordering(), list.data(), n, i, ply));
   return out;
 }
 
@@ -140,13 +141,13 @@ TEST(Ordering, PickMoveSwapsOnlyTheChosenEntry) {
   clearOrdering();
   std::vector<Move> list = {kingQuiet, knightQuiet, bishopQuiet, pawnTakesPawn, rookQuiet};
   int n = static_cast<int>(list.size());
-  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 0, 0), pawnTakesPawn);
+  EXPECT_EQ(pickMove(mainWorker().ordering(), list.data(), n, 0, 0), pawnTakesPawn);
   std::vector<Move> afterFirst = {kingQuiet, knightQuiet, bishopQuiet, kingQuiet, rookQuiet};
   EXPECT_EQ(list, afterFirst);  // the slot at i is not written; the chosen slot takes entry i
-  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 1, 0), knightQuiet);
-  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 2, 0), bishopQuiet);
-  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 3, 0), kingQuiet);
-  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 4, 0), rookQuiet);
+  EXPECT_EQ(pickMove(mainWorker().ordering(), list.data(), n, 1, 0), knightQuiet);
+  EXPECT_EQ(pickMove(mainWorker().ordering(), list.data(), n, 2, 0), bishopQuiet);
+  EXPECT_EQ(pickMove(mainWorker().ordering(), list.data(), n, 3, 0), kingQuiet);
+  EXPECT_EQ(pickMove(mainWorker().ordering(), list.data(), n, 4, 0), rookQuiet);
 }
 
 TEST(Ordering, LastEntryIsReturnedAndNothingWritten) {
@@ -155,7 +156,7 @@ TEST(Ordering, LastEntryIsReturnedAndNothingWritten) {
   mainWorker().history[knightQuiet.squares()] = 9;
   std::vector<Move> list = {knightQuiet, pawnTakesPawn, kingQuiet, rookQuiet};
   std::vector<Move> copy = list;
-  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), 4, 3, 0), rookQuiet);
+  EXPECT_EQ(pickMove(mainWorker().ordering(), list.data(), 4, 3, 0), rookQuiet);
   EXPECT_EQ(list, copy);
   EXPECT_EQ(pickCapture(list.data(), 4, 3), rookQuiet);
   EXPECT_EQ(list, copy);

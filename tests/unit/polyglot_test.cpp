@@ -5,6 +5,7 @@
 #include "engine/polyglot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -57,20 +58,28 @@ class BookFile {
     std::ofstream out(path_, std::ios::binary);
     for (const Entry& e : entries) {
       int from = (e.move[0] - 'a') + 8 * (e.move[1] - '1'), to = (e.move[2] - 'a') + 8 * (e.move[3] - '1');
-      unsigned move = static_cast<unsigned>(to | from << 6);
-      unsigned char bytes[16] = {};
-      for (int b = 0; b < 8; b++) bytes[b] = static_cast<unsigned char>(e.key >> (56 - 8 * b));
-      bytes[8] = static_cast<unsigned char>(move >> 8);
-      bytes[9] = static_cast<unsigned char>(move);
-      bytes[10] = static_cast<unsigned char>(e.weight >> 8);
-      bytes[11] = static_cast<unsigned char>(e.weight);
-      out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+      out << bytesOf(e.key, static_cast<unsigned>(to | from << 6), e.weight);
     }
+  }
+  // An entry as the file holds it.
+  static std::string bytesOf(std::uint64_t key, unsigned move, unsigned weight) {
+    std::string bytes(16, 0);
+    for (int b = 0; b < 8; b++) bytes[b] = static_cast<char>(key >> (56 - 8 * b));
+    bytes[8] = static_cast<char>(move >> 8);
+    bytes[9] = static_cast<char>(move);
+    bytes[10] = static_cast<char>(weight >> 8);
+    bytes[11] = static_cast<char>(weight);
+    return bytes;
+  }
+  // A file holding the bytes as they are.
+  explicit BookFile(const std::string& bytes) : BookFile(std::vector<Entry>{}) {
+    std::ofstream(path_, std::ios::binary) << bytes;
   }
   ~BookFile() {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   const char* path() const { return path_.c_str(); }
+  const std::string& dir() const { return dir_; }
 
  private:
   std::string dir_, path_;
@@ -141,7 +150,7 @@ TEST_F(PolyglotGame, DrawsFollowTheWeights) {
                  {start, "c2c4", 1},
                  {start + 1, "h2h3", 5}});
   PolyglotBook book;
-  ASSERT_TRUE(book.read(file.path())) << book.problem();
+  ASSERT_TRUE(book.open(file.path())) << book.problem();
   constexpr int kDraws = 4000;
   std::map<std::string, int> counts;
   for (int seed = 0; seed < kDraws; seed++) {
@@ -178,7 +187,7 @@ TEST_F(PolyglotGame, CastlingEntriesAreTheCastlingMoves) {
     ASSERT_TRUE(setUpLine(text.c_str(), {}));
     BookFile file({{polyglotKey(game.position), c.entry, 1}});
     PolyglotBook book;
-    ASSERT_TRUE(book.read(file.path())) << book.problem();
+    ASSERT_TRUE(book.open(file.path())) << book.problem();
     bool damaged = true;
     Move m = book.choose(game.position, 1, damaged);
     EXPECT_FALSE(damaged) << c.entry;
@@ -187,6 +196,116 @@ TEST_F(PolyglotGame, CastlingEntriesAreTheCastlingMoves) {
     game.doMove(m);
     EXPECT_EQ(game.position.pieceOn(c.rookTo), ROOK) << c.entry << ": the rook moves too";
   }
+}
+
+// Files refused when opened, without reading them whole: what is wrong with each.
+TEST(Polyglot, OpeningRefusesFilesThatAreNoSoundBook) {
+  const std::string e2e4 = BookFile::bytesOf(1, 12 << 6 | 28, 1), a2a3 = BookFile::bytesOf(2, 8 << 6 | 16, 1);
+  std::string reversed;
+  for (int i = 40; i > 0; i--) reversed += BookFile::bytesOf(static_cast<std::uint64_t>(i), 12 << 6 | 28, 1);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* problem;
+  } cases[] = {
+      {"a sound book", e2e4 + a2a3, ""},
+      {"no entries", "", "is empty"},
+      {"a cut entry", e2e4 + a2a3.substr(0, 15), "is damaged (its size is no multiple of 16 bytes)"},
+      {"zeros", std::string(4096, 0), "is damaged (an entry holds no move)"},
+      {"random-like keys", reversed, "is damaged (its keys are out of order)"},
+      {"no such promotion", e2e4 + BookFile::bytesOf(3, 7 << 12 | 8 << 6 | 16, 1),
+       "is damaged (an entry holds no move)"},
+  };
+  for (const auto& c : cases) {
+    BookFile file(c.bytes);
+    PolyglotBook book;
+    EXPECT_EQ(book.open(file.path()), !*c.problem) << c.name;
+    EXPECT_STREQ(book.problem(), c.problem) << c.name;
+    EXPECT_EQ(book.empty(), *c.problem != 0) << c.name;
+  }
+  // Nothing that is no regular file is opened: a pipe would block here.
+  BookFile file(std::string{});
+  const std::string folder = file.dir() + "/folder.bin", pipe = file.dir() + "/pipe.bin";
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {folder, pipe, std::string("/dev/null"), file.dir() + "/missing.bin"}) {
+    PolyglotBook book;
+    EXPECT_FALSE(book.open(path.c_str())) << path;
+    EXPECT_STREQ(book.problem(), path.find("missing") == std::string::npos ? kIrregularBook : kUnreadableBook) << path;
+  }
+}
+
+// 64 GiB of zeros after a sound first entry (a sparse file): the entries checked are read
+// from deep in the file (past 4 GiB, also in the i386 build), and nothing is read whole.
+TEST(Polyglot, HugeFilesAreReadWhereTheyAreChecked) {
+  BookFile file(BookFile::bytesOf(0, 12 << 6 | 28, 1));
+  ASSERT_EQ(truncate64(file.path(), off64_t{1} << 36), 0);
+  PolyglotBook book;
+  EXPECT_FALSE(book.open(file.path()));
+  EXPECT_STREQ(book.problem(), "is damaged (an entry holds no move)");
+  EXPECT_EQ(book.stamp().size, std::int64_t{1} << 36);
+}
+
+// Damage that only a lookup meets (the entries checked at opening are sound): told by
+// choose, which gives no move.
+TEST_F(PolyglotGame, LookupsTellTheDamageTheyMeet) {
+  ASSERT_TRUE(setUpLine(sfen, {}));
+  const std::uint64_t start = polyglotKey(game.position);
+  auto entries = [&](int count, std::uint64_t key, const char* move) {
+    std::vector<Entry> list;
+    for (int i = 0; i < count; i++) list.push_back({key, move, 1});
+    return list;
+  };
+  auto join = [](std::vector<Entry> a, const std::vector<Entry>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  // Of 32 entries, those checked at opening are the even ones up to 28 and the last: the odd
+  // ones between are out of order, and the halving to the start's key meets one of them.
+  std::vector<Entry> halving;
+  for (int i = 0; i < 32; i++)
+    halving.push_back({i % 2 && i < 30 ? ~std::uint64_t{0} : start - 20 + static_cast<std::uint64_t>(i), "a2a3", 1});
+  const struct {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* problem;
+  } cases[] = {
+      {"256 entries of the start", entries(256, start, "e2e4"), ""},
+      {"257 entries of the start", entries(257, start, "e2e4"), "is damaged (a position has more entries than moves)"},
+      {"a smaller key after the start's entries",
+       join(join(entries(20, start - 1, "a2a3"), entries(3, start, "e2e4")),
+            join(entries(1, start - 5, "a2a3"), entries(20, start + 1, "a2a3"))),
+       "is damaged (its keys are out of order)"},
+      {"a key out of order on the halving", halving, "is damaged (its keys are out of order)"},
+      {"an illegal move", entries(1, start, "e2e5"), "is damaged (a move of the book is illegal in its position)"},
+  };
+  for (const auto& c : cases) {
+    BookFile file(c.entries);
+    PolyglotBook book;
+    ASSERT_TRUE(book.open(file.path())) << c.name << ": " << book.problem();
+    bool damaged = false;
+    Move m = book.choose(game.position, 7, damaged);
+    EXPECT_EQ(damaged, *c.problem != 0) << c.name;
+    EXPECT_STREQ(book.problem(), c.problem) << c.name;
+    EXPECT_EQ(coord(m), *c.problem ? "-" : "e2e4") << c.name;
+  }
+}
+
+// A book file written anew while it is open gives no move (it serves from the next opening).
+TEST_F(PolyglotGame, AFileWrittenAnewWhileOpenGivesNoMove) {
+  ASSERT_TRUE(setUpLine(sfen, {}));
+  const std::uint64_t start = polyglotKey(game.position);
+  BookFile file({{start, "e2e4", 1}});
+  PolyglotBook book;
+  ASSERT_TRUE(book.open(file.path())) << book.problem();
+  std::ofstream(file.path(), std::ios::binary)
+      << BookFile::bytesOf(start, 11 << 6 | 27, 1) << BookFile::bytesOf(start, 11 << 6 | 27, 1);
+  bool damaged = true;
+  EXPECT_EQ(coord(book.choose(game.position, 1, damaged)), "-");
+  EXPECT_FALSE(damaged);
+  EXPECT_TRUE(book.empty());
+  ASSERT_TRUE(book.open(file.path())) << book.problem();
+  EXPECT_EQ(coord(book.choose(game.position, 1, damaged)), "d2d4");
 }
 
 }  // namespace

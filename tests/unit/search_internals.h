@@ -12,8 +12,8 @@ namespace quandrel {
 struct SearchInternals {
   explicit SearchInternals(ThreadPool& pool)
       : worker(pool.classicMain_),
-        killer(worker.killer),
-        history(worker.history),
+        killer(worker.ordering_.killer),
+        history(worker.ordering_.history),
         pvTable(worker.pvTable),
         pvLength(worker.pvLength),
         rootScore(worker.rootScore),
@@ -53,6 +53,7 @@ struct SearchInternals {
     return worker.quiesce(checkers, side, ply, alpha, beta);
   }
   int staticExchange(Move move) { return worker.staticExchange(move); }
+  const ClassicHistory& ordering() const { return worker.ordering_; }
 };
 
 // The classic main worker of the shared game's pool.

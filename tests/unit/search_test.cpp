@@ -313,7 +313,7 @@ int expectedReductions(int side, int ply, Move hashMove) {
   std::vector<Move> list(plyList(ply).moves, plyList(ply).moves + plyList(ply).size);
   int n = static_cast<int>(list.size()), reduced = 0;
   for (int i = 0; i < n; i++) {
-    Move m = pickMove(mainWorker().worker, list.data(), n, i, ply);
+    Move m = pickMove(mainWorker().ordering(), list.data(), n, i, ply);
     if (m == hashMove) continue;
     if (i >= 4 && quietForReduction(m) && !givesCheck(m, side)) reduced++;
   }

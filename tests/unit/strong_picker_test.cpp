@@ -10,8 +10,9 @@
 
 #include "board/fen.h"
 #include "board/notation.h"
+#include "search/strong/correction.h"
 #include "search/strong/picker.h"
-#include "search/strong/worker.h"
+#include "search_internals.h"
 
 using namespace quandrel;
 
@@ -99,13 +100,19 @@ const PickerCase kCases[] = {
      {{"d1g4", 4}}},
 };
 
+// The static exchange as the search works it out, in pos.
+auto exchangeIn(const Position& pos) {
+  mainWorker().setPosition(pos);
+  return [](Move m) { return mainWorker().staticExchange(m); };
+}
+
 TEST(StrongPicker, OrdersInStages) {
-  auto worker = std::make_unique<StrongWorker>();
+  auto historyTables = std::make_unique<StrongHistory>();
+  StrongHistory& history = *historyTables;
   for (const PickerCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(setBoardFromFen(worker->pos, c.fen));
-    const Position& pos = worker->pos;
-    StrongHistory& history = worker->history;
+    Position pos;
+    ASSERT_TRUE(setBoardFromFen(pos, c.fen));
     history.clear();
     for (const char* k : c.killers) history.quietCutoff(findMove(pos, k), kNoMove, 2);
     for (auto [m, depth] : c.history) history.updateQuiet(findMove(pos, m), historyBonus(depth));
@@ -118,9 +125,8 @@ TEST(StrongPicker, OrdersInStages) {
     int scores[kMaxMoves];
     std::vector<std::string> order;
     const OrderContext context(history, 2, kPrevious, &row, nullptr);
-    for (Move m; (m = picker.next(worker->pos, 0, WHITE, list, scores, context,
-                                  [&](Move x) { return worker->staticExchange(x); }));)
-      order.push_back(text(m));
+    auto exchange = exchangeIn(pos);
+    for (Move m; (m = picker.next(pos, 0, WHITE, list, scores, context, exchange));) order.push_back(text(m));
     ASSERT_GE(order.size(), c.expected.size());
     for (size_t i = 0; i < c.expected.size(); i++) EXPECT_EQ(order[i], c.expected[i]) << i;
     EXPECT_EQ(order.back(), c.last);
@@ -134,20 +140,21 @@ TEST(StrongPicker, OrdersInStages) {
 // The quiet moves are ordered by their counts as they stand when the first of them is taken:
 // a count that grows later (in the nodes below) does not reorder the node's quiet moves.
 TEST(StrongPicker, QuietMovesFollowTheHistoryAsTheirStageBegins) {
-  auto worker = std::make_unique<StrongWorker>();
-  ASSERT_TRUE(setBoardFromFen(worker->pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
-  StrongHistory& history = worker->history;
+  auto historyTables = std::make_unique<StrongHistory>();
+  StrongHistory& history = *historyTables;
+  Position pos;
+  ASSERT_TRUE(setBoardFromFen(pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
   history.clear();
-  history.updateQuiet(findMove(worker->pos, "a1a7"), historyBonus(4));
-  history.updateQuiet(findMove(worker->pos, "a1a2"), historyBonus(3));
+  history.updateQuiet(findMove(pos, "a1a7"), historyBonus(4));
+  history.updateQuiet(findMove(pos, "a1a2"), historyBonus(3));
   StrongPicker picker(kNoMove, kNoMove);
   MoveList list;
   int scores[kMaxMoves];
-  auto exchange = [&](Move x) { return worker->staticExchange(x); };
+  auto exchange = exchangeIn(pos);
   const OrderContext context(history, 1, kNoMove, nullptr, nullptr);
-  EXPECT_EQ(text(picker.next(worker->pos, 0, WHITE, list, scores, context, exchange)), "a1a7");
-  history.updateQuiet(findMove(worker->pos, "e1d2"), 2 * historyBonus(4));
-  EXPECT_EQ(text(picker.next(worker->pos, 0, WHITE, list, scores, context, exchange)), "a1a2");
+  EXPECT_EQ(text(picker.next(pos, 0, WHITE, list, scores, context, exchange)), "a1a7");
+  history.updateQuiet(findMove(pos, "e1d2"), 2 * historyBonus(4));
+  EXPECT_EQ(text(picker.next(pos, 0, WHITE, list, scores, context, exchange)), "a1a2");
 }
 
 // However many bonuses or maluses of the largest size a count takes, it stays within the

@@ -53,7 +53,7 @@ class StrongPicker {
   // is then empty). scores is the node's row of fixed scores; exchange(move) the static
   // exchange of a capture.
   template <class Exchange>
-  Move next(Position& pos, Bitboard checkers, int side, MoveList& list, int* scores, const OrderContext& order,
+  Move next(const Position& pos, Bitboard checkers, int side, MoveList& list, int* scores, const OrderContext& order,
             Exchange exchange) {
     if (first_) {
       Move m = first_;

@@ -8,12 +8,12 @@ namespace quandrel {
 namespace {
 // No score: outside the range of every score.
 constexpr int kNoStandPat = -2 * kMate;
+}  // namespace
 
 // A capture left out of check's quiescence: of a cheaper piece, losing material by the exchange.
-bool losesExchange(Worker& w, Move move) {
-  return !move.promotion() && pval[move.piece()] > pval[move.captured()] && w.staticExchange(move) < 0;
+inline bool StrongWorker::losesExchange(Move move) {
+  return !move.promotion() && pval[move.piece()] > pval[move.captured()] && staticExchange(move) < 0;
 }
-}  // namespace
 
 // Captures and queen promotions only, or every evasion when in check. Out of check the side may
 // stand pat; the evaluation is skipped when the material alone lies the quiesce margin or more
@@ -43,7 +43,7 @@ int StrongWorker::quiesce(Bitboard checkers, int side, int ply, int alpha, int b
   }
   for (int i = 0; i < captures.size; i++) {
     Move move = pickCapture(captures.moves, captures.size, i);
-    if (!checkers && losesExchange(*this, move)) continue;
+    if (!checkers && losesExchange(move)) continue;
     makeMove(move, side);
     qnodes++;
     pollNode();

@@ -12,9 +12,9 @@ namespace quandrel {
 // widens on the side that fails until the score lies inside it.
 int StrongWorker::searchIteration(Bitboard checkers, int side, int depth) {
   int last = rootScore[depth - 1];
-  if (depth < tuning.aspirationDepth || last >= tuning.aspirationLimit || last <= -tuning.aspirationLimit)
+  if (depth < tuning_.aspirationDepth || last >= tuning_.aspirationLimit || last <= -tuning_.aspirationLimit)
     return searchRoot(checkers, side, depth, -kMate, kMate);
-  int below = tuning.aspirationWindow, above = tuning.aspirationWindow;
+  int below = tuning_.aspirationWindow, above = tuning_.aspirationWindow;
   for (;;) {
     int alpha = std::max(last - below, -kMate), beta = std::min(last + above, kMate);
     int score = searchRoot(checkers, side, depth, alpha, beta);
@@ -79,7 +79,7 @@ inline bool StrongWorker::evaluateNode(StrongNode& n) {
     return false;
   }
   n.rawEval = eval(n.side) + n.estimate;
-  n.estimate = n.rawEval + correction.of(pos, n.side);
+  n.estimate = n.rawEval + correction_.of(pos, n.side);
   f.staticEval = n.estimate;
   int before = frame(n.ply - 2).staticEval;
   if (before == kNoEval) before = frame(n.ply - 4).staticEval;
@@ -92,12 +92,13 @@ inline bool StrongWorker::evaluateNode(StrongNode& n) {
 // with its score in result.
 inline bool StrongWorker::staticCuts(const StrongNode& n, int alpha, int beta, int& result) {
   if (n.pvNode || n.checkers) return false;
-  if (n.depth <= tuning.reverseFutilityDepth && beta < kMate - kMaxPly &&
-      n.estimate - tuning.reverseFutilityMargin * (n.depth - n.improving) >= beta) {
+  if (n.depth <= tuning_.reverseFutilityDepth && beta < kMate - kMaxPly &&
+      n.estimate - tuning_.reverseFutilityMargin * (n.depth - n.improving) >= beta) {
     result = beta;
     return true;
   }
-  if (n.depth <= tuning.razorDepth && n.estimate + tuning.razorBase + tuning.razorMargin * n.depth * n.depth < alpha) {
+  if (n.depth <= tuning_.razorDepth &&
+      n.estimate + tuning_.razorBase + tuning_.razorMargin * n.depth * n.depth < alpha) {
     int q = quiesce(0, n.side, n.ply, alpha, alpha + 1);
     if (q <= alpha) {
       result = q;
@@ -124,7 +125,7 @@ inline bool StrongWorker::nullMoveCuts(const StrongNode& n, int alpha, int beta,
   int s = -search(0, n.side ^ 1, n.depth - R, n.ply + 1, -beta, -alpha, false, false);
   unmakeNullMove(savedEnPassant);
   if (stopped || s < beta) return false;
-  if (n.depth >= tuning.nullVerifyDepth) {
+  if (n.depth >= tuning_.nullVerifyDepth) {
     int v = search(0, n.side, n.depth - R, n.ply, beta - 1, beta, false, false);
     if (stopped || v < beta) return false;
   }
@@ -140,7 +141,7 @@ inline Move StrongWorker::firstMove(StrongNode& n) {
   if (n.ply == 0) return rootFirstMove(n.side, n.depth);
   if (n.excluded) return kNoMove;
   Move first = tableMove(n.key, n.side);
-  if (!first && n.depth >= tuning.iirDepth) n.depth--;
+  if (!first && n.depth >= tuning_.iirDepth) n.depth--;
   return first;
 }
 
@@ -153,11 +154,11 @@ inline Move StrongWorker::firstMove(StrongNode& n) {
 // the search fails hard, so the singular search cannot tell how far below the rest stay.)
 inline bool StrongWorker::singularCuts(StrongNode& n, Move first, int beta, int& result) {
   n.firstExtension = 0;
-  if (n.ply == 0 || !first || n.depth < tuning.singularDepth || n.tableDepth < n.depth - tuning.singularTableDepth ||
+  if (n.ply == 0 || !first || n.depth < tuning_.singularDepth || n.tableDepth < n.depth - tuning_.singularTableDepth ||
       n.tableBound == Bound::Upper || n.tableScore >= kMate - kMaxPly || n.tableScore <= kMaxPly - kMate ||
       n.ply >= 2 * iteration)
     return false;
-  int singularBeta = n.tableScore - tuning.singularMargin * n.depth;
+  int singularBeta = n.tableScore - tuning_.singularMargin * n.depth;
   frame(n.ply).excluded = first;
   int v = search(n.checkers, n.side, (n.depth - 1) / 2, n.ply, singularBeta - 1, singularBeta, false, false);
   frame(n.ply).excluded = kNoMove;
@@ -182,7 +183,7 @@ inline void StrongWorker::correct(const StrongNode& n, int score, Bound bound, M
       score >= kMate - kMaxPly || score <= kMaxPly - kMate || (bound == Bound::Lower && score <= n.estimate) ||
       (bound == Bound::Upper && score >= n.estimate))
     return;
-  correction.update(pos, n.side, n.depth, score, n.rawEval);
+  correction_.update(pos, n.side, n.depth, score, n.rawEval);
 }
 
 // Late move pruning and futility: quiet moves that give no check are left out from this index
@@ -191,8 +192,9 @@ inline void StrongWorker::correct(const StrongNode& n, int score, Bound bound, M
 inline int StrongWorker::pruningIndex(const StrongNode& n, int alpha) const {
   int pruneFrom = kMaxMoves;
   if (!n.pvNode && !n.checkers) {
-    if (n.depth <= tuning.lateMoveDepth) pruneFrom = (tuning.lateMoveBase + n.depth * n.depth) / (2 - n.improving);
-    if (n.depth <= tuning.futilityDepth && n.estimate + tuning.futilityBase + tuning.futilityMargin * n.depth <= alpha)
+    if (n.depth <= tuning_.lateMoveDepth) pruneFrom = (tuning_.lateMoveBase + n.depth * n.depth) / (2 - n.improving);
+    if (n.depth <= tuning_.futilityDepth &&
+        n.estimate + tuning_.futilityBase + tuning_.futilityMargin * n.depth <= alpha)
       pruneFrom = 0;
   }
   return pruneFrom;
@@ -211,12 +213,13 @@ inline bool StrongWorker::leftOut(const StrongPicker& picker, const StrongNode& 
                                   bool isFirst) {
   if (n.pvNode || n.checkers || isFirst || move.promotion()) return false;
   if (move.captured())
-    return n.depth <= tuning.seeCaptureDepth && pval[move.piece()] > pval[move.captured()] &&
-           staticExchange(move) < -tuning.seeCaptureMargin * n.depth;
+    return n.depth <= tuning_.seeCaptureDepth && pval[move.piece()] > pval[move.captured()] &&
+           staticExchange(move) < -tuning_.seeCaptureMargin * n.depth;
   if (move == order.killer) return false;
   if (picker.index() >= n.pruneFrom) return true;
-  if (n.depth <= tuning.historyPruneDepth && order.quietScore(move) < -tuning.historyPruneMargin * n.depth) return true;
-  return n.depth <= tuning.seeQuietDepth && staticExchange(move) < -tuning.seeQuietMargin * n.depth;
+  if (n.depth <= tuning_.historyPruneDepth && order.quietScore(move) < -tuning_.historyPruneMargin * n.depth)
+    return true;
+  return n.depth <= tuning_.seeQuietDepth && staticExchange(move) < -tuning_.seeQuietMargin * n.depth;
 }
 
 // The late move reduction of a quiet move searched out of check (the killer is not reduced):
@@ -226,7 +229,7 @@ inline int StrongWorker::lateReduction(Move move, const StrongNode& n, const Ord
   if (n.depth < LateReductions::kMinDepth || index < 1 || n.checkers || !reducible(move) || move == order.killer)
     return 0;
   int r = kLateReductions.of(n.depth, index, n.pvNode) + !n.improving + n.firstCaptures -
-          order.quietScore(move) / tuning.historyReductionDivisor;
+          order.quietScore(move) / tuning_.historyReductionDivisor;
   return std::clamp(r, 0, n.depth - 2);
 }
 
@@ -274,7 +277,7 @@ void StrongWorker::remember(int ply, Move move) {
 // A quiet move's butterfly count and its continuation counts after the moves one and two
 // plies back.
 void StrongWorker::updateQuiet(int ply, Move move, int bonus) {
-  history.updateQuiet(move, bonus);
+  history_.updateQuiet(move, bonus);
   if (ContinuationRow* c = frame(ply - 1).cont) c->of(move).update(bonus);
   if (ContinuationRow* c = frame(ply - 2).cont) c->of(move).update(bonus);
 }
@@ -286,13 +289,13 @@ void StrongWorker::updateHistories(Move move, int depth, int ply) {
   int bonus = historyBonus(depth);
   const StrongFrame& f = frame(ply);
   if (move.captured()) {
-    history.updateCapture(move, bonus);
+    history_.updateCapture(move, bonus);
   } else {
-    history.quietCutoff(move, frame(ply - 1).move, ply);
+    history_.quietCutoff(move, frame(ply - 1).move, ply);
     updateQuiet(ply, move, bonus);
     for (int i = 0; i < f.quietCount; i++) updateQuiet(ply, f.quiets[i], -bonus);
   }
-  for (int i = 0; i < f.captureCount; i++) history.updateCapture(f.captures[i], -bonus);
+  for (int i = 0; i < f.captureCount; i++) history_.updateCapture(f.captures[i], -bonus);
 }
 
 // A cut-off: the histories and the correction learn of it, the score is stored as a lower

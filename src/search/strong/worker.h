@@ -63,17 +63,21 @@ class StrongWorker final : public Worker {
     for (int k = 0; k < kFrameBefore; k++) stack_[k].staticEval = kNoEval;
   }
 
-  StrongHistory history;
-  CorrectionHistory correction;
-  PawnTable pawnTable;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
-  StrongParams tuning = kStrongParams;  // the numbers of its own this worker searches with
+ private:
+  friend class ThreadPool;
+  friend struct SearchInternals;  // the unit tests' look inside (tests/unit/search_internals.h)
+
+  StrongHistory history_;
+  CorrectionHistory correction_;
+  PawnTable pawnTable_;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
+  StrongParams tuning_ = kStrongParams;  // the numbers of its own this worker searches with
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
   // The evaluation without the material of pos.material, which the search adds.
   int eval(int side) {
     evalCount++;
-    return strongEval(pos, side, pawnTable) - (side ? -pos.material : pos.material);
+    return strongEval(pos, side, pawnTable_) - (side ? -pos.material : pos.material);
   }
 
   int searchRoot(Bitboard checkers, int side, int depth, int alpha, int beta) override {
@@ -82,13 +86,12 @@ class StrongWorker final : public Worker {
   int searchIteration(Bitboard checkers, int side, int depth) override;
   int staticScore(int side) override;
   int quiescenceScore(int side) override;
-  void ageOrdering() override { history.age(); }
+  void ageOrdering() override { history_.age(); }
   void clearHistory() override {
-    history.clear();
-    correction.clear();
+    history_.clear();
+    correction_.clear();
   }
 
- private:
   // The position's changes, for the search and quiescence alike.
   void makeMove(Move move, int side) { pos.makeMove(move, side); }
   void unmakeMove(Move move, int side) { pos.unmakeMove(move, side); }
@@ -112,6 +115,7 @@ class StrongWorker final : public Worker {
                  int index);
   int lateReduction(Move move, const StrongNode& n, const OrderContext& order, int index) const;
   void recordCutoff(Move move, const StrongNode& n, int score);
+  bool losesExchange(Move move);
   void storeNoCutoff(HashKey key, int depth, int ply, int alpha, int best, int q, bool pvNode);
 
   // The line's frames: frame(ply) for ply -kFrameBefore on, so that a node can look four plies
@@ -120,12 +124,12 @@ class StrongWorker final : public Worker {
   StrongFrame& frame(int ply) { return stack_[ply + kFrameBefore]; }
   // A node's order: its killers, the counter move and the continuation rows of the line.
   OrderContext orderAt(int ply) {
-    return OrderContext(history, ply, frame(ply - 1).move, frame(ply - 1).cont, frame(ply - 2).cont);
+    return OrderContext(history_, ply, frame(ply - 1).move, frame(ply - 1).cont, frame(ply - 2).cont);
   }
   // The move about to be made at ply (kNoMove: the null move) enters the line's frame.
   void enterFrame(int ply, Move move) {
     frame(ply).move = move;
-    frame(ply).cont = move ? &history.continuation(move) : nullptr;
+    frame(ply).cont = move ? &history_.continuation(move) : nullptr;
   }
   void remember(int ply, Move move);
   void updateQuiet(int ply, Move move, int bonus);
