@@ -10,7 +10,6 @@
 
 #include "board/fen.h"
 #include "board/notation.h"
-#include "search/strong/correction.h"
 #include "search/strong/picker.h"
 #include "search_internals.h"
 
@@ -174,24 +173,3 @@ TEST(StrongHistory, CountsStayWithinTheirBound) {
 }
 
 }  // namespace
-
-// The correction of a pawn structure follows the search's results by side, and however far
-// they lie from the evaluation it stays within its bound; other structures keep theirs.
-TEST(StrongHistory, CorrectionFollowsResultsWithinItsBound) {
-  auto correction = std::make_unique<CorrectionHistory>();
-  Position pos, other;
-  ASSERT_TRUE(setBoardFromFen(pos, "4k3/pp6/8/8/8/8/PP6/4K3 w - - 0 1"));
-  ASSERT_TRUE(setBoardFromFen(other, "4k3/p7/8/8/8/8/P7/4K3 w - - 0 1"));
-  const int bound = CorrectionHistory::kMax / CorrectionHistory::kGrain;
-  for (int i = 0; i < 200; i++) {
-    correction->update(pos, WHITE, 20, 30000, 0);
-    correction->update(pos, BLACK, 20, -30000, 0);
-    ASSERT_LE(correction->of(pos, WHITE), bound);
-    ASSERT_GE(correction->of(pos, BLACK), -bound);
-  }
-  EXPECT_GT(correction->of(pos, WHITE), bound * 9 / 10);
-  EXPECT_LT(correction->of(pos, BLACK), -bound * 9 / 10);
-  EXPECT_EQ(correction->of(other, WHITE), 0);
-  for (int i = 0; i < 200; i++) correction->update(pos, WHITE, 4, 40, 0);
-  EXPECT_NEAR(correction->of(pos, WHITE), 40, 2);
-}

@@ -42,12 +42,6 @@ struct StrongParams {
   // continuation) add up to less than -margin per ply are left out.
   int historyPruneDepth = 3;
   int historyPruneMargin = 4000;
-  // Singular extension: from this depth on, when the table's lower bound of the first move is
-  // at most singularTableDepth plies shallower than the node, the rest of the moves are
-  // searched margin per ply below its score (deep enough that the bound is worth the search).
-  int singularDepth = 8;
-  int singularTableDepth = 3;
-  int singularMargin = 1;
   // A late quiet move is reduced a ply less (or more) per this much of its history counts.
   int historyReductionDivisor = 10000;
   // Aspiration: from iteration aspirationDepth on, the root is searched in a window of this

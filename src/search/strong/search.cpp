@@ -55,22 +55,19 @@ inline bool boundDecides(Bound bound, int v, int alpha, int beta, int& result) {
   return true;
 }
 
-// The bound table's verdict (kept in the node for the singular search): an entry at least as
-// deep as the node that decides the window ends a non-PV node, and an upper bound below beta
-// forbids the null move. True when the node ends, with its score in result.
-inline bool StrongWorker::tableCuts(StrongNode& n, int alpha, int beta, bool& nullAllowed, int& result) {
+// The bound table's verdict: an entry at least as deep as the node that decides the window
+// ends a non-PV node, and an upper bound below beta forbids the null move. True when the
+// node ends, with its score in result.
+inline bool StrongWorker::tableCuts(const StrongNode& n, int alpha, int beta, bool& nullAllowed, int& result) {
   BoundEntry e;
   if (!bounds_.probe(n.key, e)) return false;
   int v = BoundTable::fromTable(e.score, n.ply);
-  n.tableScore = v;
-  n.tableDepth = e.depth;
-  n.tableBound = e.bound;
   if (e.bound == Bound::Upper && v < beta) nullAllowed = false;
   return !n.pvNode && e.depth >= n.depth && boundDecides(e.bound, v, alpha, beta, result);
 }
 
-// The static evaluation of a node out of check with its correction (added to the material in
-// n.estimate), kept in its frame; and whether it stands above the one of two plies back (of four when that side
+// The static evaluation of a node out of check (added to the material in n.estimate), kept in
+// its frame; and whether it stands above the one of two plies back (of four when that side
 // was in check, true when neither is known): the node is improving.
 inline bool StrongWorker::evaluateNode(StrongNode& n) {
   StrongFrame& f = frame(n.ply);
@@ -78,8 +75,7 @@ inline bool StrongWorker::evaluateNode(StrongNode& n) {
     f.staticEval = kNoEval;
     return false;
   }
-  n.rawEval = eval(n.side) + n.estimate;
-  n.estimate = n.rawEval + correction_.of(pos, n.side);
+  n.estimate = eval(n.side) + n.estimate;
   f.staticEval = n.estimate;
   int before = frame(n.ply - 2).staticEval;
   if (before == kNoEval) before = frame(n.ply - 4).staticEval;
@@ -115,7 +111,7 @@ inline bool StrongWorker::staticCuts(const StrongNode& n, int alpha, int beta, i
 // the static evaluation reaches beta, never at PV nodes, in check, below nullMinDepth or with
 // too few pieces.
 inline bool StrongWorker::nullMoveCuts(const StrongNode& n, int alpha, int beta, bool nullAllowed) {
-  if (n.pvNode || n.checkers || !nullAllowed || n.excluded || n.depth < params.nullMinDepth || n.estimate < beta ||
+  if (n.pvNode || n.checkers || !nullAllowed || n.depth < params.nullMinDepth || n.estimate < beta ||
       bitcnt(pos.colors[n.side] & ~pos.pieces[PAWN] & ~pos.pinnedOf(n.side)) < params.nullMinPieces)
     return false;
   nullTries++;
@@ -134,56 +130,13 @@ inline bool StrongWorker::nullMoveCuts(const StrongNode& n, int alpha, int beta,
 }
 
 // The first move a node tries: at the root the previous iteration's best move, elsewhere the
-// table's move (none in a singular search, which leaves it out). A node without one from
-// iirDepth on is searched a ply shallower (internal iterative reduction: its order is poor, and
-// the next visit finds the move this one stores).
+// table's move. A node without one from iirDepth on is searched a ply shallower (internal
+// iterative reduction: its order is poor, and the next visit finds the move this one stores).
 inline Move StrongWorker::firstMove(StrongNode& n) {
   if (n.ply == 0) return rootFirstMove(n.side, n.depth);
-  if (n.excluded) return kNoMove;
   Move first = tableMove(n.key, n.side);
   if (!first && n.depth >= tuning_.iirDepth) n.depth--;
   return first;
-}
-
-// The singular search: when the table holds a lower bound (or exact score) of the first move
-// nearly as deep as the node, the node is searched at half depth without that move in a null
-// window a margin per ply below the table's score. When no other move reaches it, the move is
-// singular and searched a ply deeper; when the window lay at or above beta, another move beats
-// beta too and the node is taken to fail high (true, with its score in result); when the
-// table's score alone reaches beta, the move is searched a ply shallower. (No double extension:
-// the search fails hard, so the singular search cannot tell how far below the rest stay.)
-inline bool StrongWorker::singularCuts(StrongNode& n, Move first, int beta, int& result) {
-  n.firstExtension = 0;
-  if (n.ply == 0 || !first || n.depth < tuning_.singularDepth || n.tableDepth < n.depth - tuning_.singularTableDepth ||
-      n.tableBound == Bound::Upper || n.tableScore >= kMate - kMaxPly || n.tableScore <= kMaxPly - kMate ||
-      n.ply >= 2 * iteration)
-    return false;
-  int singularBeta = n.tableScore - tuning_.singularMargin * n.depth;
-  frame(n.ply).excluded = first;
-  int v = search(n.checkers, n.side, (n.depth - 1) / 2, n.ply, singularBeta - 1, singularBeta, false, false);
-  frame(n.ply).excluded = kNoMove;
-  if (stopped) return false;
-  if (v < singularBeta) {
-    n.firstExtension = 1;
-  } else if (singularBeta >= beta) {
-    result = singularBeta;
-    return true;
-  } else if (n.tableScore >= beta) {
-    n.firstExtension = -1;
-  }
-  return false;
-}
-
-// The correction history learns from a node's result out of check, unless its best move is a
-// capture or promotion (its score is the exchange's, not the structure's), the score is a mate,
-// or the bound says nothing against the static evaluation (a lower bound below it, an upper
-// bound above it).
-inline void StrongWorker::correct(const StrongNode& n, int score, Bound bound, Move best) {
-  if (n.checkers || n.excluded || stopped || (best && (best.captured() || best.promotion())) ||
-      score >= kMate - kMaxPly || score <= kMaxPly - kMate || (bound == Bound::Lower && score <= n.estimate) ||
-      (bound == Bound::Upper && score >= n.estimate))
-    return;
-  correction_.update(pos, n.side, n.depth, score, n.rawEval);
 }
 
 // Late move pruning and futility: quiet moves that give no check are left out from this index
@@ -240,13 +193,12 @@ inline int StrongWorker::lateReduction(Move move, const StrongNode& n, const Ord
 inline int StrongWorker::searchMove(Move move, const StrongNode& n, const OrderContext& order, int best, int beta,
                                     bool isFirst, int index) {
   Bitboard cc = pos.checkersOf(n.side ^ 1);
-  int ext = isFirst ? n.firstExtension : 0;
-  if (cc && ext < params.checkExtension) ext = params.checkExtension;
-  if (ext == 0 && !cc) {
-    if (int r = lateReduction(move, n, order, index)) {
-      ext = -r;
-      reducedMoves++;
-    }
+  int ext = 0;
+  if (cc) {
+    ext = params.checkExtension;
+  } else if (int r = lateReduction(move, n, order, index)) {
+    ext = -r;
+    reducedMoves++;
   }
   int d = n.depth - 1 + ext, ply = n.ply, side = n.side;
   int s;
@@ -298,12 +250,10 @@ void StrongWorker::updateHistories(Move move, int depth, int ply) {
   for (int i = 0; i < f.captureCount; i++) history_.updateCapture(f.captures[i], -bonus);
 }
 
-// A cut-off: the histories and the correction learn of it, the score is stored as a lower
-// bound (not by a singular search, whose node lacks a move).
-inline void StrongWorker::recordCutoff(Move move, const StrongNode& n, int score) {
-  updateHistories(move, n.depth, n.ply);
-  correct(n, score, Bound::Lower, move);
-  if (!n.excluded) bounds_.store(n.key, n.depth, Bound::Lower, BoundTable::toTable(score, n.ply));
+// A cut-off: the histories learn of it, the score is stored as a lower bound.
+inline void StrongWorker::recordCutoff(Move move, int depth, int ply, int score, HashKey key) {
+  updateHistories(move, depth, ply);
+  bounds_.store(key, depth, Bound::Lower, BoundTable::toTable(score, ply));
 }
 
 // The end of a node without a cut-off: an exact score when a move raised alpha, else an upper
@@ -347,11 +297,11 @@ inline int StrongWorker::searchMoves(StrongPicker& picker, const StrongNode& n, 
     if (s < beta) remember(ply, move);
     if (s <= q) continue;
     if (s > best) {
-      if (!n.excluded) table->storeMove(n.key, move);
+      table->storeMove(n.key, move);
       best = s;
     }
     if (s >= beta) {
-      recordCutoff(move, n, s);
+      recordCutoff(move, n.depth, ply, s, n.key);
       return beta;
     }
     q = s;
@@ -361,9 +311,7 @@ inline int StrongWorker::searchMoves(StrongPicker& picker, const StrongNode& n, 
     }
   }
   if (picker.generated() && lists[ply].size == 0) return n.checkers ? ply - kMate : 0;
-  bool exact = n.pvNode && best > alpha;
-  correct(n, exact ? best : q, exact ? Bound::Exact : Bound::Upper, exact ? pvTable[ply][ply] : kNoMove);
-  if (!n.excluded) storeNoCutoff(n.key, n.depth, ply, alpha, best, q, n.pvNode);
+  storeNoCutoff(n.key, n.depth, ply, alpha, best, q, n.pvNode);
   return best;
 }
 
@@ -385,19 +333,16 @@ int StrongWorker::search(Bitboard checkers, int side, int depth, int ply, int al
   if (depth == 0) return quiesce(checkers, side, ply, alpha, beta);
   pos.keyHistory[pos.gamePly & kRingMask] = key;  // this position in the repetition record, for the nodes below
 
-  StrongNode n{checkers, key, side,        depth, ply, m, m, kMaxMoves, pvNode, false, false, frame(ply).excluded,
-               0,        -1,  Bound::None, 0};
-  if (!n.excluded && tableCuts(n, alpha, beta, nullAllowed, result)) return result;
+  StrongNode n{checkers, key, side, depth, ply, m, kMaxMoves, pvNode, false, false};
+  if (tableCuts(n, alpha, beta, nullAllowed, result)) return result;
   n.improving = evaluateNode(n);
   if (staticCuts(n, alpha, beta, result)) return result;
   if (nullMoveCuts(n, alpha, beta, nullAllowed)) return beta;
 
   Move first = firstMove(n);
-  if (singularCuts(n, first, beta, result)) return result;
   n.firstCaptures = first && first.captured();
-  // The first move is not searched again in its place in the list, except at the root; a
-  // singular search's node leaves its table move out.
-  StrongPicker picker(first, ply == 0 ? kNoMove : n.excluded ? n.excluded : first);
+  // The first move is not searched again in its place in the list, except at the root.
+  StrongPicker picker(first, ply == 0 ? kNoMove : first);
   n.pruneFrom = pruningIndex(n, alpha);
   return searchMoves(picker, n, alpha, beta);
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "eval/strong_eval.h"
-#include "search/strong/correction.h"
 #include "search/strong/history.h"
 #include "search/strong/params.h"
 #include "search/strong/picker.h"
@@ -25,7 +24,6 @@ struct StrongFrame {
   Move move;
   ContinuationRow* cont;  // nullptr after a null move and before the root
   int staticEval;         // the node's static evaluation, kNoEval in check and before the root
-  Move excluded;          // set while the node's singular search leaves its table move out
   int quietCount, captureCount;
   Move quiets[kTriedMax];
   Move captures[kTriedMax];
@@ -42,18 +40,11 @@ struct StrongNode {
   Bitboard checkers;
   HashKey key;
   int side, depth, ply;
-  int estimate;  // the material, and out of check the corrected evaluation
-  int rawEval;   // the evaluation before the correction (out of check)
+  int estimate;
   int pruneFrom;
   bool pvNode;
   bool improving;      // the static evaluation stands above the one two plies back
   bool firstCaptures;  // the node's first (table) move is a capture
-  Move excluded;       // the move a singular search leaves out (none at other nodes)
-  // The table's entry of the node (tableDepth -1 without one) and the extension (or reduction,
-  // when negative) of its first move that the singular search decided.
-  int tableScore, tableDepth;
-  Bound tableBound;
-  int firstExtension;
 };
 
 class StrongWorker final : public Worker {
@@ -68,7 +59,6 @@ class StrongWorker final : public Worker {
   friend struct SearchInternals;  // the unit tests' look inside (tests/unit/search_internals.h)
 
   StrongHistory history_;
-  CorrectionHistory correction_;
   PawnTable pawnTable_;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
   StrongParams tuning_ = kStrongParams;  // the numbers of its own this worker searches with
 
@@ -87,10 +77,7 @@ class StrongWorker final : public Worker {
   int staticScore(int side) override;
   int quiescenceScore(int side) override;
   void ageOrdering() override { history_.age(); }
-  void clearHistory() override {
-    history_.clear();
-    correction_.clear();
-  }
+  void clearHistory() override { history_.clear(); }
 
   // The position's changes, for the search and quiescence alike.
   void makeMove(Move move, int side) { pos.makeMove(move, side); }
@@ -100,13 +87,11 @@ class StrongWorker final : public Worker {
 
   // The steps of a node (search/strong/search.cpp).
   bool mateOutOfReach(int ply, int& alpha, int& beta, int& result) const;
-  bool tableCuts(StrongNode& n, int alpha, int beta, bool& nullAllowed, int& result);
+  bool tableCuts(const StrongNode& n, int alpha, int beta, bool& nullAllowed, int& result);
   bool evaluateNode(StrongNode& n);
   bool staticCuts(const StrongNode& n, int alpha, int beta, int& result);
   bool nullMoveCuts(const StrongNode& n, int alpha, int beta, bool nullAllowed);
   Move firstMove(StrongNode& n);
-  bool singularCuts(StrongNode& n, Move first, int beta, int& result);
-  void correct(const StrongNode& n, int score, Bound bound, Move best);
   int pruningIndex(const StrongNode& n, int alpha) const;
   Move nextMove(StrongPicker& picker, const OrderContext& order, const StrongNode& n);
   bool leftOut(const StrongPicker& picker, const StrongNode& n, const OrderContext& order, Move move, bool isFirst);
@@ -114,7 +99,7 @@ class StrongWorker final : public Worker {
   int searchMove(Move move, const StrongNode& n, const OrderContext& order, int best, int beta, bool isFirst,
                  int index);
   int lateReduction(Move move, const StrongNode& n, const OrderContext& order, int index) const;
-  void recordCutoff(Move move, const StrongNode& n, int score);
+  void recordCutoff(Move move, int depth, int ply, int score, HashKey key);
   bool losesExchange(Move move);
   void storeNoCutoff(HashKey key, int depth, int ply, int alpha, int best, int q, bool pvNode);
 
