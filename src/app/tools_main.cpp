@@ -218,8 +218,13 @@ int runTune(int argc, char** argv) {
   std::printf("Positions: %zu (%d lines passed over)\nK: %.4f\nError before: %.6f\n", set.positions.size(), bad, k,
               before);
   std::fflush(stdout);
-  double after = tuneWeights(set, w, k, o);
-  std::printf("Error after: %.6f\n", after);
+  tuneWeights(set, w, k, o);
+  // The error of the weights written, with the positions traced again under them: a term that
+  // depends on the weights (the endgame scale follows the side the evaluation has ahead)
+  // counts differently than under the weights the positions were first traced with.
+  TuneSet traced;
+  loadTuneSet(lines, w, traced);
+  std::printf("Error after: %.6f\n", tuneError(traced, w, k, o.threads));
   std::ofstream f(out);
   f << weightsText(w);
   f.close();

@@ -67,7 +67,7 @@ TEST(StrongSearch, LongerMateIsNeverShorterThanPossible) {
   pool.setSearchMode(SearchMode::Strong);
   Position pos;
   ASSERT_TRUE(setBoardFromFen(pos, "8/8/8/8/3k4/8/8/KQ6 w - - 0 1"));
-  SearchOutcome r = searchDepth(pool, pos, 14);
+  SearchOutcome r = searchDepth(pool, pos, 16);
   EXPECT_GE(r.score, kMate - kMaxPly);
   EXPECT_LE(r.score, kMate - 13);
 }

@@ -15,7 +15,45 @@
 
 namespace quandrel {
 
+// What the strong search keeps of each ply of the line it searches: the move made there (no
+// move for a null move) with its continuation row, and the moves a node tried before its
+// cut-off, which the histories count against.
+struct StrongFrame {
+  // Tried moves past this many are not counted against: late ones are few and say little.
+  static constexpr int kTriedMax = 64;
+  Move move;
+  ContinuationRow* cont;  // nullptr after a null move and before the root
+  int staticEval;         // the node's static evaluation, kNoEval in check and before the root
+  int quietCount, captureCount;
+  Move quiets[kTriedMax];
+  Move captures[kTriedMax];
+};
+
+// The static evaluation of a frame that has none: outside the range of every score.
+inline constexpr int kNoEval = 2 * kMate;
+
+// What the steps of one node share: its position's checkers and key, the side to move, its
+// depth (which internal iterative reduction lowers) and ply, its static estimate (the material
+// and, out of check, the evaluation), the index from which its quiet moves are left out, and
+// its kind.
+struct StrongNode {
+  Bitboard checkers;
+  HashKey key;
+  int side, depth, ply;
+  int estimate;
+  int pruneFrom;
+  bool pvNode;
+  bool improving;      // the static evaluation stands above the one two plies back
+  bool firstCaptures;  // the node's first (table) move is a capture
+};
+
 class StrongWorker final : public Worker {
+ public:
+  // The frames before the root hold no evaluation.
+  StrongWorker() {
+    for (int k = 0; k < kFrameBefore; k++) stack_[k].staticEval = kNoEval;
+  }
+
  private:
   friend class ThreadPool;
   friend struct SearchInternals;  // the unit tests' look inside (tests/unit/search_internals.h)
@@ -49,23 +87,40 @@ class StrongWorker final : public Worker {
 
   // The steps of a node (search/strong/search.cpp).
   bool mateOutOfReach(int ply, int& alpha, int& beta, int& result) const;
-  bool tableCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key,
-                 int& estimate, bool& nullAllowed, int& result);
-  bool nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed,
-                    int estimate, HashKey key);
-  Move firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key);
-  int pruningIndex(Bitboard checkers, int depth, int alpha, bool pvNode, int estimate) const;
-  Move nextMove(StrongPicker& picker, Bitboard checkers, int side, int ply);
-  bool prunedLate(const StrongPicker& picker, Move move, int side, int ply, int pruneFrom, bool isFirst);
-  int searchMoves(StrongPicker& picker, Bitboard checkers, int side, int depth, int ply, int alpha, int beta,
-                  bool pvNode, HashKey key, int pruneFrom);
-  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index,
-                 bool inCheck);
-  bool losesExchange(Move move);
-  int lateReduction(Move move, int depth, int ply, int index, bool pvNode, bool inCheck) const;
+  bool tableCuts(const StrongNode& n, int alpha, int beta, bool& nullAllowed, int& result);
+  bool evaluateNode(StrongNode& n);
+  bool staticCuts(const StrongNode& n, int alpha, int beta, int& result);
+  bool nullMoveCuts(const StrongNode& n, int alpha, int beta, bool nullAllowed);
+  Move firstMove(StrongNode& n);
+  int pruningIndex(const StrongNode& n, int alpha) const;
+  Move nextMove(StrongPicker& picker, const OrderContext& order, const StrongNode& n);
+  bool leftOut(const StrongPicker& picker, const StrongNode& n, const OrderContext& order, Move move, bool isFirst);
+  int searchMoves(StrongPicker& picker, const StrongNode& n, int alpha, int beta);
+  int searchMove(Move move, const StrongNode& n, const OrderContext& order, int best, int beta, bool isFirst,
+                 int index);
+  int lateReduction(Move move, const StrongNode& n, const OrderContext& order, int index) const;
   void recordCutoff(Move move, int depth, int ply, int score, HashKey key);
+  bool losesExchange(Move move);
   void storeNoCutoff(HashKey key, int depth, int ply, int alpha, int best, int q, bool pvNode);
 
+  // The line's frames: frame(ply) for ply -kFrameBefore on, so that a node can look four plies
+  // back from the root (where the frames hold no move).
+  static constexpr int kFrameBefore = 4;
+  StrongFrame& frame(int ply) { return stack_[ply + kFrameBefore]; }
+  // A node's order: its killers, the counter move and the continuation rows of the line.
+  OrderContext orderAt(int ply) {
+    return OrderContext(history_, ply, frame(ply - 1).move, frame(ply - 1).cont, frame(ply - 2).cont);
+  }
+  // The move about to be made at ply (kNoMove: the null move) enters the line's frame.
+  void enterFrame(int ply, Move move) {
+    frame(ply).move = move;
+    frame(ply).cont = move ? &history_.continuation(move) : nullptr;
+  }
+  void remember(int ply, Move move);
+  void updateQuiet(int ply, Move move, int bonus);
+  void updateHistories(Move move, int depth, int ply);
+
+  StrongFrame stack_[kMaxPly + kFrameBefore] = {};
   BoundTable bounds_{table};  // the entries of this search in the pool's table
 };
 
