@@ -8,13 +8,13 @@ namespace quandrel {
 int drawResult(Draw d) {
   switch (d) {
     case Draw::Repetition:
-      return RESULT_REPETITION;
+      return kResultRepetition;
     case Draw::Fifty:
-      return RESULT_FIFTY;
+      return kResultFifty;
     case Draw::Material:
-      return RESULT_MATERIAL;
+      return kResultMaterial;
     default:
-      return RESULT_DONE;
+      return kResultDone;
   }
 }
 
@@ -32,7 +32,7 @@ int Game::doMove(Move m) {
   MoveList legal;
   position.generateMoves(checkers, position.sideToMove, legal);
   if (legal.size) return drawResult(position.isDraw(key, 2));
-  return checkers ? RESULT_WHITE_MATED + position.sideToMove : RESULT_STALEMATE;
+  return checkers ? kResultWhiteMated + position.sideToMove : kResultStalemate;
 }
 
 bool Game::doPredictedMove(Move m) {

@@ -19,20 +19,20 @@ namespace quandrel {
 
 // Result codes of game steps.
 enum : int {
-  RESULT_TAKEBACK = -4,
-  RESULT_NEW = -3,
-  RESULT_QUIT = -2,
-  RESULT_NONE = -1,
-  RESULT_DONE = 0,
-  RESULT_REPETITION = 1,
-  RESULT_FIFTY = 2,
-  RESULT_MATERIAL = 3,
-  RESULT_STALEMATE = 4,
-  RESULT_WHITE_MATED = 5,
-  RESULT_BLACK_MATED = 6
+  kResultTakeBack = -4,
+  kResultNew = -3,
+  kResultQuit = -2,
+  kResultNone = -1,
+  kResultDone = 0,
+  kResultRepetition = 1,
+  kResultFifty = 2,
+  kResultMaterial = 3,
+  kResultStalemate = 4,
+  kResultWhiteMated = 5,
+  kResultBlackMated = 6
 };
 
-// The result code of a draw that isDraw finds (RESULT_DONE for none).
+// The result code of a draw that isDraw finds (kResultDone for none).
 int drawResult(Draw d);
 
 // The clock and depth settings the front end gives.
@@ -74,7 +74,7 @@ class Game {
   void (*reportUnplayableMove)(const char* text, int parsed) = nullptr;
 
   // Plays m as a game move: records it, follows it in the book and ages the search's move
-  // ordering. Returns the result the move leads to (RESULT_DONE while the game goes on).
+  // ordering. Returns the result the move leads to (kResultDone while the game goes on).
   int doMove(Move m);
   // Plays the opponent's predicted move m for pondering: as doMove, but the result is only
   // whether the side to move then has a legal move (no draw is looked for: the move is taken

@@ -72,17 +72,17 @@ const XboardSession::CommandEntry XboardSession::kCommands[] = {
        std::printf("feature ping=1\n");
        s.announceOptions();
        std::printf(kLastFeatures, kEngineName);
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"ping", Match::Word, false, [](XboardSession& s, char* line) { return s.ping(line); }},
-    {"quit", Match::Prefix, false, [](XboardSession&, char*) { return int{RESULT_QUIT}; }},
+    {"quit", Match::Prefix, false, [](XboardSession&, char*) { return int{kResultQuit}; }},
     {"variant", Match::Prefix, false, [](XboardSession& s, char* line) { return s.variant(line); }},
     {"new", Match::Prefix, false, [](XboardSession& s, char* line) { return s.newGame(line); }},
-    {"remove", Match::Prefix, false, [](XboardSession&, char*) { return int{RESULT_TAKEBACK}; }},
+    {"remove", Match::Prefix, false, [](XboardSession&, char*) { return int{kResultTakeBack}; }},
     {"force", Match::Prefix, false,
      [](XboardSession& s, char*) {
        s.game.engineSide = -1;
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"go", Match::Prefix, false, [](XboardSession& s, char* line) { return s.go(line); }},
     {"setboard", Match::Prefix, false, [](XboardSession& s, char* line) { return s.setboard(line); }},
@@ -91,44 +91,44 @@ const XboardSession::CommandEntry XboardSession::kCommands[] = {
     {"exit", Match::Prefix, true,
      [](XboardSession& s, char*) {
        s.analyzeMode = 0;
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"undo", Match::Prefix, false,
      [](XboardSession& s, char*) {
        s.game.takeBack(1);
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"easy", Match::Prefix, false,
      [](XboardSession& s, char*) {
        s.ponderEnabled = 0;
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"hard", Match::Prefix, false,
      [](XboardSession& s, char*) {
        s.ponderEnabled = 1;
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"sd", Match::Prefix, false, [](XboardSession& s, char* line) { return s.sd(line); }},
     {"time", Match::Prefix, false,
      [](XboardSession& s, char* line) {
        readNumber(argumentAt(line, 5), s.game.clock.timeLeft);
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"level", Match::Prefix, false, [](XboardSession& s, char* line) { return s.level(line); }},
     {"st", Match::Word, false,
      [](XboardSession& s, char* line) {
        readNumber(argumentAt(line, 3), s.game.clock.secondsPerMove);
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"post", Match::Prefix, false,
      [](XboardSession& s, char*) {
        s.showThinking = 1;
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
     {"nopost", Match::Prefix, false,
      [](XboardSession& s, char*) {
        s.showThinking = 0;
-       return int{RESULT_DONE};
+       return int{kResultDone};
      }},
 };
 
@@ -142,10 +142,10 @@ int XboardSession::parseCommand(char* line) {
   }
   // The engine's options, the threads and the hash size a front end gives (taken at the next
   // search) and the root moves left out.
-  if (handleOptionCommand(line)) return RESULT_DONE;
+  if (handleOptionCommand(line)) return kResultDone;
   for (const char* word : kIgnored)
-    if (startsWith(line, word)) return RESULT_DONE;
-  return RESULT_NONE;
+    if (startsWith(line, word)) return kResultDone;
+  return kResultNone;
 }
 
 int XboardSession::analysisInput() {
@@ -165,7 +165,7 @@ int XboardSession::ping(char* line) {
     std::printf("pong %s\n", n.text);
   else
     std::printf("pong\n");
-  return RESULT_DONE;
+  return kResultDone;
 }
 
 // Chess960 (fischerandom) or standard chess (normal) until the next new; the position comes
@@ -176,10 +176,10 @@ int XboardSession::variant(char* line) {
   bool known = nextWord(p, v) && (std::strcmp(v.text, "fischerandom") == 0 || std::strcmp(v.text, "normal") == 0);
   if (!known) {
     std::printf("Error (unsupported variant): %s\n", line);
-    return RESULT_DONE;
+    return kResultDone;
   }
   game.position.chess960 = std::strcmp(v.text, "fischerandom") == 0;
-  return RESULT_DONE;
+  return kResultDone;
 }
 
 // A new game is standard chess. In analysis mode it is the start position, analysed at once;
@@ -190,16 +190,16 @@ int XboardSession::newGame(char*) {
   if (!kWindows && analyzeMode) {
     game.setUp(sfen);
     analysisDone = 0;
-    return RESULT_DONE;
+    return kResultDone;
   }
-  return RESULT_NEW;
+  return kResultNew;
 }
 
 // While pondering the predicted reply is on the board: the engine plays the side really to move.
 int XboardSession::go(char*) {
-  if (boardEmpty_) return RESULT_DONE;
+  if (boardEmpty_) return kResultDone;
   game.engineSide = pondering ? game.position.sideToMove ^ 1 : game.position.sideToMove;
-  return RESULT_DONE;
+  return kResultDone;
 }
 
 // A board with no piece on it is no position to play or analyse, but no error either (PyChess
@@ -215,7 +215,7 @@ int XboardSession::setboard(char* line) {
     std::printf("tellusererror Illegal position\n");
   }
   analysisDone = 0;
-  return RESULT_DONE;
+  return kResultDone;
 }
 
 // Analysis is force mode with a search of the position on the board: the engine plays for
@@ -225,18 +225,18 @@ int XboardSession::analyze(char*) {
   if (!game.clock.depthSetByCommand) game.clock.maxDepth = 86;
   game.engineSide = -1;
   analysisDone = 0;
-  return RESULT_DONE;
+  return kResultDone;
 }
 
 int XboardSession::status(char*) {
   if (analyzeMode) printSearchStatus();
-  return RESULT_DONE;
+  return kResultDone;
 }
 
 int XboardSession::sd(char* line) {
   readNumber(argumentAt(line, 3), game.clock.maxDepth);
   game.clock.depthSetByCommand = game.clock.maxDepth;
-  return RESULT_DONE;
+  return kResultDone;
 }
 
 // level MPS BASE INC, BASE in minutes or minutes:seconds. The base time itself is not kept
@@ -254,7 +254,7 @@ int XboardSession::level(char* line) {
   game.clock.movesPerSession = values[0];
   game.clock.increment = values[2];
   game.clock.secondsPerMove = 0;
-  return RESULT_DONE;
+  return kResultDone;
 }
 
 }  // namespace quandrel

@@ -260,7 +260,7 @@ bool fill(bool wait) {
 std::size_t lineOffset(std::size_t index, bool wait) {
   std::size_t at = 0, seen = 0;
   for (;;) {
-    while (seen < index) {
+    while (seen < index && at < input.waiting()) {  // (an empty buffer may have no storage)
       const void* end = std::memchr(input.data() + at, '\n', input.waiting() - at);
       if (!end) break;
       at = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - input.data()) + 1;
@@ -275,7 +275,7 @@ std::size_t lineOffset(std::size_t index, bool wait) {
 // of what the input holds when it ended within the line. Reads (waiting) until then.
 std::size_t lineEnd(std::size_t at) {
   for (;;) {
-    const void* end = std::memchr(input.data() + at, '\n', input.waiting() - at);
+    const void* end = at < input.waiting() ? std::memchr(input.data() + at, '\n', input.waiting() - at) : nullptr;
     if (end) return static_cast<std::size_t>(static_cast<const unsigned char*>(end) - input.data()) + 1;
     if (!fill(true)) return input.waiting();
   }

@@ -92,22 +92,22 @@ void XboardSession::startGame() {
 
 int XboardSession::announceResult(int result) const {
   switch (result) {
-    case RESULT_REPETITION:
+    case kResultRepetition:
       std::printf("1/2-1/2 {Draw by Repetition}\n");
       break;
-    case RESULT_FIFTY:
+    case kResultFifty:
       std::printf("1/2-1/2 {Draw by Fifty Move Rule}\n");
       break;
-    case RESULT_MATERIAL:
+    case kResultMaterial:
       std::printf("1/2-1/2 {Insufficient material}\n");
       break;
-    case RESULT_STALEMATE:
+    case kResultStalemate:
       if (!analyzeMode) std::printf(kWindows ? "1/2-1/2 {Stalemate}\n" : "1/2-1/2 {}\n");
       break;
-    case RESULT_WHITE_MATED:
+    case kResultWhiteMated:
       if (!analyzeMode) std::printf("0-1 {Black mates}\n");
       break;
-    case RESULT_BLACK_MATED:
+    case kResultBlackMated:
       if (!analyzeMode) std::printf("1-0 {White mates}\n");
       break;
     default:
@@ -151,18 +151,18 @@ int XboardSession::calc(int depthLimit, int clockCs) {
 
   if (int r = endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.
-  if (analyzeMode) return RESULT_DONE;
+  if (analyzeMode) return kResultDone;
   // A move announced after a line that ends the turn would be taken for one of the game that
   // follows the line.
-  if (turnEndedByInput(host.stoppedByInput)) return RESULT_NONE;
+  if (turnEndedByInput(host.stoppedByInput)) return kResultNone;
 
   Move move = d.move;
   if (!game.isLegalRootMove(move, side)) {
     // Nothing legal to play (the game is over on the board): stop playing instead of
     // making a move that does not belong to this position, and name the result.
     game.engineSide = -1;
-    if (!game.firstLegalMove(side)) return announceResult(checkers ? RESULT_WHITE_MATED + side : RESULT_STALEMATE);
-    return RESULT_NONE;
+    if (!game.firstLegalMove(side)) return announceResult(checkers ? kResultWhiteMated + side : kResultStalemate);
+    return kResultNone;
   }
   std::printf("%d. ... ", n + 1);
   displaym(move, game.position.chess960);
@@ -208,7 +208,7 @@ int XboardSession::readAndDispatch(int side) {
   }
   pendingLine_[0] = 0;
   int r = parseCommand(line);
-  if (r == RESULT_NONE) r = handleMoveLine(line, side);
+  if (r == kResultNone) r = handleMoveLine(line, side);
   return r;
 }
 
@@ -239,14 +239,14 @@ int XboardSession::ponderingInput() {
   int r = parseCommand(pendingLine_);
   if (!ponderEnabled) {
     pondering = 0;
-    if (r == RESULT_DONE) pendingLine_[0] = 0;
-  } else if (r != RESULT_DONE) {
+    if (r == kResultDone) pendingLine_[0] = 0;
+  } else if (r != kResultDone) {
     pondering = 0;
   } else {
     if (game.engineSide != game.position.sideToMove) pondering = 0;
     pendingLine_[0] = 0;
   }
-  if (r == RESULT_NONE) {
+  if (r == kResultNone) {
     Move m;
     if (parseMove(game.position, pendingLine_, ponderMove.side(), ponderMove, m) <= 0) return 1;
     pendingLine_[0] = 0;
@@ -277,18 +277,18 @@ bool XboardSession::step() {
     analyse();
   } else if (game.engineSide == game.position.sideToMove) {
     lastResult_ = calc(game.clock.maxDepth, game.clock.timeLeft);
-  } else if (lastResult_ == RESULT_DONE && ponderEnabled && game.engineSide != -1 && !game.book.open) {
+  } else if (lastResult_ == kResultDone && ponderEnabled && game.engineSide != -1 && !game.book.open) {
     lastResult_ = startPondering();
   }
   // With pondering on, the engine's move is followed by the start of pondering and that by the
   // search on the predicted move, each in a pass of its own, without reading a line between.
-  if (!analyzeMode && ponderEnabled && !game.book.open && game.engineSide != -1 && lastResult_ == RESULT_DONE)
+  if (!analyzeMode && ponderEnabled && !game.book.open && game.engineSide != -1 && lastResult_ == kResultDone)
     return true;
   lastResult_ = readAndDispatch(game.position.sideToMove);
   if (lastResult_ > 0) game.engineSide = -1;
-  if (lastResult_ == RESULT_QUIT) return false;
-  if (lastResult_ == RESULT_NEW) startGame();
-  if (lastResult_ == RESULT_TAKEBACK) game.takeBack(2);
+  if (lastResult_ == kResultQuit) return false;
+  if (lastResult_ == kResultNew) startGame();
+  if (lastResult_ == kResultTakeBack) game.takeBack(2);
   return true;
 }
 
@@ -318,7 +318,7 @@ int XboardSession::handleMoveLine(char* line, int side, int* parsed) {
       std::printf("Illegal move: %.*s\n", len, line);
     }
     printUnplayableMove(line, verdict);
-    return RESULT_NONE;
+    return kResultNone;
   }
   return announceResult(game.doMove(m));
 }

@@ -29,12 +29,12 @@ class XboardSession {
 
   // Thinks on the current position and plays the chosen move; returns the game result.
   // In analysis mode it searches without a clock or book until the depth limit, a mate or a
-  // line that changes the position, writes only thinking lines and returns RESULT_DONE.
+  // line that changes the position, writes only thinking lines and returns kResultDone.
   int calc(int depthLimit, int clockCs);
-  // Carries out the command the line begins with; returns a result code (RESULT_NONE: no command).
+  // Carries out the command the line begins with; returns a result code (kResultNone: no command).
   int parseCommand(char* line);
   // Plays the move a line from the front end names; a line that is no legal move is answered.
-  // Returns the result of the move (RESULT_NONE for no move); parsed receives parseMove's verdict.
+  // Returns the result of the move (kResultNone for no move); parsed receives parseMove's verdict.
   int handleMoveLine(char* line, int side, int* parsed = nullptr);
   // A new game from the book file (the Windows build writes "NO BOOK" when there is none).
   void startGame();
@@ -109,7 +109,7 @@ class XboardSession {
   bool firstLineWaiting_ = false;
   // The last setboard had no piece on it: nothing is played or analysed until a position comes.
   bool boardEmpty_ = false;
-  int lastResult_ = RESULT_NONE;  // the result of the last pass of the main loop
+  int lastResult_ = kResultNone;  // the result of the last pass of the main loop
   AnalysedPosition analysed_;
 };
 

@@ -70,8 +70,13 @@ void ThreadPool::setThreads(int n) { threadSetting_ = std::clamp(n, 1, kMaxThrea
 // during a search (a setting read while pondering) takes effect when the next search starts.
 void ThreadPool::setHashMb(int mb) {
   int before = hashSetting_;
-  hashSetting_ = std::clamp(mb, kMinHashMb, kMaxHashMb);
+  hashSetting_ = std::clamp(mb, kMinHashMb, hashCeiling_);
   if (!progress_.running && !table_.resize(hashSetting_)) hashSetting_ = before;
+}
+
+void ThreadPool::setHashCeilingMb(int mb) {
+  hashCeiling_ = std::clamp(mb, kMinHashMb, kMaxHashMb);
+  if (hashSetting_ > hashCeiling_) setHashMb(hashCeiling_);
 }
 
 void ThreadPool::applySettings() {

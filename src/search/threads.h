@@ -36,10 +36,14 @@ class ThreadPool {
   // (applySettings), never in the middle of one.
   void setThreads(int n);  // clamped to 1..kMaxThreads
   int threads() const { return threadSetting_; }
-  // Clamped to kMinHashMb..kMaxHashMb; the table is sized at once unless a search runs (a size
-  // for which there is no memory leaves the table and the setting as they were).
+  // Clamped to kMinHashMb..hashCeilingMb(); the table is sized at once unless a search runs (a
+  // size for which there is no memory leaves the table and the setting as they were).
   void setHashMb(int mb);
   int hashMb() const { return hashSetting_; }
+  // The most a size setting may ask for: kMaxHashMb unless a host lowers it (one that runs many
+  // sessions in one process, each of which may ask for the most); a larger size is held to it.
+  void setHashCeilingMb(int mb);
+  int hashCeilingMb() const { return hashCeiling_; }
   // Classic or strong: the search every worker runs. A change clears the table, whose entries
   // the two searches read differently, and the new search's killers and history.
   void setSearchMode(SearchMode mode) { modeSetting_ = mode; }
@@ -116,6 +120,7 @@ class ThreadPool {
   SearchProgress progress_;  // running and finished: the rest is read from the workers
   int threadSetting_ = 1;
   int hashSetting_ = kDefaultHashMb;
+  int hashCeiling_ = kMaxHashMb;
   SearchMode modeSetting_ = SearchMode::Classic;
   SearchMode mode_ = SearchMode::Classic;  // the mode the workers search with
   // The helpers and the hand-over from the main worker. A helper waits for a new generation,

@@ -24,15 +24,17 @@ constexpr std::size_t kMaxStream = 1 << 20;  // the pipe holds the whole stream
 constexpr int kStepsPerLine = 4, kExtraSteps = 64;
 // Every input starts with one search thread and a small hash table (cleared in moments);
 // what an input asks for (xboard cores and memory, UCI Threads and Hash) is held down to a
-// little more, so that no input slows down those after it.
+// little more, so that no input slows down itself or those after it.
 constexpr int kStartHashMb = 1;
 constexpr int kMaxStreamThreads = 2, kMaxStreamHashMb = 4;
 
-// Holds the settings the last step asked for down to the harness's limits; they take effect
-// when the next search starts.
+// Holds the threads the last step asked for down to the harness's limit; they take effect when
+// the next search starts. The hash size is held by the pool's ceiling before any table is
+// sized (a size takes its memory when it is set): the table stays within it.
 void limitSearchSettings() {
   if (game.threads.threads() > kMaxStreamThreads) game.threads.setThreads(kMaxStreamThreads);
-  if (game.threads.hashMb() > kMaxStreamHashMb) game.threads.setHashMb(kMaxStreamHashMb);
+  if (game.threads.table().scoreEntries() > std::size_t{1} << hashSizeBits(kMaxStreamHashMb))
+    fail("stream", "hash table", "larger than the ceiling");
 }
 
 void feedStandardInput(const std::uint8_t* data, std::size_t size) {
@@ -65,6 +67,7 @@ void openDefaultGame() {
 
 void initStreamHarness() {
   initHarness();
+  game.threads.setHashCeilingMb(kMaxStreamHashMb);
   // As in the program: unbuffered, so that nothing of one input is left for the next.
   std::setbuf(stdin, nullptr);
 }

@@ -65,7 +65,7 @@ TEST(XboardOptions, ThreadsAndHashAcrossRestarts) {
       std::string line = std::string(text) + (kWindows ? "" : "\n");
       char buf[256];
       std::snprintf(buf, sizeof buf, "%s", line.c_str());
-      EXPECT_EQ(session.parseCommand(buf), RESULT_DONE) << text;
+      EXPECT_EQ(session.parseCommand(buf), kResultDone) << text;
     }
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(game.threads.threads(), c.threads);

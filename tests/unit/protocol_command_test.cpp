@@ -78,11 +78,11 @@ struct ResultCase {
 
 TEST_F(Command, ResultCodes) {
   const ResultCase cases[] = {
-      {"quit", RESULT_QUIT},   {"new", RESULT_NEW},   {"newgame", RESULT_NEW},   {"remove", RESULT_TAKEBACK},
-      {"force", RESULT_DONE},  {"hard", RESULT_DONE}, {"easy", RESULT_DONE},     {"post", RESULT_DONE},
-      {"nopost", RESULT_DONE}, {"sd 5", RESULT_DONE}, {"time 100", RESULT_DONE}, {"level 40 5 0", RESULT_DONE},
-      {"ping 1", RESULT_DONE}, {"e2e4", RESULT_NONE}, {"?", RESULT_NONE},        {"", RESULT_NONE},
-      {"Quit", RESULT_NONE},
+      {"quit", kResultQuit},   {"new", kResultNew},   {"newgame", kResultNew},   {"remove", kResultTakeBack},
+      {"force", kResultDone},  {"hard", kResultDone}, {"easy", kResultDone},     {"post", kResultDone},
+      {"nopost", kResultDone}, {"sd 5", kResultDone}, {"time 100", kResultDone}, {"level 40 5 0", kResultDone},
+      {"ping 1", kResultDone}, {"e2e4", kResultNone}, {"?", kResultNone},        {"", kResultNone},
+      {"Quit", kResultNone},
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -109,7 +109,7 @@ TEST_F(Command, IgnoredCommandsChangeNothing) {
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     auto [r, out] = runCaptured(line);
-    EXPECT_EQ(r, RESULT_DONE);
+    EXPECT_EQ(r, kResultDone);
     EXPECT_EQ(out, "");
     EXPECT_TRUE(state() == before);
   }
@@ -117,7 +117,7 @@ TEST_F(Command, IgnoredCommandsChangeNothing) {
 
 TEST_F(Command, FeatureLine) {
   auto [r, out] = runCaptured("xboard");
-  EXPECT_EQ(r, RESULT_DONE);
+  EXPECT_EQ(r, kResultDone);
   // Every feature comes before done=1, which ends the line the front ends know.
   const std::string options =
       "feature option=\"Hash -spin 48 1 1024\" option=\"Threads -spin 1 1 256\" option=\"OwnBook -check 1\" "
@@ -144,7 +144,7 @@ TEST_F(Command, PingIsAnsweredWithItsNumber) {
     SetUp();
     State before = state();
     auto [r, out] = runCaptured(c.line);
-    EXPECT_EQ(r, RESULT_DONE);
+    EXPECT_EQ(r, kResultDone);
     EXPECT_EQ(out, c.out);
     EXPECT_TRUE(state() == before);
   }
@@ -186,7 +186,7 @@ TEST_F(Command, NumericArguments) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.line);
     SetUp();
-    EXPECT_EQ(run(c.line), RESULT_DONE);
+    EXPECT_EQ(run(c.line), kResultDone);
     EXPECT_EQ(*c.variable, c.expected);
   }
 }
@@ -194,35 +194,35 @@ TEST_F(Command, NumericArguments) {
 // A missing field keeps its setting; level and st replace each other.
 TEST_F(Command, LevelAndFixedTimePerMove) {
   game.clock.increment = 9;
-  EXPECT_EQ(run("level 40"), RESULT_DONE);
+  EXPECT_EQ(run("level 40"), kResultDone);
   EXPECT_EQ(game.clock.movesPerSession, 40);
   EXPECT_EQ(game.clock.increment, 9);
-  EXPECT_EQ(run("st 10"), RESULT_DONE);
+  EXPECT_EQ(run("st 10"), kResultDone);
   EXPECT_EQ(game.clock.secondsPerMove, 10);
   EXPECT_EQ(game.clock.movesPerSession, 40);
-  EXPECT_EQ(run("level 0 0:20 1"), RESULT_DONE);
+  EXPECT_EQ(run("level 0 0:20 1"), kResultDone);
   EXPECT_EQ(game.clock.secondsPerMove, 0);
   EXPECT_EQ(game.clock.movesPerSession, 0);
   EXPECT_EQ(game.clock.increment, 1);
 }
 
 TEST_F(Command, PlayingSideAndSwitches) {
-  EXPECT_EQ(run("force"), RESULT_DONE);
+  EXPECT_EQ(run("force"), kResultDone);
   EXPECT_EQ(game.engineSide, -1);
-  EXPECT_EQ(run("go"), RESULT_DONE);
+  EXPECT_EQ(run("go"), kResultDone);
   EXPECT_EQ(game.engineSide, game.position.sideToMove);
   // While pondering the predicted reply is on the board: go takes the side really to move.
   session->pondering = 1;
-  EXPECT_EQ(run("go"), RESULT_DONE);
+  EXPECT_EQ(run("go"), kResultDone);
   EXPECT_EQ(game.engineSide, game.position.sideToMove ^ 1);
   session->pondering = 0;
-  EXPECT_EQ(run("hard"), RESULT_DONE);
+  EXPECT_EQ(run("hard"), kResultDone);
   EXPECT_EQ(session->ponderEnabled, 1);
-  EXPECT_EQ(run("easy"), RESULT_DONE);
+  EXPECT_EQ(run("easy"), kResultDone);
   EXPECT_EQ(session->ponderEnabled, 0);
-  EXPECT_EQ(run("nopost"), RESULT_DONE);
+  EXPECT_EQ(run("nopost"), kResultDone);
   EXPECT_EQ(session->showThinking, 0);
-  EXPECT_EQ(run("post"), RESULT_DONE);
+  EXPECT_EQ(run("post"), kResultDone);
   EXPECT_EQ(session->showThinking, 1);
 }
 
@@ -230,20 +230,20 @@ TEST_F(Command, PlayingSideAndSwitches) {
 // for neither side, also after exit, which leaves the mode.
 TEST_F(Command, AnalysisMode) {
   if (kWindows) GTEST_SKIP() << "the Windows build has no analysis mode";
-  EXPECT_EQ(run("analyze"), RESULT_DONE);
+  EXPECT_EQ(run("analyze"), kResultDone);
   EXPECT_EQ(session->analyzeMode, 1);
   EXPECT_EQ(session->analysisDone, 0);
   EXPECT_EQ(game.clock.maxDepth, 86);
   EXPECT_EQ(game.engineSide, -1);
-  EXPECT_EQ(run("exit"), RESULT_DONE);
+  EXPECT_EQ(run("exit"), kResultDone);
   EXPECT_EQ(session->analyzeMode, 0);
   EXPECT_EQ(game.engineSide, -1);
 
   SetUp();
-  EXPECT_EQ(run("sd 7"), RESULT_DONE);
-  EXPECT_EQ(run("analyze"), RESULT_DONE);
+  EXPECT_EQ(run("sd 7"), kResultDone);
+  EXPECT_EQ(run("analyze"), kResultDone);
   EXPECT_EQ(game.clock.maxDepth, 7);
-  EXPECT_EQ(run("exit"), RESULT_DONE);
+  EXPECT_EQ(run("exit"), kResultDone);
 }
 
 // In analysis mode "." writes the status line and new sets up the start position without
@@ -253,14 +253,14 @@ TEST_F(Command, AnalysisCommands) {
   EXPECT_EQ(runCaptured(".").second, "");
   session->analyzeMode = 1;
   auto [r, out] = runCaptured(".");
-  EXPECT_EQ(r, RESULT_DONE);
+  EXPECT_EQ(r, kResultDone);
   EXPECT_TRUE(out.starts_with("stat01: ") && out.ends_with("\n")) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 5) << out;  // five numbers, no move named
 
   HashKey startKey = game.position.keyFor(WHITE);
   ASSERT_TRUE(game.setUp("4k3/8/8/8/8/8/8/4K2R b K - 3 40"));
   session->analysisDone = 1;
-  EXPECT_EQ(run("new"), RESULT_DONE);
+  EXPECT_EQ(run("new"), kResultDone);
   EXPECT_EQ(session->analyzeMode, 1);
   EXPECT_EQ(session->analysisDone, 0);
   EXPECT_EQ(game.position.sideToMove, WHITE);
@@ -274,14 +274,14 @@ TEST_F(Command, AnalysisCommands) {
 // setboard takes a usable position and keeps the old one otherwise, with a message.
 TEST_F(Command, Setboard) {
   auto [r, out] = runCaptured("setboard 4k3/8/8/8/8/8/8/R3K3 b - - 7 30");
-  EXPECT_EQ(r, RESULT_DONE);
+  EXPECT_EQ(r, kResultDone);
   EXPECT_EQ(out, "");
   EXPECT_EQ(game.position.sideToMove, BLACK);
   EXPECT_EQ(game.position.fiftyMoveCount, 7);
   EXPECT_EQ(game.position.gamePly, 59);
   EXPECT_EQ(game.book.open, 0);
   auto [r2, out2] = runCaptured("setboard 8/8/8/8/8/8/8/7R w - - 0 1");
-  EXPECT_EQ(r2, RESULT_DONE);
+  EXPECT_EQ(r2, kResultDone);
   EXPECT_EQ(out2, "tellusererror Illegal position\n");
   EXPECT_EQ(game.position.sideToMove, BLACK);
   EXPECT_EQ(game.position.fiftyMoveCount, 7);
@@ -298,7 +298,7 @@ TEST_F(Command, SessionsKeepTheirOwnModesAndOptions) {
   State otherBefore = State::of(other);
   for (const char* line : {"hard", "nopost", "option MultiPV=3", "option OwnBook=0"}) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(run(line), RESULT_DONE);
+    EXPECT_EQ(run(line), kResultDone);
   }
   EXPECT_EQ(session->ponderEnabled, 1);
   EXPECT_EQ(session->showThinking, 0);

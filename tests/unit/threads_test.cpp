@@ -177,4 +177,23 @@ TEST(Threads, HelpersSearchAndStopWithTheMainThread) {
   game.threads.applySettings();
 }
 
+// A lowered ceiling holds every size set above it (and the size already set) before any table
+// takes its memory; below it sizes are as asked, and the ceiling itself stays within the limits.
+TEST(Threads, HashCeilingHoldsTheSizeBeforeTheTableIsSized) {
+  struct Case {
+    int ceilingMb, setMb, keptMb;
+  };
+  game.threads.setHashMb(16);
+  for (Case c : {Case{4, 0, 4}, Case{4, 1024, 4}, Case{4, 100000, 4}, Case{4, 2, 2}, Case{0, 8, kMinHashMb},
+                 Case{100000, 64, 64}}) {
+    game.threads.setHashCeilingMb(c.ceilingMb);
+    EXPECT_EQ(game.threads.hashCeilingMb(), std::clamp(c.ceilingMb, kMinHashMb, kMaxHashMb));
+    if (c.setMb) game.threads.setHashMb(c.setMb);
+    EXPECT_EQ(game.threads.hashMb(), c.keptMb) << c.ceilingMb << " " << c.setMb;
+    EXPECT_EQ(game.threads.table().scoreEntries(), std::size_t{1} << hashSizeBits(c.keptMb)) << c.setMb;
+  }
+  game.threads.setHashCeilingMb(kMaxHashMb);
+  game.threads.setHashMb(kDefaultHashMb);
+}
+
 }  // namespace
