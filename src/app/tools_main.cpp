@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/flavour.h"
@@ -16,6 +17,7 @@
 #include "protocol/benchmark.h"
 #include "protocol/init.h"
 #include "search/bench.h"
+#include "search/datagen.h"
 #include "search/selfplay.h"
 #include "search/threads.h"
 
@@ -197,6 +199,40 @@ int runSelfPlay(int argc, char** argv) {
   return 0;
 }
 
+void showLine(const char* line) { std::fprintf(stderr, "%s\n", line); }
+
+// datagen --out FILE [--games N] [--nodes N] [--threads N] [--random N] [--seed N] [--openings FILE]
+int runDatagen(int argc, char** argv) {
+  DatagenOptions o;
+  o.threads = static_cast<int>(std::thread::hardware_concurrency());
+  std::vector<std::string> openings;
+  for (int i = 2; i < argc; i++) {
+    long v = 0;
+    std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc) {
+      o.out = argv[++i];
+    } else if (a == "--openings" && i + 1 < argc) {
+      if (!readLines(argv[++i], openings)) return usage("datagen: cannot read the openings");
+    } else if (a == "--games" && optionNumber(argc, argv, i, 1, 1L << 30, v)) {
+      o.games = static_cast<int>(v);
+    } else if (a == "--nodes" && optionNumber(argc, argv, i, 100, 100000000, v)) {
+      o.nodes = static_cast<int>(v);
+    } else if (a == "--threads" && optionNumber(argc, argv, i, 1, 256, v)) {
+      o.threads = static_cast<int>(v);
+    } else if (a == "--random" && optionNumber(argc, argv, i, 0, 40, v)) {
+      o.randomPlies = static_cast<int>(v);
+    } else if (a == "--seed" && optionNumber(argc, argv, i, 0, 1L << 30, v)) {
+      o.seed = static_cast<std::uint64_t>(v);
+    } else {
+      return usage(
+          "datagen: --out FILE [--games N] [--nodes N] [--threads N] [--random N] [--seed N] [--openings FILE]");
+    }
+  }
+  if (o.out.empty()) return usage("datagen: --out FILE is needed");
+  if (!generateData(openings, o, showLine)) return usage("datagen: cannot read or write the positions");
+  return 0;
+}
+
 // tune DATA... --out FILE [--weights FILE] [--iterations N] [--threads N] [--prior X]
 int runTune(int argc, char** argv) {
   TuneOptions o;
@@ -257,5 +293,6 @@ int quandrel::toolsMain(int argc, char** argv) {
   if (!std::strcmp(argv[1], "bench")) return runBenchCommand(argc, argv);
   if (!std::strcmp(argv[1], "selfplay")) return runSelfPlay(argc, argv);
   if (!std::strcmp(argv[1], "tune")) return runTune(argc, argv);
+  if (!std::strcmp(argv[1], "datagen")) return runDatagen(argc, argv);
   return usage("unknown command; use perft, eval or bench");
 }
