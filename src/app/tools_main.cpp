@@ -12,6 +12,8 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "eval/eval.h"
+#include "eval/nnue/network.h"
+#include "eval/nnue/simd.h"
 #include "eval/strong_eval.h"
 #include "eval/tune.h"
 #include "protocol/benchmark.h"
@@ -106,6 +108,8 @@ int runEval(int argc, char** argv) {
   if (argc >= 4 && !std::strcmp(argv[2], "--strong")) {
     if (!setPosition(pos, argc, argv, 3)) return usage("eval: the FEN does not describe a usable position");
     std::printf("Strong eval: %d\n", strongEval(pos, pos.sideToMove));
+    std::printf("Network eval: %d (%s)\n", nnue::evaluate(nnue::defaultNetwork(), pos, pos.sideToMove),
+                nnue::kernels().name);
     return 0;
   }
   if (!setPosition(pos, argc, argv, 2)) return usage("eval: the FEN does not describe a usable position");

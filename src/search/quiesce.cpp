@@ -94,12 +94,12 @@ int Worker::quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
     Move move = pickCapture(list.moves, list.size, i);
     if (!checkers && !move.promotion() && pval[move.piece()] > pval[move.captured()] && staticExchange(move) < 0)
       continue;
-    pos.makeMove(move, side);
+    makeMove(move, side);
     qnodes++;
     pollNode();
     Bitboard cc = pos.checkersOf(side ^ 1);
     int s = -quiesce(cc, side ^ 1, ply + 1, -beta, -alpha);
-    pos.unmakeMove(move, side);
+    unmakeMove(move, side);
     if (s > w) {
       if (s > alpha) {
         if (s >= beta) return beta;

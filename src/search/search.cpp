@@ -19,6 +19,7 @@ void Worker::ageOrdering() {
 void Worker::forgetRootMove() { pvTable[0][0] = kNoMove; }
 
 void Worker::resetCounters() {
+  accumulators.reset();
   rootScore[0] = 0;
   iteration = 0;
   seldepth = 0;
@@ -395,14 +396,14 @@ inline int Worker::searchMoves(NodeMoves& moves, Bitboard checkers, int side, in
     }
     bool prunable =
         moves.index >= pruneFrom && !isFirst && !move.captured() && !move.promotion() && move != killer[ply];
-    pos.makeMove(move, side);
+    makeMove(move, side);
     if (prunable && !pos.checkersOf(side ^ 1)) {
-      pos.unmakeMove(move, side);
+      unmakeMove(move, side);
       if (q < best) q = best;  // the moves left out are taken to stay at or below alpha
       continue;
     }
     int s = searchMove(move, side, depth, ply, best, beta, pvNode, isFirst, moves.index, checkers != 0);
-    pos.unmakeMove(move, side);
+    unmakeMove(move, side);
 
     isFirst = false;
     if (stopped || s <= q) continue;

@@ -10,6 +10,7 @@ namespace {
 // The state of a helper as its search starts: it searches the root moves the main worker may play.
 void prepareHelper(Worker& t, const Position& root, const Worker& main) {
   t.pos = root;
+  t.accumulators.reset();
   t.limits.root.moves = main.limits.root.moves;
   t.rootRestricted = t.rootFilter = main.rootRestricted;
   t.rootSkipCount = 0;
@@ -85,13 +86,16 @@ void ThreadPool::setHashMb(int mb) { hashSetting_ = std::clamp(mb, kMinHashMb, k
 void ThreadPool::applySettings() {
   table_.resize(hashSetting_);
   resizeHelpers(threadSetting_ - 1);
-  if (modeSetting_ != mode_) {
+  if (modeSetting_ != mode_ || networkSetting_ != network_) {
     mode_ = modeSetting_;
+    network_ = networkSetting_;
     clearMemory();  // the table's entries and the history counts mean other things in the other mode
   }
   const SearchParams& params = paramsFor(mode_);
+  const nnue::Network* network = mode_ == SearchMode::Strong ? network_ : nullptr;
   main_.params = params;
-  for (auto& h : helpers_) h->params = params;
+  main_.network = network;
+  for (auto& h : helpers_) h->params = params, h->network = network;
 }
 
 void ThreadPool::clearMemory() {

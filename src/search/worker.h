@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "eval/eval.h"
+#include "eval/nnue/accumulator.h"
 #include "eval/strong_eval.h"
 #include "search/hash.h"
 #include "search/params.h"
@@ -77,7 +78,11 @@ class Worker {
   bool helper = false;  // a helper: it stops with the main worker's search and reports nothing
   std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
-  PawnTable pawnTable;                   // the strong evaluation's pawn terms (a cache: it needs no clearing)
+  PawnTable pawnTable;  // the strong evaluation's pawn terms (a cache: it needs no clearing)
+  // The strong search's network, when it evaluates with one (never in the classic search), and
+  // its hidden values along the searched line.
+  const nnue::Network* network = nullptr;
+  nnue::AccumulatorStack accumulators;
   SearchParams params = kDefaultParams;  // the tunable numbers this worker searches with
   SearchLimits limits;                   // the limits of the running search (the main worker's)
   SearchHost* host = nullptr;            // who the main worker reports to while it searches
@@ -91,16 +96,28 @@ class Worker {
   // terms, or the strong evaluation less that material.
   int eval(int side) {
     evalCount++;
-    if (params.strongEval) return strongEval(pos, side, pawnTable) - (side ? -pos.material : pos.material);
+    if (params.strongEval) return strongEvalOf(side) - (side ? -pos.material : pos.material);
     return quandrel::eval(pos, side);
   }
   int eval(int side, Bitboard& sidePinned) {
     evalCount++;
     if (params.strongEval) {
       sidePinned = pos.pinnedOf(side);
-      return strongEval(pos, side, pawnTable) - (side ? -pos.material : pos.material);
+      return strongEvalOf(side) - (side ? -pos.material : pos.material);
     }
     return quandrel::eval(pos, side, sidePinned);
+  }
+  int strongEvalOf(int side) {
+    return network ? accumulators.evaluate(*network, pos, side) : strongEval(pos, side, pawnTable);
+  }
+  // A move of the search: made on pos and, with a network, pushed onto the accumulators.
+  void makeMove(Move m, int side) {
+    pos.makeMove(m, side);
+    if (network) accumulators.push(m);
+  }
+  void unmakeMove(Move m, int side) {
+    pos.unmakeMove(m, side);
+    if (network) accumulators.pop();
   }
   // The best-move table's move for this position, when it is a legal move of side here.
   Move tableMove(HashKey key, int side);
