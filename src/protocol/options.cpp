@@ -107,6 +107,10 @@ void XboardSession::setOption(const char* line) {
     if (numberValue(name, value, 0, 1, v)) game.strength.limited = v != 0;
   } else if (std::strcmp(name, "Elo") == 0) {
     if (numberValue(name, value, kMinElo, kMaxElo, v)) game.strength.elo = v;
+  } else if (std::strcmp(name, "Eval File") == 0) {
+    const char* why = nullptr;
+    if (!game.loadNetwork(value, why))
+      std::printf("tellusererror Cannot use the network file '%.200s': %s; the network stays as it was\n", value, why);
   } else if (std::strcmp(name, "Book File") == 0) {
     // The file is read at the next new game.
     if (!game.book.nameFile(value)) std::printf("tellusererror Cannot read the book file '%.200s'\n", value);
@@ -162,12 +166,14 @@ void XboardSession::announceOptions() const {
   std::printf(
       "feature option=\"Threads -spin %d 1 %d\" option=\"Hash -spin %d %d %d\" option=\"MultiPV -spin %d 1 %d\" "
       "option=\"OwnBook -check %d\" option=\"Book File -file %s\" option=\"Search -combo %s\" "
+      "option=\"Eval File -file %s\" "
       "option=\"Limit Strength -check %d\" option=\"Elo -spin %d %d %d\" variants=\"normal,fischerandom\" smp=1 "
       "memory=1%s\n",
       game.threads.threads(), kMaxThreads, game.threads.hashMb(), kMinHashMb, kMaxHashMb, settings.multiPv, kMaxMultiPv,
       settings.ownBook ? 1 : 0, game.book.file(),
       game.threads.searchMode() == SearchMode::Strong ? "Classic /// *Strong" : "*Classic /// Strong",
-      game.strength.limited ? 1 : 0, game.strength.elo, kMinElo, kMaxElo, kWindows ? "" : " exclude=1");
+      game.networkFile(), game.strength.limited ? 1 : 0, game.strength.elo, kMinElo, kMaxElo,
+      kWindows ? "" : " exclude=1");
 }
 
 bool XboardSession::handleOptionCommand(const char* line) {

@@ -201,6 +201,7 @@ void UciSession::printOptions() const {
   send("option name Search type combo default %s var Classic var Strong\n",
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
   send("option name Book File type string default <empty>\n");
+  send("option name EvalFile type string default %s\n", kBuiltInNetworkName);
   send("option name UCI_Chess960 type check default false\n");
   send("option name UCI_LimitStrength type check default %s\n", game.strength.limited ? "true" : "false");
   send("option name UCI_Elo type spin default %d min %d max %d\n", game.strength.elo, kMinElo, kMaxElo);
@@ -257,6 +258,13 @@ const UciSession::OptionEntry UciSession::kOptions[] = {
          send("info string cannot read the book file %.200s; the book stays as it was\n", v);
        }
        s.setUpAfresh_ = true;
+     }},
+    // The strong search's network, from the next search on.
+    {"EvalFile",
+     [](UciSession& s, const char* v) {
+       const char* why = nullptr;
+       if (!s.game.loadNetwork(v, why))
+         send("info string cannot use the network file %.200s: %s; the network stays as it was\n", v, why);
      }},
     {"UCI_Chess960",
      [](UciSession& s, const char* v) {

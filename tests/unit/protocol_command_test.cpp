@@ -124,7 +124,8 @@ TEST_F(Command, FeatureLine) {
               "feature ping=1\n"
               "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
               "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic "
-              "/// Strong\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 2000\" "
+              "/// Strong\" option=\"Eval File -file <built-in>\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 "
+              "2000\" "
               "variants=\"normal,fischerandom\" smp=1 memory=1\n");
   else
     EXPECT_EQ(out,
@@ -132,7 +133,8 @@ TEST_F(Command, FeatureLine) {
               "feature ping=1\n"
               "feature option=\"Threads -spin 1 1 256\" option=\"Hash -spin 48 1 1024\" option=\"MultiPV -spin 1 1 "
               "64\" option=\"OwnBook -check 1\" option=\"Book File -file quabook.pgn\" option=\"Search -combo *Classic "
-              "/// Strong\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 2000\" "
+              "/// Strong\" option=\"Eval File -file <built-in>\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 "
+              "2000\" "
               "variants=\"normal,fischerandom\" smp=1 memory=1 exclude=1\n");
 }
 

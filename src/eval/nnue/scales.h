@@ -14,7 +14,7 @@ inline constexpr int kHidden = 256;  // neurons per perspective
 // centipawns (the sigmoid of the output is the expected result), so the engine's score is
 // the integer output times kScoreScale / (kHiddenScale * kOutputScale).
 inline constexpr int kHiddenScale = 255;
-inline constexpr int kOutputScale = 64;
+inline constexpr int kOutputScale = 256;
 inline constexpr int kScoreScale = 400;
 // The largest output weight a file may hold: the output sum (2 * kHidden values of at most
 // kHiddenScale times a weight) stays far inside 32 bits in every code path.
