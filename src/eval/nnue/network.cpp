@@ -1,5 +1,6 @@
 #include "eval/nnue/network.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -75,7 +76,8 @@ const Network& defaultNetwork() {
 
 int outputScore(const Network& net, const std::int16_t* us, const std::int16_t* them) {
   std::int64_t sum = kernels().output(us, them, net.outputWeights) + static_cast<std::int64_t>(net.outputBias);
-  return static_cast<int>(sum * kScoreScale / (kHiddenScale * kOutputScale));
+  std::int64_t score = sum * kScoreScale / (kHiddenScale * kOutputScale);
+  return static_cast<int>(std::clamp<std::int64_t>(score, -kScoreLimit, kScoreLimit));
 }
 
 void refresh(const Network& net, const Position& pos, int perspective, std::int16_t* out) {

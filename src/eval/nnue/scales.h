@@ -16,6 +16,9 @@ inline constexpr int kHidden = 256;  // neurons per perspective
 inline constexpr int kHiddenScale = 255;
 inline constexpr int kOutputScale = 256;
 inline constexpr int kScoreScale = 400;
+// The network's scores stay within this many centipawns, far from the mate scores, whatever
+// a file holds (trained networks stay within a few thousand).
+inline constexpr int kScoreLimit = 10000;
 // The largest output weight a file may hold: the output sum (2 * kHidden values of at most
 // kHiddenScale times a weight) stays far inside 32 bits in every code path.
 inline constexpr int kMaxOutputWeight = 8191;
