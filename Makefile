@@ -7,8 +7,8 @@ FUZZ_JOBS ?= 1
 
 .PHONY: all native i386 windows asan tsan fuzz-build fuzz run check test test-deep deps clean install uninstall deb exe
 
-# `make EXE=path/name [CXX=compiler]` (as distributed testers call it) builds only the native
-# engine, with that compiler, to that path.
+# `make EXE=path/name [CXX=compiler] [SEARCH=strong]` (as distributed testers call it) builds
+# only the native engine, with that compiler, to that path.
 ifdef EXE
 .DEFAULT_GOAL := exe
 endif
@@ -120,22 +120,27 @@ clean:
 	rm -rf build
 
 # The native engine alone, built with $(CXX) in a build folder of its own, copied to $(EXE).
-EXE_BUILD ?= build/exe-$(notdir $(CXX))
+# SEARCH=strong makes the strong search its default (and so its bench's), for testers of
+# that mode; the engine is otherwise the same.
+SEARCH ?= classic
+EXE_BUILD ?= build/exe-$(notdir $(CXX))$(if $(filter strong,$(SEARCH)),-strong)
 exe:
 	@test -n "$(EXE)" || { echo "make exe: give the program's path as EXE=path/name" >&2; exit 2; }
 	@cmake -S . -B $(EXE_BUILD) $(CMAKE_FLAGS) -DQUANDREL_TARGET=native -DQUANDREL_TESTS=OFF \
-	  -DCMAKE_CXX_COMPILER=$(CXX) -DQUANDREL_BIN_DIR=$(abspath $(EXE_BUILD))/bin >/dev/null
+	  -DQUANDREL_SEARCH=$(SEARCH) -DCMAKE_CXX_COMPILER=$(CXX) -DQUANDREL_BIN_DIR=$(abspath $(EXE_BUILD))/bin >/dev/null
 	@cmake --build $(EXE_BUILD) -j $(JOBS) --target quandrel
 	@cp $(EXE_BUILD)/bin/quandrel $(EXE)
 
 # Installing: the programs into BINDIR, the opening book where the installed engine looks for
-# it (../share/quandrel beside BINDIR), the man page and xboard's engine plugin.
+# it (../share/quandrel beside BINDIR), the man page and xboard's engine plugins.
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 BOOKDIR ?= $(PREFIX)/share/quandrel
 MANDIR ?= $(PREFIX)/share/man/man6
 PLUGINDIR ?= $(PREFIX)/share/games/plugins/xboard
 INSTALLED_PROGRAMS = quandrel quandrel32 quandrel-tools
+# xboard's engine plugins (scripts/write-plugin): the classic and the strong search.
+PLUGINS = quandrel.eng quandrel-strong.eng
 
 # The programs of the last build: make builds whichever is missing (make run builds the engine
 # alone), so that install has everything before it copies anything.
@@ -159,13 +164,14 @@ install: build/bin/quandrel build/bin/quandrel-tools
 	if [ -x build/bin/quandrel32 ]; then install -m 755 build/bin/quandrel32 $(DESTDIR)$(BINDIR)/; fi
 	install -m 644 book/quabook.pgn $(DESTDIR)$(BOOKDIR)/quabook.pgn
 	install -m 644 doc/quandrel.6 $(DESTDIR)$(MANDIR)/quandrel.6
-	scripts/write-plugin "$(BINDIR)/quandrel" $(DESTDIR)$(PLUGINDIR)/quandrel.eng
+	scripts/write-plugin "$(BINDIR)/quandrel" $(DESTDIR)$(PLUGINDIR)
 	install -m 644 build/installed-folders $(DESTDIR)$(INSTALLED_FOLDERS)
 
 uninstall:
 	@folders=$$(cat $(DESTDIR)$(INSTALLED_FOLDERS) 2>/dev/null); \
 	rm -f $(addprefix $(DESTDIR)$(BINDIR)/,$(INSTALLED_PROGRAMS)) $(DESTDIR)$(BOOKDIR)/quabook.pgn \
-	  $(DESTDIR)$(MANDIR)/quandrel.6 $(DESTDIR)$(PLUGINDIR)/quandrel.eng $(DESTDIR)$(INSTALLED_FOLDERS); \
+	  $(DESTDIR)$(MANDIR)/quandrel.6 $(addprefix $(DESTDIR)$(PLUGINDIR)/,$(PLUGINS)) \
+	  $(DESTDIR)$(INSTALLED_FOLDERS); \
 	rmdir $(DESTDIR)$(BOOKDIR) 2>/dev/null; \
 	for d in $$folders; do rmdir "$(DESTDIR)$$d" 2>/dev/null; done; true
 

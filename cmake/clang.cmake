@@ -1,3 +1,3 @@
 # The Linux programs are built with Debian's clang++, whose profile-guided builds are the
-# fastest measured (README, speed).
+# fastest measured (doc/speed.md).
 set(CMAKE_CXX_COMPILER clang++)

@@ -28,7 +28,7 @@ endif()
 
 # The Linux programs are position-dependent: the engine's large tables are then addressed
 # directly rather than through the instruction pointer, measurably faster; with clang, -O2
-# beats -O3 (README, speed).
+# beats -O3 (doc/speed.md).
 if(NOT QUANDREL_TARGET STREQUAL "windows" AND NOT QUANDREL_SANITIZE)
   list(APPEND QUANDREL_FLAGS -fno-pie)
   list(APPEND QUANDREL_LINK_FLAGS -no-pie)
@@ -68,6 +68,14 @@ if(QUANDREL_PGO_GENERATE OR QUANDREL_PGO_USE)
   endif()
   list(APPEND QUANDREL_FLAGS ${QUANDREL_PGO_FLAGS})
   list(APPEND QUANDREL_LINK_FLAGS ${QUANDREL_PGO_FLAGS})
+endif()
+
+# The default search (QUANDREL_SEARCH): the normal builds keep the classic one; a build for
+# testers of the strong search (make EXE=... SEARCH=strong) makes that the default.
+if(QUANDREL_SEARCH STREQUAL "strong")
+  list(APPEND QUANDREL_DEFINES QUANDREL_STRONG_BY_DEFAULT=1)
+elseif(NOT QUANDREL_SEARCH STREQUAL "classic")
+  message(FATAL_ERROR "QUANDREL_SEARCH must be classic or strong")
 endif()
 
 if(QUANDREL_READER_THREAD)

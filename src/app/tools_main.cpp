@@ -54,37 +54,20 @@ bool setPosition(Position& pos, int argc, char** argv, int from) {
   return setBoardFromFen(pos, joinArgs(argc, argv, from).c_str());
 }
 
-// Whether the castling field of the FEN in the arguments names a rook by its file (HAha or an
-// inner rook's letter): Chess960's form.
-bool castlingFieldHasFiles(int argc, char** argv, int from) {
-  std::string fen = joinArgs(argc, argv, from);
-  std::size_t start = 0;
-  for (int field = 0; field < 2; field++) {
-    start = fen.find(' ', start);
-    if (start == std::string::npos) return false;
-    start = fen.find_first_not_of(' ', start);
-    if (start == std::string::npos) return false;
-  }
-  for (std::size_t i = start; i < fen.size() && fen[i] != ' '; i++)
-    if ((fen[i] >= 'A' && fen[i] <= 'H') || (fen[i] >= 'a' && fen[i] <= 'h')) return true;
-  return false;
-}
-
+// perft [--chess960] DEPTH [FEN]: with --chess960 the position is of a Chess960 game (castling
+// rights in X-FEN or Shredder-FEN, castling written as the king taking its rook); without it,
+// of standard chess (rights whose king or rook is not at home dropped, castling written as the
+// king's move).
 int runPerft(int argc, char** argv) {
-  int depth = 0;
-  if (argc < 3) return usage("perft: missing depth");
-  if (!parseNumber(argv[2], depth) || depth < 1) return usage("perft: depth must be a number from 1 to 63");
+  int depth = 0, at = 2;
   Position pos;
-  // The castling field is read as in Chess960 (a standard position reads as it always has).
-  pos.chess960 = true;
-  if (!setPosition(pos, argc, argv, 3)) return usage("perft: the FEN does not describe a usable position");
+  pos.chess960 = at < argc && !std::strcmp(argv[at], "--chess960");
+  if (pos.chess960) at++;
+  if (at >= argc) return usage("perft: missing depth");
+  if (!parseNumber(argv[at], depth) || depth < 1) return usage("perft: depth must be a number from 1 to 63");
+  if (!setPosition(pos, argc, argv, at + 1)) return usage("perft: the FEN does not describe a usable position");
   int side = pos.sideToMove;
-  // A position with a Chess960 castling, or whose castling field names the rooks' files, writes
-  // every castling as the king taking its rook.
-  CastlingText castlingText =
-      castlingFieldHasFiles(argc, argv, 3) ? CastlingText::KingTakesRook : CastlingText::KingMove;
-  for (const CastlingRule& r : pos.castlingTable.rules)
-    if ((pos.castling & r.right) && r.move.promotion() == kCastlingMark) castlingText = CastlingText::KingTakesRook;
+  CastlingText castlingText = pos.chess960 ? CastlingText::KingTakesRook : CastlingText::KingMove;
   MoveList root;
   pos.generateMoves(pos.checkersOf(side), side, root);
   std::uint64_t total = 0;
@@ -122,14 +105,16 @@ int runEval(int argc, char** argv) {
 // bench [DEPTH] [--search classic|strong], the two in either order.
 int runBenchCommand(int argc, char** argv) {
   int depth = kBenchDepth;
-  SearchMode mode = SearchMode::Classic;
+  SearchMode mode = kBuildSearchMode;
   for (int i = 2; i < argc; i++) {
     if (!std::strcmp(argv[i], "--search")) {
       if (i + 1 >= argc) return usage("bench: --search needs classic or strong");
       i++;
       if (!std::strcmp(argv[i], "strong"))
         mode = SearchMode::Strong;
-      else if (std::strcmp(argv[i], "classic"))
+      else if (!std::strcmp(argv[i], "classic"))
+        mode = SearchMode::Classic;
+      else
         return usage("bench: --search needs classic or strong");
     } else if (!parseNumber(argv[i], depth) || depth < 1) {
       return usage("bench: depth must be a number from 1 to 63");
@@ -294,7 +279,7 @@ int runTune(int argc, char** argv) {
 int quandrel::toolsMain(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   initEngine();
-  if (argc < 2) return usage("usage: quandrel-tools perft DEPTH [FEN] | eval FEN | bench [DEPTH]");
+  if (argc < 2) return usage("usage: quandrel-tools perft [--chess960] DEPTH [FEN] | eval FEN | bench [DEPTH]");
   if (!std::strcmp(argv[1], "perft")) return runPerft(argc, argv);
   if (!std::strcmp(argv[1], "eval")) return runEval(argc, argv);
   if (!std::strcmp(argv[1], "bench")) return runBenchCommand(argc, argv);

@@ -178,8 +178,8 @@ bool setBoardFromFen(Position& pos, const char* text) {
 
   PositionSetup setup{};
   if (!readPlacement(place, setup)) return false;
-  // A side to move (when given) of w or b (upper-case letters read as white).
-  if (sideW.len && std::strchr("wbWB", sideW.text[0]) == nullptr) return false;
+  // A side to move (when given) of w or b.
+  if (sideW.len && sideW.text[0] != 'w' && sideW.text[0] != 'b') return false;
   setup.side = sideW.len && sideW.text[0] == 'b' ? BLACK : WHITE;
   readRights(castleW, epW, pos.chess960, setup);
   if (settlePosition(setup) != SetupFault::None) return false;

@@ -111,7 +111,7 @@ Move chess960Castling(const Position& pos, const char* text, int side, int& kind
 }
 }  // namespace
 
-int parseMove(const Position& pos, char* text, int side, Move candidate, Move& move) {
+int parseMove(const Position& pos, const char* text, int side, Move candidate, Move& move) {
   move = kNoMove;
   if (pos.chess960) {
     int kind;
@@ -125,23 +125,15 @@ int parseMove(const Position& pos, char* text, int side, Move candidate, Move& m
       return 1;
     }
   }
-  // Castling is read as the king's two-file move. The Linux builds rewrite the text in
-  // place (so messages show the king move); the Windows build reads a rewritten copy.
-  char copy[8];
+  // Castling is read as the king's two-file move, from a rewritten copy: the text itself stays
+  // as the front end wrote it (messages about the move show it).
   const char* t = text;
-  const char* king = nullptr;
-  if (std::strncmp(text, "O-O-O", 5) == 0)
-    king = side ? "Kc8" : "Kc1";
-  else if (std::strncmp(text, "O-O", 3) == 0)
-    king = side ? "Kg8" : "Kg1";
-  if (king) {
-    if (!isMoveEnd(text + (king[1] == 'c' ? 5 : 3))) return 0;
-    if constexpr (kWindows) {
-      std::memcpy(copy, king, 4);
-      t = copy;
-    } else {
-      std::memcpy(text, king, 4);
-    }
+  if (std::strncmp(text, "O-O-O", 5) == 0) {
+    if (!isMoveEnd(text + 5)) return 0;
+    t = side ? "Kc8" : "Kc1";
+  } else if (std::strncmp(text, "O-O", 3) == 0) {
+    if (!isMoveEnd(text + 3)) return 0;
+    t = side ? "Kg8" : "Kg1";
   }
   ParsedMove p;
   int read = readNotation(t, p);

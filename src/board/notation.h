@@ -16,10 +16,10 @@ struct ParsedMove {
 class Position;
 
 // Reads a move text of side in pos: -1 when it is no move notation, 0 when it fits no legal move
-// (or not the candidate, when one is given), 1 when it is move, which is set then. In a
-// Chess960 game a castling is read as O-O or O-O-O, as the king taking its own rook, or as
-// the king's move to its castled square when that is no other move.
-int parseMove(const Position& pos, char* text, int side, Move candidate, Move& move);
+// (or not the candidate, when one is given), 1 when it is move, which is set then; the text is
+// left as it is. In a Chess960 game a castling is read as O-O or O-O-O, as the king taking its
+// own rook, or as the king's move to its castled square when that is no other move.
+int parseMove(const Position& pos, const char* text, int side, Move candidate, Move& move);
 bool matchMove(Move m, const ParsedMove& p);
 
 // The longest coordinate text of a move (e7e8q) and its terminating zero.

@@ -109,117 +109,166 @@ int endgameScale(const Position& pos, int eg) {
   return kScaleFull;
 }
 
+// The pawn terms, through the worker's table when there is one (not while tracing: the
+// tuner wants the counts). Returns the passed pawns.
+template <bool kTrace>
+Bitboard cachedPawnTerms(const Position& pos, Sum<kTrace>& sum, PawnTable* table) {
+  Bitboard passed;
+  if (kTrace || !table) {
+    pawnTerms(pos, sum, passed);
+    return passed;
+  }
+  Bitboard wp = pos.pieces[PAWN] & pos.colors[WHITE], bp = pos.pieces[PAWN] & pos.colors[BLACK];
+  std::uint64_t h = (wp * 0x9E3779B97F4A7C15ULL) ^ ((bp + 1) * 0xC2B2AE3D27D4EB4FULL);
+  PawnEntry& e = table->entries[h >> (64 - PawnTable::kBits)];
+  if (e.pawns[WHITE] != wp || e.pawns[BLACK] != bp) {
+    Sum<kTrace> pawnSum{sum.w, sum.trace};
+    pawnTerms(pos, pawnSum, e.passed);
+    e.pawns[WHITE] = wp;
+    e.pawns[BLACK] = bp;
+    e.mg = pawnSum.mg;
+    e.eg = pawnSum.eg;
+  }
+  sum.mg = e.mg;
+  sum.eg = e.eg;
+  return e.passed;
+}
+
+// One side's view of the board, for its pieces' terms.
+struct SideView {
+  int c;                // the side
+  Bitboard own, enemy;  // the two sides' men
+  Bitboard ownPawns, enemyPawns, allPawns, occ;
+  Bitboard area;  // the squares its mobility counts: neither its own nor attacked by enemy pawns
+  int king, enemyKing;
+  Bitboard zone;  // the enemy king's square and its neighbours
+
+  SideView(const Position& pos, int side) : c(side) {
+    int o = c ^ 1;
+    own = pos.colors[c];
+    enemy = pos.colors[o];
+    allPawns = pos.pieces[PAWN];
+    ownPawns = allPawns & own;
+    enemyPawns = allPawns & enemy;
+    occ = pos.occupied();
+    area = ~own & ~pawnAttacks(o, enemyPawns);
+    king = pos.kingSquare[c];
+    enemyKing = pos.kingSquare[o];
+    zone = kmoves[enemyKing] | BIT[enemyKing];
+  }
+};
+
+// A rook's file (open, or without own pawns) and the seventh rank.
+template <bool kTrace>
+void rookTerms(const SideView& v, int s, Sum<kTrace>& sum) {
+  Bitboard file = fileMask(fileOf(s));
+  if (!(file & v.allPawns))
+    sum.add(kRookOpenFile, v.c, 1);
+  else if (!(file & v.ownPawns))
+    sum.add(kRookHalfOpenFile, v.c, 1);
+  if (relativeRank(v.c, s) == 6) {
+    Bitboard seventh = kRank1 << (8 * rankOf(s));
+    if (relativeRank(v.c, v.enemyKing) == 7 || (seventh & v.enemyPawns)) sum.add(kRookSeventh, v.c, 1);
+  }
+}
+
+// The mobility of a piece of type p on s (with its rook terms); returns its attacks.
+template <bool kTrace>
+Bitboard mobilityTerms(const SideView& v, int p, int s, Sum<kTrace>& sum) {
+  Bitboard att;
+  switch (p) {
+    case KNIGHT:
+      att = nmoves[s];
+      sum.add(kKnightMobility + bitcnt(att & v.area), v.c, 1);
+      break;
+    case BISHOP:
+      att = bishopAttacks(s, v.occ);
+      sum.add(kBishopMobility + bitcnt(att & v.area), v.c, 1);
+      break;
+    case ROOK:
+      att = rookAttacks(s, v.occ);
+      sum.add(kRookMobility + bitcnt(att & v.area), v.c, 1);
+      rookTerms(v, s, sum);
+      break;
+    default:
+      att = queenAttacks(s, v.occ);
+      sum.add(kQueenMobility + bitcnt(att & v.area), v.c, 1);
+      break;
+  }
+  return att;
+}
+
+// The side's pieces other than pawns and king: material, squares, mobility, the pressure on
+// the enemy king, the bishop pair. Returns the phase they add.
+template <bool kTrace>
+int pieceTerms(const Position& pos, const SideView& v, Sum<kTrace>& sum) {
+  int phase = 0, attackers = 0, units = 0;
+  for (int p : {KNIGHT, BISHOP, ROOK, QUEEN}) {
+    for (Bitboard b = v.own & pos.pieces[p]; b;) {
+      int s = popLsb(b);
+      phase += kPhaseOf[p];
+      sum.add(kMaterial + kTableOf[p], v.c, 1);
+      sum.add(kSquares + 32 * kTableOf[p] + tableSquare(v.c, s), v.c, 1);
+      Bitboard att = mobilityTerms(v, p, s, sum);
+      if (att & v.zone) {
+        attackers++;
+        units += kAttackUnits[p] + bitcnt(att & v.zone) / 2;
+      }
+    }
+  }
+  if (bitcnt(v.own & pos.pieces[BISHOP]) >= 2) sum.add(kBishopPair, v.c, 1);
+  if (attackers >= 2) sum.add(kKingAttack + (units < kKingAttackUnits ? units : kKingAttackUnits - 1), v.c, 1);
+  return phase;
+}
+
+// The king: its square and, on its file and beside it, the nearest own pawn in front of it.
+template <bool kTrace>
+void kingTerms(const SideView& v, Sum<kTrace>& sum) {
+  int c = v.c, king = v.king;
+  sum.add(kSquares + 160 + tableSquare(c, king), c, 1);
+  int kf = fileOf(king), kr = rankOf(king);
+  Bitboard ahead = c == WHITE ? (kr < 7 ? ~0ULL << (8 * (kr + 1)) : 0) : (kr > 0 ? ~0ULL >> (8 * (8 - kr)) : 0);
+  for (int f = kf > 0 ? kf - 1 : 0; f <= (kf < 7 ? kf + 1 : 7); f++) {
+    Bitboard shield = v.ownPawns & fileMask(f) & ahead;
+    int k = 3;
+    if (shield) {
+      int nearest = c == WHITE ? getLowestBit(shield) : highestBit(shield);
+      int d = c == WHITE ? rankOf(nearest) - kr : kr - rankOf(nearest);
+      k = d >= 3 ? 2 : d - 1;
+    }
+    sum.add(kKingShelter + k, c, 1);
+  }
+}
+
+// The side's passed pawns: the way ahead and the kings' distances.
+template <bool kTrace>
+void passedPawnTerms(const SideView& v, Bitboard passed, Sum<kTrace>& sum) {
+  int c = v.c;
+  for (Bitboard b = passed & v.ownPawns; b;) {
+    int s = popLsb(b);
+    int rr = relativeRank(c, s);
+    if (!(pawnfile[c][s] & v.occ)) sum.add(kPassedFreePath + rr, c, 1);
+    if (rr >= 2) {
+      int next = c == WHITE ? s + 8 : s - 8;
+      sum.add(kPassedOwnKing, c, distance(v.king, next) * (rr - 1));
+      sum.add(kPassedEnemyKing, c, distance(v.enemyKing, next) * (rr - 1));
+    }
+  }
+}
+
 template <bool kTrace>
 int evaluate(const Position& pos, int side, const EvalScore* w, PawnTable* table, StrongTrace* trace) {
   Sum<kTrace> sum{w, trace};
-  Bitboard occ = pos.occupied();
-  Bitboard allPawns = pos.pieces[PAWN];
-
-  // The pawns, through the table when there is one.
-  Bitboard passed;
-  if (!kTrace && table) {
-    Bitboard wp = allPawns & pos.colors[WHITE], bp = allPawns & pos.colors[BLACK];
-    std::uint64_t h = (wp * 0x9E3779B97F4A7C15ULL) ^ ((bp + 1) * 0xC2B2AE3D27D4EB4FULL);
-    PawnEntry& e = table->entries[h >> (64 - PawnTable::kBits)];
-    if (e.pawns[WHITE] != wp || e.pawns[BLACK] != bp) {
-      Sum<kTrace> pawnSum{w, trace};
-      pawnTerms(pos, pawnSum, e.passed);
-      e.pawns[WHITE] = wp;
-      e.pawns[BLACK] = bp;
-      e.mg = pawnSum.mg;
-      e.eg = pawnSum.eg;
-    }
-    passed = e.passed;
-    sum.mg = e.mg;
-    sum.eg = e.eg;
-  } else {
-    pawnTerms(pos, sum, passed);
-  }
-
+  Bitboard passed = cachedPawnTerms(pos, sum, table);
   int phase = 0;
   for (int c : {WHITE, BLACK}) {
-    int o = c ^ 1;
-    Bitboard own = pos.colors[c], enemy = pos.colors[o];
-    Bitboard ownPawns = allPawns & own, enemyPawns = allPawns & enemy;
-    Bitboard area = ~own & ~pawnAttacks(o, enemyPawns);
-    int enemyKing = pos.kingSquare[o];
-    Bitboard zone = kmoves[enemyKing] | BIT[enemyKing];
-    int attackers = 0, units = 0;
-
-    sum.add(kMaterial, c, bitcnt(ownPawns));
-    for (int p : {KNIGHT, BISHOP, ROOK, QUEEN}) {
-      for (Bitboard b = own & pos.pieces[p]; b;) {
-        int s = popLsb(b);
-        phase += kPhaseOf[p];
-        sum.add(kMaterial + kTableOf[p], c, 1);
-        sum.add(kSquares + 32 * kTableOf[p] + tableSquare(c, s), c, 1);
-        Bitboard att;
-        switch (p) {
-          case KNIGHT:
-            att = nmoves[s];
-            sum.add(kKnightMobility + bitcnt(att & area), c, 1);
-            break;
-          case BISHOP:
-            att = bishopAttacks(s, occ);
-            sum.add(kBishopMobility + bitcnt(att & area), c, 1);
-            break;
-          case ROOK: {
-            att = rookAttacks(s, occ);
-            sum.add(kRookMobility + bitcnt(att & area), c, 1);
-            Bitboard file = fileMask(fileOf(s));
-            if (!(file & allPawns))
-              sum.add(kRookOpenFile, c, 1);
-            else if (!(file & ownPawns))
-              sum.add(kRookHalfOpenFile, c, 1);
-            if (relativeRank(c, s) == 6) {
-              Bitboard seventh = kRank1 << (8 * rankOf(s));
-              if (relativeRank(c, enemyKing) == 7 || (seventh & enemyPawns)) sum.add(kRookSeventh, c, 1);
-            }
-            break;
-          }
-          default:
-            att = queenAttacks(s, occ);
-            sum.add(kQueenMobility + bitcnt(att & area), c, 1);
-            break;
-        }
-        if (att & zone) {
-          attackers++;
-          units += kAttackUnits[p] + bitcnt(att & zone) / 2;
-        }
-      }
-    }
-    if (bitcnt(own & pos.pieces[BISHOP]) >= 2) sum.add(kBishopPair, c, 1);
-    if (attackers >= 2) sum.add(kKingAttack + (units < kKingAttackUnits ? units : kKingAttackUnits - 1), c, 1);
-    Bitboard threatened = pawnAttacks(c, ownPawns) & enemy & ~allPawns & ~pos.pieces[KING];
+    SideView v(pos, c);
+    sum.add(kMaterial, c, bitcnt(v.ownPawns));
+    phase += pieceTerms(pos, v, sum);
+    Bitboard threatened = pawnAttacks(c, v.ownPawns) & v.enemy & ~v.allPawns & ~pos.pieces[KING];
     if (threatened) sum.add(kPawnThreat, c, bitcnt(threatened));
-
-    // The king: its square and the pawns in front of it.
-    int king = pos.kingSquare[c];
-    sum.add(kSquares + 160 + tableSquare(c, king), c, 1);
-    int kf = fileOf(king), kr = rankOf(king);
-    Bitboard ahead = c == WHITE ? (kr < 7 ? ~0ULL << (8 * (kr + 1)) : 0) : (kr > 0 ? ~0ULL >> (8 * (8 - kr)) : 0);
-    for (int f = kf > 0 ? kf - 1 : 0; f <= (kf < 7 ? kf + 1 : 7); f++) {
-      Bitboard shield = ownPawns & fileMask(f) & ahead;
-      int k = 3;
-      if (shield) {
-        int nearest = c == WHITE ? getLowestBit(shield) : highestBit(shield);
-        int d = c == WHITE ? rankOf(nearest) - kr : kr - rankOf(nearest);
-        k = d >= 3 ? 2 : d - 1;
-      }
-      sum.add(kKingShelter + k, c, 1);
-    }
-
-    // Passed pawns: the way ahead and the kings' distances.
-    for (Bitboard b = passed & ownPawns; b;) {
-      int s = popLsb(b);
-      int rr = relativeRank(c, s);
-      if (!(pawnfile[c][s] & occ)) sum.add(kPassedFreePath + rr, c, 1);
-      if (rr >= 2) {
-        int next = c == WHITE ? s + 8 : s - 8;
-        sum.add(kPassedOwnKing, c, distance(king, next) * (rr - 1));
-        sum.add(kPassedEnemyKing, c, distance(enemyKing, next) * (rr - 1));
-      }
-    }
+    kingTerms(v, sum);
+    passedPawnTerms(v, passed, sum);
   }
   sum.add(kTempo, side, 1);
 

@@ -138,8 +138,10 @@ constexpr OptionEntry kOptions[] = {
     {"--threads", nullptr, Arity::One, "N", "search with N threads (1 unless given)", applyThreads},
     {"--hash", nullptr, Arity::One, "MB", "hash tables of MB megabytes (48 unless given)", applyHash},
     {"--search", nullptr, Arity::One, "MODE",
-     "classic (the default) or strong: the search the engine\n"
-     "                  plays and benches with",
+     kBuildSearchMode == SearchMode::Strong ? "classic or strong (the default of this build): the search\n"
+                                              "                  the engine plays and benches with"
+                                            : "classic (the default) or strong: the search the engine\n"
+                                              "                  plays and benches with",
      applySearch},
     {"--eval-file", nullptr, Arity::One, "FILE",
      "the strong search's network from FILE (else the built-in\n"
@@ -230,11 +232,15 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv) {
 
 void printUsage() {
   std::printf(
-      "Usage: quandrel [--book FILE] [--threads N] [--hash MB] [-sd DEPTH [FEN]]\n"
-      "       quandrel [--threads N] [--hash MB] bench [DEPTH]\n"
+      "Usage: quandrel [--search MODE] [--elo N] [--seed N] [--book FILE]\n"
+      "                [--threads N] [--hash MB] [-sd DEPTH [FEN]]\n"
+      "       quandrel [--search MODE] [--threads N] [--hash MB] bench [DEPTH]\n"
       "A chess engine for xboard/WinBoard and UCI front ends: it reads the xboard\n"
       "protocol, or UCI when the first line is \"uci\", on standard input and answers on\n"
-      "standard output (man quandrel lists the commands and options of both).\n\n");
+      "standard output (man quandrel lists the commands and options of both).\n"
+      "For the strongest play choose the strong search: --search strong, in xboard's\n"
+      "engine list the line that ends in \"--search strong\", in a UCI front end the\n"
+      "option Search set to Strong.\n\n");
   for (const OptionEntry& option : kOptions) {
     char head[64];
     std::snprintf(head, sizeof head, "%s%s%s%s%s", option.name, option.alias ? ", " : "",

@@ -52,7 +52,6 @@ void TranspositionTable::use(HashSlot* scoreSlots, HashSlot* moveSlots, int bits
   scoreMask = (std::uint64_t{1} << bits) - 1;
   moveMask = (std::uint64_t{1} << (bits + 1)) - 1;
   scoreKeep = scoreMask | kScoreDataMask;
-  boundKeep = scoreMask | kBoundDataMask;
   moveKeep = moveMask | kMoveDataMask;
 }
 

@@ -1,5 +1,6 @@
-// The two hash tables, shared by all search threads: score bounds keyed with the remaining
-// depth, and best moves.
+// The two hash tables, shared by all search threads: score words, and best moves. The classic
+// search's score entries (bounds keyed with the remaining depth) are encoded here; the strong
+// search keeps entries of its own in the same words (search/strong/table.h).
 //
 // An entry is one 64-bit word: the data in its low bits, the key's bits above the table's index
 // (and above the data) in the rest. The threads read and write the words without locks; a word
@@ -59,18 +60,6 @@ inline constexpr std::uint64_t kScoreDataMask = (kUpperBoundFlag << 1) - 1;
 inline constexpr std::uint64_t kMoveDataMask = (std::uint64_t{1} << Move::kMoveBits) - 1;
 static_assert(kScoreBias > 32000 + 1, "every score, mates included, fits the score field");
 
-// The strong search's entries in the score table's words: the biased score in the low
-// kScoreBits bits, the depth (7 bits) and the bound (2 bits) above them.
-enum class Bound : int { None = 0, Upper = 1, Lower = 2, Exact = 3 };
-inline constexpr int kBoundDepthShift = kScoreBits;
-inline constexpr int kBoundShift = kScoreBits + 7;
-inline constexpr std::uint64_t kBoundDataMask = (std::uint64_t{1} << (kBoundShift + 2)) - 1;
-struct BoundEntry {
-  int score;
-  int depth;
-  Bound bound;
-};
-
 // The default size, 48 MB: 2^21 score entries and 2^22 move entries. The least and the most a
 // setting may ask for (the most fits the address space of the i386 build, 768 MB used).
 inline constexpr int kDefaultHashMb = 48;
@@ -116,28 +105,6 @@ class TranspositionTable {
     scores[key & scoreMask].store((key & ~scoreKeep) | (upper ? kUpperBoundFlag : 0) |
                                   static_cast<std::uint64_t>(score + kScoreBias));
   }
-  // The strong search's use of the score table: entries keyed with the position alone.
-  bool probeBound(HashKey key, BoundEntry& out) const {
-    std::uint64_t e = scores[key & scoreMask].load();
-    if ((e ^ key) & ~boundKeep) return false;
-    out.bound = static_cast<Bound>((e >> kBoundShift) & 3);
-    if (out.bound == Bound::None) return false;
-    out.score = static_cast<int>(e & kScoreMask) - kScoreBias;
-    out.depth = static_cast<int>((e >> kBoundDepthShift) & 127);
-    return true;
-  }
-  // An entry of another position is replaced, one of the same position only by a search at
-  // least as deep less one ply, or by an exact score.
-  void storeBound(HashKey key, int depth, Bound bound, int score) {
-    HashSlot& slot = scores[key & scoreMask];
-    std::uint64_t e = slot.load();
-    if (!((e ^ key) & ~boundKeep) && bound != Bound::Exact &&
-        static_cast<int>((e >> kBoundDepthShift) & 127) > depth + 1)
-      return;
-    slot.store((key & ~boundKeep) | static_cast<std::uint64_t>(bound) << kBoundShift |
-               static_cast<std::uint64_t>(depth & 127) << kBoundDepthShift |
-               static_cast<std::uint64_t>(score + kScoreBias));
-  }
   // Best-move table: no move when the slot holds none for this position.
   Move probeMove(HashKey key) const {
     std::uint64_t e = moves[key & moveMask].load();
@@ -150,7 +117,7 @@ class TranspositionTable {
   // key bits in an entry (the index or the data, whichever is wider).
   HashSlot* scores;
   HashSlot* moves;
-  std::uint64_t scoreMask, moveMask, scoreKeep, moveKeep, boundKeep;
+  std::uint64_t scoreMask, moveMask, scoreKeep, moveKeep;
 
  private:
   void use(HashSlot* scoreSlots, HashSlot* moveSlots, int bits);

@@ -1,8 +1,9 @@
-// Move selection for the main search and quiescence, with killers and history counts.
+// The classic search's move selection for its main search and quiescence, with its killer and
+// history counts. The capture values serve the strong search's quiescence too.
 #pragma once
 
 #include "board/types.h"
-#include "search/worker.h"
+#include "search/classic.h"
 
 namespace quandrel {
 
@@ -21,7 +22,7 @@ inline int fixedOrderScore(Move m, Move killerMove) { return m == killerMove ? k
 // they are now (never negative, so a quiet move's capture value 0 changes nothing). With
 // kWrite the fixed scores are written to scores as well; otherwise they are read from it.
 template <bool kWrite>
-inline int bestOrdered(const Worker& t, const Move* list, int* scores, int n, int i, Move killerMove) {
+inline int bestOrdered(const ClassicWorker& t, const Move* list, int* scores, int n, int i, Move killerMove) {
   int best = -kKillerScore, chosen = 0;
   for (int j = i; j < n; j++) {
     if constexpr (kWrite) scores[j] = fixedOrderScore(list[j], killerMove);
@@ -39,7 +40,7 @@ inline int bestOrdered(const Worker& t, const Move* list, int* scores, int n, in
 // Swaps the best-ordered move of list[i..n) (and its fixed score) to index i and returns it.
 // The first step of a node (i == 0) writes the fixed scores of the whole list; later steps
 // read them.
-inline Move pickMove(const Worker& t, Move* list, int* scores, int n, int i, int ply) {
+inline Move pickMove(const ClassicWorker& t, Move* list, int* scores, int n, int i, int ply) {
   int chosen = i == 0 ? bestOrdered<true>(t, list, scores, n, i, t.killer[ply])
                       : bestOrdered<false>(t, list, scores, n, i, t.killer[ply]);
   Move r = list[chosen];
@@ -50,42 +51,10 @@ inline Move pickMove(const Worker& t, Move* list, int* scores, int n, int i, int
   return r;
 }
 // One selection step of the main search's ordering on its own, at any index.
-inline Move pickMove(const Worker& t, Move* list, int n, int i, int ply) {
+inline Move pickMove(const ClassicWorker& t, Move* list, int n, int i, int ply) {
   int scores[kMaxMoves];
   for (int j = i; j < n; j++) scores[j] = fixedOrderScore(list[j], t.killer[ply]);
   return pickMove(t, list, scores, n, i, ply);
-}
-
-// The strong search's fixed scores, written once per node: captures that do not lose material
-// by the exchange, and queen promotions, above both killers, by victim and then cheapest
-// attacker; the killer, then the second killer; losing captures below them but above every
-// history count (kHistoryLimit in search/search.cpp); other quiet moves by history alone.
-inline constexpr int kLosingCaptureScore = kKillerScore / 2;
-inline void writeStrongScores(Worker& t, const MoveList& list, int* scores, int ply) {
-  for (int j = 0; j < list.size; j++) {
-    Move m = list.moves[j];
-    int victim = pval[m.captured()], attacker = pval[m.piece()];
-    if (m.captured()) {
-      if (attacker > victim && t.staticExchange(m) < 0)
-        scores[j] = kLosingCaptureScore + victim - attacker / 10;
-      else
-        scores[j] = kKillerScore + 1000 + 10 * victim - attacker / 10;
-    } else if (m.promotion() == QUEEN) {
-      scores[j] = kKillerScore + 500;
-    } else {
-      scores[j] = m == t.killer[ply] ? kKillerScore : m == t.killer2[ply] ? kKillerScore - 1 : 0;
-    }
-  }
-}
-// One selection step with the scores written already (writeStrongScores).
-inline Move pickScored(const Worker& t, Move* list, int* scores, int n, int i) {
-  int chosen = bestOrdered<false>(t, list, scores, n, i, kNoMove);
-  Move r = list[chosen];
-  if (chosen != i) {
-    list[chosen] = list[i];
-    scores[chosen] = scores[i];
-  }
-  return r;
 }
 
 inline Move pickCapture(Move* list, int n, int i) {

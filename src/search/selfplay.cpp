@@ -80,9 +80,8 @@ struct QuietPositions : GameVisitor {
     int side = pos.sideToMove;
     w.pos = pos;
     w.resetCounters();
-    int material = side ? -pos.material : pos.material;
-    int stat = w.eval(side) + material;
-    if (w.quiesce(0, side, 1, -kMate, kMate) == stat) kept.push_back(fenOf(pos));
+    int stat = w.staticScore(side);
+    if (w.quiescenceScore(side) == stat) kept.push_back(fenOf(pos));
   }
 };
 

@@ -10,7 +10,6 @@ namespace {
 // The state of a helper as its search starts: it searches the root moves the main worker may play.
 void prepareHelper(Worker& t, const Position& root, const Worker& main) {
   t.pos = root;
-  t.accumulators.reset();
   t.limits.root.moves = main.limits.root.moves;
   t.rootRestricted = t.rootFilter = main.rootRestricted;
   t.rootSkipCount = 0;
@@ -21,9 +20,7 @@ void prepareHelper(Worker& t, const Position& root, const Worker& main) {
   t.evalCount = 0;
   t.pvLength[0] = 0;
   t.pvTable[0][0] = kNoMove;
-  for (Move& k : t.killer) k = kNoMove;
-  for (Move& k : t.killer2) k = kNoMove;
-  for (int& h : t.history) h = 0;
+  t.clearHistory();
   for (int& s : t.rootScore) s = 0;
 }
 
@@ -37,33 +34,13 @@ void helperSearch(Worker& t, int index, int depthLimit) {
   for (int d = 1 + ahead; d <= depthLimit;) {
     t.iteration = d;
     t.rootScoreFell = 0;
-    int score = t.search(checkers, side, d, 0, -kMate, kMate, true, false);
+    int score = t.searchRoot(checkers, side, d, -kMate, kMate);
     if (t.stopped) break;
     t.rootScore[d] = score;
     d = std::max(d + 1, t.shared->mainIteration.load(std::memory_order_relaxed) + ahead);
   }
   t.shownNodes.store(t.nodes, std::memory_order_relaxed);
   t.shownQnodes.store(t.qnodes, std::memory_order_relaxed);
-}
-// One iteration of the main worker: the full window, or with aspiration a window around the
-// last score that widens on the side that fails until the score lies inside it.
-int searchRoot(Worker& w, Bitboard checkers, int side, int it) {
-  const SearchParams& p = w.params;
-  int last = w.rootScore[it - 1];
-  if (!p.aspirationWindow || it < p.aspirationDepth || last >= 1000 || last <= -1000)
-    return w.search(checkers, side, it, 0, -kMate, kMate, true, false);
-  int below = p.aspirationWindow, above = p.aspirationWindow;
-  for (;;) {
-    int alpha = std::max(last - below, -kMate), beta = std::min(last + above, kMate);
-    int score = w.search(checkers, side, it, 0, alpha, beta, true, false);
-    if (w.stopped) return score;
-    if (score <= alpha && alpha > -kMate)
-      below *= 2;
-    else if (score >= beta && beta < kMate)
-      above *= 2;
-    else
-      return score;
-  }
 }
 }  // namespace
 
@@ -72,39 +49,51 @@ int hardwareThreads() {
   return n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : static_cast<int>(n);
 }
 
+namespace {
+// The worker of a mode, for a helper.
+std::unique_ptr<Worker> makeWorker(SearchMode mode) {
+  if (mode == SearchMode::Strong) return std::make_unique<StrongWorker>();
+  return std::make_unique<ClassicWorker>();
+}
+}  // namespace
+
 ThreadPool::ThreadPool() {
-  main_.table = &table_;
-  main_.shared = &shared_;
-  main_.host = &silentHost_;
+  for (Worker* w : {static_cast<Worker*>(&classicMain_), static_cast<Worker*>(&strongMain_)}) {
+    w->table = &table_;
+    w->shared = &shared_;
+    w->host = &silentHost_;
+  }
 }
 
-ThreadPool::~ThreadPool() { resizeHelpers(0); }
+ThreadPool::~ThreadPool() { resizeHelpers(0, helperMode_); }
 
 void ThreadPool::setThreads(int n) { threadSetting_ = std::clamp(n, 1, kMaxThreads); }
 void ThreadPool::setHashMb(int mb) { hashSetting_ = std::clamp(mb, kMinHashMb, kMaxHashMb); }
 
 void ThreadPool::applySettings() {
   table_.resize(hashSetting_);
-  resizeHelpers(threadSetting_ - 1);
-  if (modeSetting_ != mode_ || networkSetting_ != network_) {
+  resizeHelpers(threadSetting_ - 1, modeSetting_);
+  if (modeSetting_ != mode_) {
     mode_ = modeSetting_;
-    network_ = networkSetting_;
+    main_ = mode_ == SearchMode::Strong ? static_cast<Worker*>(&strongMain_) : &classicMain_;
     clearMemory();  // the table's entries and the history counts mean other things in the other mode
   }
-  const SearchParams& params = paramsFor(mode_);
-  const nnue::Network* network = mode_ == SearchMode::Strong ? network_ : nullptr;
-  main_.params = params;
-  main_.network = network;
-  for (auto& h : helpers_) h->params = params, h->network = network;
+  if (networkSetting_ != network_) {
+    network_ = networkSetting_;
+    clearMemory();  // the table's scores are the other evaluation's
+  }
+  strongMain_.network = network_;
+  if (helperMode_ == SearchMode::Strong)
+    for (auto& h : helpers_) static_cast<StrongWorker&>(*h).network = network_;
 }
 
 void ThreadPool::clearMemory() {
   table_.clear();
-  main_.clearOrdering();
+  main_->clearOrdering();
 }
 
-void ThreadPool::resizeHelpers(int n) {
-  if (n == static_cast<int>(helpers_.size())) return;
+void ThreadPool::resizeHelpers(int n, SearchMode mode) {
+  if (n == static_cast<int>(helpers_.size()) && mode == helperMode_) return;
   {
     std::lock_guard<std::mutex> lock(m_);
     quit_ = true;
@@ -115,8 +104,9 @@ void ThreadPool::resizeHelpers(int n) {
   threads_.clear();
   helpers_.clear();
   quit_ = false;
+  helperMode_ = mode;
   for (int i = 0; i < n; i++) {
-    helpers_.push_back(std::make_unique<Worker>());
+    helpers_.push_back(makeWorker(mode));
     Worker& w = *helpers_.back();
     w.helper = true;
     w.table = &table_;
@@ -131,7 +121,7 @@ void ThreadPool::resizeHelpers(int n) {
 void ThreadPool::startHelpers(const Position& root, int depthLimit) {
   shared_.mainIteration.store(0, std::memory_order_relaxed);
   if (helpers_.empty()) return;
-  for (auto& h : helpers_) prepareHelper(*h, root, main_);
+  for (auto& h : helpers_) prepareHelper(*h, root, *main_);
   shared_.helpersStop.store(false);
   {
     std::lock_guard<std::mutex> lock(m_);
@@ -199,7 +189,7 @@ int searchMoreLines(Worker& w, Bitboard checkers, int side, int it, int wanted, 
     w.rootSkip[w.rootSkipCount++] = w.rootLines[k - 1].pv[0];
     w.rootFilter = true;
     w.pvTable[0][0] = lastFirst[k];
-    int score = w.search(checkers, side, it, 0, -kMate, kMate, true, false);
+    int score = w.searchRoot(checkers, side, it, -kMate, kMate);
     if (w.stopped || w.pvLength[0] == 0) break;
     keepLine(w, k, score);
     found++;
@@ -220,7 +210,7 @@ int searchMoreLines(Worker& w, Bitboard checkers, int side, int it, int wanted, 
 
 SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& searchLimits, SearchHost& host) {
   applySettings();
-  Worker& w = main_;
+  Worker& w = *main_;
   w.pos = root;
   w.limits = searchLimits;
   w.host = &host;
@@ -242,7 +232,7 @@ SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& search
   for (w.iteration = 1; w.iteration <= limit; w.iteration++) {
     int it = w.iteration;
     w.rootScoreFell = 0;
-    w.rootScore[it] = searchRoot(w, checkers, side, it);
+    w.rootScore[it] = w.searchIteration(checkers, side, it);
     elapsed = host.nowMs() - limits.start;
     // Stopped before any root move was searched: the last complete iteration stands.
     if (w.stopped && w.pvLength[0] == 0) {

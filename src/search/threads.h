@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "board/position.h"
+#include "search/classic.h"
 #include "search/hash.h"
+#include "search/strong/worker.h"
 #include "search/think.h"
 #include "search/worker.h"
 
@@ -39,8 +41,8 @@ class ThreadPool {
   int threads() const { return threadSetting_; }
   void setHashMb(int mb);  // clamped to kMinHashMb..kMaxHashMb
   int hashMb() const { return hashSetting_; }
-  // Classic or strong: the parameter set of every worker. A change clears the table, whose
-  // entries the two searches read differently, and the killers and history.
+  // Classic or strong: the search every worker runs. A change clears the table, whose entries
+  // the two searches read differently, and the new search's killers and history.
   void setSearchMode(SearchMode mode) { modeSetting_ = mode; }
   SearchMode searchMode() const { return modeSetting_; }
   // The network the strong search evaluates with, or nullptr for its hand-made evaluation (the
@@ -58,8 +60,8 @@ class ThreadPool {
   // that a search depends only on its position and limits.
   void clearMemory();
 
-  Worker& main() { return main_; }
-  const Worker& main() const { return main_; }
+  Worker& main() { return *main_; }
+  const Worker& main() const { return *main_; }
   TranspositionTable& table() { return table_; }
   const TranspositionTable& table() const { return table_; }
   // Whether a search runs, and the depth and time the last one reached.
@@ -74,10 +76,11 @@ class ThreadPool {
   NodeCount helperNodes() const { return helperCount(false); }
   NodeCount helperQnodes() const { return helperCount(true); }
   // The nodes of both kinds of all workers.
-  NodeCount nodesSearched() const { return main_.nodes + main_.qnodes + helperNodes() + helperQnodes(); }
+  NodeCount nodesSearched() const { return main_->nodes + main_->qnodes + helperNodes() + helperQnodes(); }
 
  private:
-  void resizeHelpers(int n);
+  friend struct SearchInternals;  // the unit tests' look at the workers
+  void resizeHelpers(int n, SearchMode mode);
   void startHelpers(const Position& root, int depthLimit);
   void stopHelpers();
   NodeCount helperCount(bool quiescence) const;
@@ -86,9 +89,12 @@ class ThreadPool {
   TranspositionTable table_;
   SharedSearch shared_;
   SearchHost silentHost_;  // the host of a worker that is not searching for anyone
-  // The main worker is a member, not allocated: in a pool of static storage its tables stay
-  // untouched (and zero) until a search writes them, so an idle engine holds a few MB.
-  Worker main_;
+  // The main workers of both searches are members, not allocated: in a pool of static storage
+  // their tables stay untouched (and zero) until a search writes them, so an idle engine holds
+  // a few MB. main_ is the one of the mode the workers search with.
+  ClassicWorker classicMain_;
+  StrongWorker strongMain_;
+  Worker* main_ = &classicMain_;
   SearchProgress progress_;
   int threadSetting_ = 1;
   int hashSetting_ = kDefaultHashMb;
@@ -99,6 +105,7 @@ class ThreadPool {
   // The helpers and the hand-over from the main worker. A helper waits for a new generation,
   // searches, and counts itself out of running when it is done.
   std::vector<std::unique_ptr<Worker>> helpers_;
+  SearchMode helperMode_ = SearchMode::Classic;  // the search the helpers run
   std::vector<std::thread> threads_;
   std::mutex m_;
   std::condition_variable wake_, done_;

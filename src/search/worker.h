@@ -1,23 +1,21 @@
-// What one search thread owns: its copy of the position, its move lists, killers, history, PV
-// table and counters, the parameter set it searches with and the limits of the running search.
-// The transposition table, the stop flag and the main thread's iteration are the pool's, shared
-// by all its workers (search/threads.h).
+// What every search thread owns, whichever search it runs: its copy of the position, its move
+// lists, PV table and counters, the limits of the running search and its host, and the root's
+// bookkeeping (the moves it may play, the lines it reports). The two searches derive from it
+// (search/classic.h, search/strong/worker.h), each with its own move order, history and table
+// entries; the iterative-deepening driver (search/threads.cpp) reaches a search through the
+// virtual root entry below, once per iteration, so no node of either search tests a mode.
+// The transposition table, the stop flag and the main thread's iteration are the pool's,
+// shared by all its workers (search/threads.h).
 #pragma once
 
 #include <atomic>
 
 #include "board/position.h"
-#include "eval/eval.h"
-#include "eval/nnue/accumulator.h"
-#include "eval/strong_eval.h"
 #include "search/hash.h"
 #include "search/params.h"
 #include "search/think.h"
 
 namespace quandrel {
-
-inline constexpr int kKillerSlots = 128;   // one killer per ply, aged towards the root after a game move
-inline constexpr int kHistorySize = 4096;  // indexed by the move's from and to squares (Move::squares)
 
 // The search looks at the clock and for input once per kPollNodes nodes, quiescence nodes
 // included: often enough that a move ends within a few milliseconds of its hard limit.
@@ -31,24 +29,26 @@ struct SharedSearch {
 
 class Worker {
  public:
+  Worker() = default;
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  virtual ~Worker() = default;
+
   Position pos;                        // the position searched, with its record
   MoveList lists[kMaxPly];             // row ply: the moves of the node at that ply
   int moveScores[kMaxPly][kMaxMoves];  // the fixed part of the ordering scores of lists
   Move pvTable[kMaxPly][kMaxPly];      // row ply holds the best line found from that ply
   int pvLength[kMaxPly];               // the row's line ends before this index
-  Move killer[kKillerSlots];
-  Move killer2[kKillerSlots];  // the strong search's second killer (the one killer before it)
-  int history[kHistorySize];
-  NodeCount nodes;         // main search nodes
-  NodeCount qnodes;        // quiescence nodes
-  NodeCount nullTries;     // null moves tried
-  NodeCount reducedMoves;  // late moves searched one ply shallower
-  int evalCount;           // evaluations made by this search
-  int stopped;             // 1 once the search must stop
-  int rootScoreFell;       // 1 while the root score has fallen, so the soft time limit waits
-  int iteration;           // the depth being searched
-  int seldepth;            // the deepest ply a quiescence node of this search reached
-  int rootScore[kMaxPly];  // the score of each finished iteration
+  NodeCount nodes;                     // main search nodes
+  NodeCount qnodes;                    // quiescence nodes
+  NodeCount nullTries;                 // null moves tried
+  NodeCount reducedMoves;              // late moves searched shallower
+  int evalCount;                       // evaluations made by this search
+  int stopped;                         // 1 once the search must stop
+  int rootScoreFell;                   // 1 while the root score has fallen, so the soft time limit waits
+  int iteration;                       // the depth being searched
+  int seldepth;                        // the deepest ply a quiescence node of this search reached
+  int rootScore[kMaxPly];              // the score of each finished iteration
   // The main worker's progress at the root, for the status line: the number of legal root
   // moves, how many of them the iteration has begun, and the one it searches now.
   int rootMoveCount;
@@ -78,94 +78,73 @@ class Worker {
   bool helper = false;  // a helper: it stops with the main worker's search and reports nothing
   std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
-  PawnTable pawnTable;  // the strong evaluation's pawn terms (a cache: it needs no clearing)
-  // The strong search's network, when it evaluates with one (never in the classic search), and
-  // its hidden values along the searched line.
-  const nnue::Network* network = nullptr;
-  nnue::AccumulatorStack accumulators;
-  SearchParams params = kDefaultParams;  // the tunable numbers this worker searches with
-  SearchLimits limits;                   // the limits of the running search (the main worker's)
-  SearchHost* host = nullptr;            // who the main worker reports to while it searches
-  TranspositionTable* table = nullptr;   // the pool's table
-  SharedSearch* shared = nullptr;        // the pool's shared state
+  // The numbers both searches share (the null move, internal deepening, the root's time rule).
+  SearchParams params = kDefaultParams;
+  SearchLimits limits;                  // the limits of the running search (the main worker's)
+  SearchHost* host = nullptr;           // who the main worker reports to while it searches
+  TranspositionTable* table = nullptr;  // the pool's table
+  SharedSearch* shared = nullptr;       // the pool's shared state
 
-  int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
-  int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
+  // The root of one iteration searched in the window (alpha, beta) (the whole window for a
+  // helper and for the further lines of an iteration).
+  virtual int searchRoot(Bitboard checkers, int side, int depth, int alpha, int beta) = 0;
+  // One iteration of the main worker: its search's choice of window around the last score.
+  virtual int searchIteration(Bitboard checkers, int side, int depth) = 0;
+  // The static score of pos for side (material included), and the quiescence search's score
+  // of it in the full window, for the self-play's choice of quiet positions.
+  virtual int staticScore(int side) = 0;
+  virtual int quiescenceScore(int side) = 0;
+  // After every game move: the killers move one ply towards the root, the history ages.
+  virtual void ageOrdering() = 0;
+  // Forgets the killers and the history.
+  virtual void clearHistory() = 0;
+
+  // The material the side to move wins or loses by the exchange move starts (search/exchange.h).
   int staticExchange(Move move);
-  // The evaluation without the material of pos.material, which the search adds: the classic
-  // terms, or the strong evaluation less that material.
-  int eval(int side) {
-    evalCount++;
-    if (params.strongEval) return strongEvalOf(side) - (side ? -pos.material : pos.material);
-    return quandrel::eval(pos, side);
-  }
-  int eval(int side, Bitboard& sidePinned) {
-    evalCount++;
-    if (params.strongEval) {
-      sidePinned = pos.pinnedOf(side);
-      return strongEvalOf(side) - (side ? -pos.material : pos.material);
-    }
-    return quandrel::eval(pos, side, sidePinned);
-  }
-  int strongEvalOf(int side) {
-    return network ? accumulators.evaluate(*network, pos, side) : strongEval(pos, side, pawnTable);
-  }
-  // A move of the search: made on pos and, with a network, pushed onto the accumulators.
-  void makeMove(Move m, int side) {
-    pos.makeMove(m, side);
-    if (network) accumulators.push(m);
-  }
-  void unmakeMove(Move m, int side) {
-    pos.unmakeMove(m, side);
-    if (network) accumulators.pop();
-  }
   // The best-move table's move for this position, when it is a legal move of side here.
-  Move tableMove(HashKey key, int side);
-  // After every game move: the killers move one ply towards the root, the counters drop to zero.
-  void ageOrdering();
+  Move tableMove(HashKey key, int side) {
+    Move m = table->probeMove(key);
+    return m && pos.isLegalMove(m, side) ? m : kNoMove;
+  }
   // After a move chosen without a search (from the book): the next search does not try the
   // last search's best move first (in a new game it may be legal again; the book move itself
   // never is, its square being empty).
-  void forgetRootMove();
+  void forgetRootMove() { pvTable[0][0] = kNoMove; }
   // Clears the node, evaluation and iteration counts and the stop flag, as a search begins.
   void resetCounters();
   // Forgets the killers, the history and the PV table.
   void clearOrdering();
 
- private:
-  // Where a node stands in its moves (see nextMove).
-  struct NodeMoves {
-    Move first = kNoMove;  // the move tried before the list, until it is taken
-    Move skip = kNoMove;   // the move the list passes over (the first move, tried already)
-    bool generated = false;
-    int index = -1;  // the list index of the last move taken from the list
-  };
-
-  // The steps of a node of the main search (search/search.cpp).
-  bool drawOrOutOfReach(Bitboard checkers, int side, int ply, HashKey key, int& alpha, int& beta, int& result);
-  bool tableCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key,
-                 HashKey& tableKey, int& estimate, bool& nullAllowed, int& result);
-  int pruningIndex(Bitboard checkers, int depth, int alpha, bool pvNode, int estimate) const;
-  Move nextMove(NodeMoves& moves, Bitboard checkers, int side, int ply);
-  void rootMoveStarts(Move move);
-  int searchMoves(NodeMoves& moves, Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode,
-                  HashKey key, HashKey tableKey, int pruneFrom);
-  void storeNoCutoff(HashKey tableKey, int depth, int ply, int alpha, int best, int q, int beta, bool pvNode);
-  bool probeTable(HashKey tableKey, int alpha, int beta, int& estimate, bool& nullAllowed, int& result);
-  bool probeBounds(HashKey key, int depth, int ply, int alpha, int beta, bool pvNode, bool& nullAllowed, int& result);
-  void storeLower(HashKey tableKey, int depth, int ply, int score);
-  bool nullMoveCuts(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed,
-                    int estimate, HashKey tableKey);
-  Move firstMove(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, HashKey key);
-  int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index,
-                 bool inCheck);
-  void recordCutoff(Move move, int depth, int ply, int score, HashKey tableKey);
-  void recordPvMove(Move move, int ply, int score);
+ protected:
   // Called after counting a node of either kind.
   void pollNode() {
     if (((nodes + qnodes) & (kPollNodes - 1)) == 0) poll();
   }
   void poll();
+  // The draw rules of a node below the root: true when the node ends, with its score in
+  // result (0, or a mate given on the hundredth half-move). In search/search.h.
+  bool drawn(Bitboard checkers, int side, int ply, HashKey key, int& result);
+  // The root's first move (the previous iteration's best), with the main worker's progress
+  // counts set for the iteration of this depth. In search/search.h.
+  Move rootFirstMove(int side, int depth);
+  // A root move the search may play is about to be searched: the main worker reports it.
+  void rootMoveStarts(Move move) {
+    rootMovesStarted++;
+    rootMoveCurrent = move;
+    host->rootMoveStarted(move, rootMovesStarted);
+  }
+  // A PV node's first move searched at the root: whether the score fell far enough below the
+  // last iteration's for the search to go on past the soft limit.
+  void rootScoreChecked(int score) {
+    rootScoreFell = iteration > 1 && score < rootScore[iteration - 1] - params.rootScoreDrop;
+  }
+  // A new best move of a PV node: its line is the move and the line below it.
+  void recordPvMove(Move move, int ply, int score) {
+    pvTable[ply][ply] = move;
+    for (int k = ply + 1; k < pvLength[ply + 1]; k++) pvTable[ply][k] = pvTable[ply + 1][k];
+    pvLength[ply] = pvLength[ply + 1];
+    if (ply == 0 && iteration > 1 && score >= rootScore[iteration - 1] - params.rootScoreRecovered) rootScoreFell = 0;
+  }
 };
 
 }  // namespace quandrel

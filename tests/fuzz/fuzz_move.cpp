@@ -43,24 +43,21 @@ bool isLegal(Move m) {
   return legal.contains(m);
 }
 
-// parseMove on a fresh copy (castling text is rewritten in place): its verdict, with the move
-// in m when it is one.
-int parseCopy(const char* line, Move candidate, Move& m) {
-  char buf[kLineBuffer];
-  std::snprintf(buf, sizeof buf, "%s", line);
-  return parseMove(game.position, buf, game.position.sideToMove, candidate, m);
+// parseMove of the side to move: its verdict, with the move in m when it is one.
+int parse(const char* line, Move candidate, Move& m) {
+  return parseMove(game.position, line, game.position.sideToMove, candidate, m);
 }
 
 void checkLine(const char* line) {
   Move m, again;
-  int verdict = parseCopy(line, kNoMove, m);
+  int verdict = parse(line, kNoMove, m);
   if (verdict > 0) {
     if (!m || !isLegal(m)) fuzz::fail("move text", line, "taken as a move that is not legal");
-    if (parseCopy(line, m, again) <= 0 || again != m)
+    if (parse(line, m, again) <= 0 || again != m)
       fuzz::fail("move text", line, "the move found does not match as a candidate");
     char coord[8];
     coordinates(m, coord);
-    if (parseCopy(coord, kNoMove, again) <= 0 || again != m)
+    if (parse(coord, kNoMove, again) <= 0 || again != m)
       fuzz::fail("move text", line, "the move's coordinates name another move");
     game.doMove(m);
     fuzz::checkPosition("after a move");
@@ -70,7 +67,7 @@ void checkLine(const char* line) {
   MoveList legal;
   game.position.generateMoves(game.position.checkersOf(game.position.sideToMove), game.position.sideToMove, legal);
   for (Move candidate : legal)
-    if (parseCopy(line, candidate, again) > 0) fuzz::fail("move text", line, "no move, but a legal move matches it");
+    if (parse(line, candidate, again) > 0) fuzz::fail("move text", line, "no move, but a legal move matches it");
 }
 }  // namespace
 

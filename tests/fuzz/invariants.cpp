@@ -28,6 +28,7 @@ const char* settledFault() {
   s.colors[BLACK] = game.position.colors[BLACK];
   s.side = game.position.sideToMove;
   s.castling = game.position.castling;
+  s.castlingTable = game.position.castlingTable;
   s.enPassant = game.position.enPassant;
   if (settlePosition(s) != SetupFault::None) return "the position check refuses it";
   if (s.castling != game.position.castling) return "the position check drops a castling right";
@@ -148,11 +149,17 @@ const char* unsoundFault() {
   if (game.position.attacked(game.position.kingSquare[other], other)) return "the side not to move is in check";
   if (bitcnt(game.position.attackers(game.position.kingSquare[game.position.sideToMove], game.position.sideToMove)) > 2)
     return "more than two checkers";
-  for (const CastlingRule& r : kCastlingRules) {
+  // The position's own castlings (a Chess960 game's may start anywhere on the first rank);
+  // standard chess has only those of the e-file king and the corner rooks.
+  for (int i = 0; i < 4; i++) {
+    const CastlingRule& r = game.position.castlingTable.rules[i];
     if (!(game.position.castling & r.right)) continue;
     if (game.position.kingSquare[r.color] != r.kingFrom ||
         !(game.position.pieces[ROOK] & game.position.colors[r.color] & BIT[r.rookFrom]))
       return "a castling right without its king and rook at home";
+    if (!game.position.chess960 &&
+        (r.kingFrom != kCastlingRules[i].kingFrom || r.rookFrom != kCastlingRules[i].rookFrom))
+      return "a castling right of standard chess off the e-file king and the corner rook";
   }
   if (int ep = game.position.enPassant) {
     int from = game.position.sideToMove == WHITE ? ep + 8 : ep - 8;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Perft of every sound position of the FEN corpus against Debian's Stockfish.
 
-Usage: perft_corpus.py --fuzz-fen build/fuzz/bin/fuzz_fen --tools build/bin/quandrel-tools
+Usage: perft_corpus.py --fuzz-fen build/fuzz/bin/fuzz_fen --tools build/fuzz/bin/quandrel-tools
                        [--stockfish PATH] [--depth 3]
 
 The FEN harness replays tests/fuzz/corpus/fen and corpus/regressions/fen and writes the FEN

@@ -1,7 +1,6 @@
 # The fuzz corpus seen from outside: the xboard and UCI inputs replayed through this tree's
-# engine as its standard input, and (native tree) perft of every sound position of the FEN
-# corpus against Stockfish. That test needs the FEN harness of the fuzz tree (make fuzz-build),
-# which picks the sound positions: QUANDREL_FUZZ_FEN names it.
+# engine as its standard input. (The perft of the FEN corpus's sound positions against
+# Stockfish needs the FEN harness: it is a test of the fuzz tree, tests/fuzz/CMakeLists.txt.)
 set(FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
 if(QUANDREL_PROGRAMS STREQUAL "tsan")
   return()
@@ -18,15 +17,3 @@ else()
   set_tests_properties(${test} PROPERTIES LABELS "fuzz;blackbox" TIMEOUT 600 PROCESSORS 2)
 endif()
 quandrel_blackbox_tests(${test})
-
-if(QUANDREL_PROGRAMS STREQUAL "quandrel")
-  set(QUANDREL_FUZZ_FEN "${CMAKE_SOURCE_DIR}/build/fuzz/bin/fuzz_fen" CACHE FILEPATH "the FEN harness of the fuzz build")
-  find_program(FUZZ_STOCKFISH stockfish PATHS /usr/games)
-  if(NOT FUZZ_STOCKFISH)
-    set(FUZZ_STOCKFISH stockfish-not-found)
-  endif()
-  add_test(NAME fuzz.perft_vs_stockfish
-           COMMAND ${Python3_EXECUTABLE} ${FUZZ_DIR}/perft_corpus.py --fuzz-fen ${QUANDREL_FUZZ_FEN}
-                   --tools ${QUANDREL_TOOLS} --stockfish ${FUZZ_STOCKFISH})
-  set_tests_properties(fuzz.perft_vs_stockfish PROPERTIES LABELS "fuzz;perft;blackbox" TIMEOUT 600)
-endif()

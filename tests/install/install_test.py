@@ -9,9 +9,13 @@ temporary folders; the programs come from build/bin.
                               plugin, make uninstall and the folders it removes
   install_test.py deb         make deb, its metadata and contents, and its engine unpacked
   install_test.py exe         make EXE=... CXX=g++: the engine at that path, bench signature
+  install_test.py exe-strong  make EXE=... SEARCH=strong: its bench is the strong search's
   install_test.py xboard      the installed engine inside Debian's xboard (scripts/xboard-match,
                               on a virtual display) in an empty working directory: one game
                               against Fairy-Max, opened from the book
+  install_test.py plugins     the package's xboard plugins as Debian's xboard reads them: its
+                              -autoInstall, with the package's plugin folder in the place of
+                              the system's (a mount namespace), lists both searches
 """
 
 import os
@@ -42,7 +46,11 @@ LAYOUTS = [
 ]
 DEB_FILES = {"./usr/games/quandrel", "./usr/share/games/quandrel/quabook.pgn",
              "./usr/share/man/man6/quandrel.6.gz", "./usr/share/games/plugins/xboard/quandrel.eng",
-             "./usr/share/doc/quandrel/README.md.gz"}
+             "./usr/share/games/plugins/xboard/quandrel-strong.eng", "./usr/share/doc/quandrel/README.md.gz",
+             "./usr/share/doc/quandrel/copyright", "./usr/share/doc/quandrel/changelog.gz",
+             "./usr/share/lintian/overrides/quandrel"}
+# xboard's engine plugins: file name and the search its command chooses.
+PLUGINS = {"quandrel.eng": "classic", "quandrel-strong.eng": "strong"}
 
 failures = []
 
@@ -100,6 +108,18 @@ def check_man_page(path):
     for heading in ("SYNOPSIS", "OPTIONS", "PROTOCOL", "OPENING BOOK", "FILES", "EXAMPLES"):
         check(heading in text, "the man page has a section %s" % heading)
     check("xboard -fcp quandrel" in text, "the man page gives the xboard example")
+    return text
+
+
+def check_man_options(text, engine):
+    """Every UCI option the engine announces heads an entry of the man page's list (a line
+    of its own at the entries' indent)."""
+    uci = subprocess.run([engine], input="uci\nquit\n", stdout=subprocess.PIPE, text=True, timeout=60).stdout
+    names = re.findall(r"^option name (.+?) type ", uci, re.M)
+    section = text[text.find("\n   UCI\n"):text.find("\nOPENING BOOK")]
+    heads = [" ".join(l.split()) for l in section.splitlines() if re.match(r" {7}\S", l)]
+    missing = [n for n in names if not any(h.startswith(n + " (") or " and %s (" % n in h for h in heads)]
+    check(names and not missing, "the man page lists the UCI options %s as entries; not: %s" % (names, missing))
 
 
 # xboard's plugin-format line, as the first line of Fairy-Max's plugin file (Debian's package,
@@ -107,12 +127,18 @@ def check_man_page(path):
 PLUGIN_FORMAT_LINE = open("/usr/share/games/plugins/xboard/fairymax.eng").read().split("\n")[0]
 
 
-def check_plugin(path, root, command):
-    lines = open(path).read().split("\n")
-    check(lines[:3] == [PLUGIN_FORMAT_LINE, command, "chess"] and lines[3:] in ([], [""]),
-          "plugin %s names %s: %r" % (path, command, lines))
-    installed = root + command
-    check(os.path.isfile(installed) and os.access(installed, os.X_OK), "the plugin's command %s is installed" % command)
+def check_plugins(folder, root, engine):
+    """The plugins in folder run the installed engine with their search; the strong one's
+    engine announces Strong as its search."""
+    for name, mode in PLUGINS.items():
+        command = "%s --search %s" % (engine, mode)
+        lines = open(os.path.join(folder, name)).read().split("\n")
+        check(lines[:3] == [PLUGIN_FORMAT_LINE, command, "chess"] and lines[3:] in ([], [""]),
+              "plugin %s names %s: %r" % (name, command, lines))
+        r = subprocess.run([root + engine, "--search", mode], input="xboard\nprotover 2\nquit\n",
+                           stdout=subprocess.PIPE, text=True, timeout=60)
+        combo = "*Strong" if mode == "strong" else "*Classic"
+        check(r.returncode == 0 and combo in r.stdout, "the engine of plugin %s offers %s: %r" % (name, combo, r.stdout))
 
 
 def test_install():
@@ -137,8 +163,8 @@ def test_install():
                 continue
             programs = ["quandrel", "quandrel-tools"] + (["quandrel32"] if os.path.exists(os.path.join(BUILT, "quandrel32")) else [])
             expected = {where["bin"] + "/" + p for p in programs}
-            expected |= {where["book"] + "/quabook.pgn", where["man"] + "/quandrel.6", where["plugin"] + "/quandrel.eng",
-                         where["book"] + "/installed-folders"}
+            expected |= {where["book"] + "/quabook.pgn", where["man"] + "/quandrel.6", where["book"] + "/installed-folders"}
+            expected |= {where["plugin"] + "/" + name for name in PLUGINS}
             found = {os.path.join(d, f)[len(root):] for d, _, fs in os.walk(root) for f in fs}
             check(found == expected, "make install %s puts exactly %s, found %s" % (args[1:], sorted(expected), sorted(found)))
             for p in programs:
@@ -147,8 +173,8 @@ def test_install():
             plays_book_move(engine)
             # The working directory's book comes first.
             check(first_move(engine, one_game_book("c4")) == ("c2c4", 0), "a book in the working directory wins")
-            check_plugin(root + where["plugin"] + "/quandrel.eng", root, where["bin"] + "/quandrel")
-            check_man_page(root + where["man"] + "/quandrel.6")
+            check_plugins(root + where["plugin"], root, where["bin"] + "/quandrel")
+            check_man_options(check_man_page(root + where["man"] + "/quandrel.6"), engine)
             # A link to the installed program finds the program's data folder.
             with tempfile.TemporaryDirectory() as links:
                 os.symlink(engine, os.path.join(links, "chess-engine"))
@@ -190,6 +216,10 @@ def test_deb():
         check(re.match(r"libc6 \(>= 2\.\d+\)", fields["Depends"]) is not None and "libstdc++6" in fields["Depends"],
               "Depends names the C and C++ libraries: %r" % fields["Depends"])
         check(fields["Section"] == "games", "Section games")
+        check(re.fullmatch(r"Quandrel developers <[\w.-]+@quandrel\.org>", fields["Maintainer"]) is not None,
+              "the maintainer is the project's: %r" % fields["Maintainer"])
+        check(all(w in fields["Description"] for w in ("xboard", "UCI", "--search strong")),
+              "the description names both protocols and the strong search: %r" % fields["Description"])
         info = subprocess.run(["dpkg-deb", "-I", deb], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         check(info.returncode == 0 and not info.stderr, "dpkg-deb -I reads the package: %r" % info.stderr)
         listing = subprocess.run(["dpkg-deb", "-c", deb], stdout=subprocess.PIPE, text=True).stdout.splitlines()
@@ -201,21 +231,38 @@ def test_deb():
         root = os.path.join(out, "unpacked")
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
         plays_book_move(root + "/usr/games/quandrel")
-        check_plugin(root + "/usr/share/games/plugins/xboard/quandrel.eng", root, "/usr/games/quandrel")
-        check_man_page(root + "/usr/share/man/man6/quandrel.6.gz")
+        check_plugins(root + "/usr/share/games/plugins/xboard", root, "/usr/games/quandrel")
+        check_man_options(check_man_page(root + "/usr/share/man/man6/quandrel.6.gz"), root + "/usr/games/quandrel")
+        copyright = open(root + "/usr/share/doc/quandrel/copyright").read()
+        check("Copyright" in copyright and "License" in copyright, "the copyright file names holder and licence")
+        # Debian's checker: no error and no warning (its notes are left).
+        r = subprocess.run(["lintian", "--fail-on", "error,warning", deb], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True, timeout=600)
+        check(r.returncode == 0, "lintian finds no error or warning: %s" % r.stdout[-1500:])
+
+
+def build_exe(out, *variables):
+    """make EXE= with g++ into the folder out; the program's path, or None."""
+    exe = os.path.join(out, "bin", "quandrel-under-test")
+    os.makedirs(os.path.dirname(exe))
+    if not make("EXE=" + exe, "CXX=g++", "EXE_BUILD=" + os.path.join(out, "build"), "JOBS=4", *variables):
+        return None
+    return exe if check(os.access(exe, os.X_OK), "make EXE= writes the engine to %s" % exe) else None
+
+
+def bench_lines(*command):
+    r = subprocess.run(list(command) + ["bench", BENCH_DEPTH], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       text=True, timeout=300)
+    return r.returncode, r.stdout.splitlines()
 
 
 def test_exe():
     with tempfile.TemporaryDirectory() as out:
-        exe = os.path.join(out, "bin", "quandrel-under-test")
-        os.makedirs(os.path.dirname(exe))
-        if not make("EXE=" + exe, "CXX=g++", "EXE_BUILD=" + os.path.join(out, "build"), "JOBS=4"):
+        exe = build_exe(out)
+        if not exe:
             return
-        check(os.access(exe, os.X_OK), "make EXE= writes the engine to %s" % exe)
-        r = subprocess.run([exe, "bench", BENCH_DEPTH], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True,
-                           timeout=300)
-        lines = r.stdout.splitlines()
-        check(r.returncode == 0 and lines[-2:-1] == ["Nodes searched: " + BENCH_NODES]
+        status, lines = bench_lines(exe)
+        check(status == 0 and lines[-2:-1] == ["Nodes searched: " + BENCH_NODES]
               and re.fullmatch(r"Nodes/second: \d+", lines[-1] if lines else ""),
               "bench %s ends with the signature and the speed: %r" % (BENCH_DEPTH, lines[-3:]))
         # Copies run at the same time search the same nodes.
@@ -223,6 +270,25 @@ def test_exe():
                                  text=True) for _ in range(3)]
         counts = [re.findall(r"^Nodes searched: (\d+)$", p.communicate(timeout=300)[0], re.M) for p in runs]
         check(counts == [[BENCH_NODES]] * 3, "three copies at once count %s" % counts)
+
+
+def test_exe_strong():
+    """make EXE= SEARCH=strong: a program whose bench is the strong search's, as testers of
+    that mode run it, and whose --search classic is the classic one."""
+    with tempfile.TemporaryDirectory() as out:
+        exe = build_exe(out, "SEARCH=strong")
+        if not exe:
+            return
+        strong = bench_lines(os.path.join(BUILT, "quandrel"), "--search", "strong")[1][-2:-1]
+        check(strong and strong != ["Nodes searched: " + BENCH_NODES], "the strong bench differs: %r" % strong)
+        for args, expected in (([], strong), (["--search", "strong"], strong),
+                               (["--search", "classic"], ["Nodes searched: " + BENCH_NODES])):
+            status, lines = bench_lines(exe, *args)
+            check(status == 0 and lines[-2:-1] == expected, "bench %s: %r, not %r" % (args, lines[-2:-1], expected))
+        r = subprocess.run([exe, "--help"], stdout=subprocess.PIPE, text=True, timeout=60)
+        check("strong (the default of this build)" in r.stdout, "--help names strong the default: %r" % r.stdout)
+        r = subprocess.run([exe], input="uci\nquit\n", stdout=subprocess.PIPE, text=True, timeout=60)
+        check("option name Search type combo default Strong" in r.stdout, "UCI's Search option defaults to Strong")
 
 
 def test_xboard():
@@ -245,8 +311,42 @@ def test_xboard():
               "the engine reports no illegal move or unknown command in xboard")
 
 
+# In a mount namespace of its own, the package's plugin folder stands where xboard looks for
+# plugins; xboard, with a settings file saved long ago, adds every plugin to its list of
+# engines at start-up and saves the list when told to end.
+XBOARD_LIST = """
+mount --bind "$1" /usr/share/games/plugins/xboard
+xvfb-run -a sh -c '
+/usr/games/xboard -settingsFile "$0" -saveSettingsOnExit true -autoInstall chess -popupExitMessage false -ncp &
+pid=$!
+timeout 120 xdotool search --sync --onlyvisible --pid $pid >/dev/null
+kill -TERM $pid
+wait $pid' "$2"
+"""
+
+
+def test_plugins():
+    with tempfile.TemporaryDirectory() as out:
+        if not make("deb", "DEB_DIR=" + out):
+            return
+        root = os.path.join(out, "unpacked")
+        subprocess.run(["dpkg-deb", "-x", os.path.join(out, "quandrel_%s_amd64.deb" % VERSION), root], check=True)
+        settings = os.path.join(out, "xboardrc")
+        open(settings, "w").write("-saveDate 0\n")
+        os.utime(settings, (946684800, 946684800))  # 2000: every plugin is newer
+        r = subprocess.run(["unshare", "--mount", "--map-root-user", "sh", "-c", XBOARD_LIST, "xboard-list",
+                            root + "/usr/share/games/plugins/xboard", settings],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
+        listed = re.search(r"^-firstChessProgramNames \{(.*?)^\}", open(settings).read(), re.M | re.S)
+        engines = listed.group(1).splitlines() if listed else []
+        for mode in PLUGINS.values():
+            line = '"/usr/games/quandrel --search %s"' % mode
+            check(line in engines, "xboard lists %s: %r %s" % (line, engines, r.stdout[-500:]))
+
+
 def main():
-    tests = {"install": test_install, "deb": test_deb, "exe": test_exe, "xboard": test_xboard}
+    tests = {"install": test_install, "deb": test_deb, "exe": test_exe, "exe-strong": test_exe_strong,
+             "xboard": test_xboard, "plugins": test_plugins}
     if len(sys.argv) != 2 or sys.argv[1] not in tests:
         print(__doc__)
         return 2

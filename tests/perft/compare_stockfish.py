@@ -5,10 +5,11 @@ usage: compare_stockfish.py --tools PATH [--stockfish PATH] [--depth N] [--mirro
                             [--chess960 N [--walks N] [--seed N]] [FILE...]
 
 Each FILE holds one position per line ("FEN" or "FEN ; depth", '#' comments). With
---mirror every position is also run with the colours exchanged. With --chess960 N, Stockfish
-plays Chess960 and N random Chess960 start positions are added (every other one with
-Shredder-FEN castling, the rest X-FEN's KQkq), each with --walks positions reached from it by
-random legal moves (Stockfish's FEN, with the rooks' files). Exits 1 on any difference.
+--mirror every position is also run with the colours exchanged. With --chess960 N, both
+programs play Chess960 (the positions of the files too) and N random Chess960 start positions
+are added (every other one with Shredder-FEN castling, the rest X-FEN's KQkq), each with
+--walks positions reached from it by random legal moves (Stockfish's FEN, with the rooks'
+files). Exits 1 on any difference.
 """
 import argparse
 import concurrent.futures
@@ -60,7 +61,7 @@ def main():
 
     def check(i):
         fen, depth = work[i]
-        mine, my_total, _ = perftlib.ours(args.tools, fen, depth)
+        mine, my_total, _ = perftlib.ours(args.tools, fen, depth, chess960=args.chess960 > 0)
         fish = idle.get()
         try:
             theirs, their_total, _ = fish.perft(fen, depth)

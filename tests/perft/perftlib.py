@@ -61,10 +61,11 @@ def find_stockfish(explicit=None):
     return None
 
 
-def ours(tools, fen, depth):
-    """Runs quandrel-tools perft; returns (moves, total, seconds)."""
+def ours(tools, fen, depth, chess960=False):
+    """Runs quandrel-tools perft (of a Chess960 game when chess960); returns (moves, total, seconds)."""
     t0 = time.perf_counter()
-    r = subprocess.run([tools, "perft", str(depth)] + fen.split(), capture_output=True, text=True)
+    cmd = [tools, "perft"] + (["--chess960"] if chess960 else []) + [str(depth)] + fen.split()
+    r = subprocess.run(cmd, capture_output=True, text=True)
     dt = time.perf_counter() - t0
     if r.returncode != 0:
         raise RuntimeError("quandrel-tools failed on %s: %s" % (fen, r.stderr.strip()))

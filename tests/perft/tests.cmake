@@ -33,7 +33,16 @@ add_test(NAME perft.smoke.kiwipete
          COMMAND ${PERFT_TOOLS} perft 3 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1")
 set_tests_properties(perft.smoke.start PROPERTIES PASS_REGULAR_EXPRESSION "Nodes searched: 197281\n")
 set_tests_properties(perft.smoke.kiwipete PROPERTIES PASS_REGULAR_EXPRESSION "Nodes searched: 97862\n")
-set_tests_properties(perft.smoke.start perft.smoke.kiwipete PROPERTIES LABELS "perft;smoke" TIMEOUT 60)
+# Castling rights of a king off the e-file: dropped in standard chess (24 moves), castling in a
+# Chess960 game (26, d1h1 and d1a1 among them).
+add_test(NAME perft.smoke.rights_off_home COMMAND ${PERFT_TOOLS} perft 1 "4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1")
+add_test(NAME perft.smoke.rights_off_home_chess960
+         COMMAND ${PERFT_TOOLS} perft --chess960 1 "4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1")
+set_tests_properties(perft.smoke.rights_off_home PROPERTIES PASS_REGULAR_EXPRESSION "\nNodes searched: 24\n")
+set_tests_properties(perft.smoke.rights_off_home_chess960
+                     PROPERTIES PASS_REGULAR_EXPRESSION "d1a1: 1\n(.*\n)?d1h1: 1\n\nNodes searched: 26\n")
+set_tests_properties(perft.smoke.start perft.smoke.kiwipete perft.smoke.rights_off_home
+                     perft.smoke.rights_off_home_chess960 PROPERTIES LABELS "perft;smoke" TIMEOUT 60)
 
 # name depth count FEN
 set(PERFT_DEEP_CASES

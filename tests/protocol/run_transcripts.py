@@ -19,7 +19,8 @@ A step is "KEYWORD: TEXT" or a bare keyword. A keyword may carry a build tag, as
   eol    builds whose input lines keep their line end (Linux builds without reader thread)
   noeol  builds that read input on a reader thread (lines without line end)
 Where the Windows build answers differently, a transcript gives both answers, e.g.
-"stderr-linux: Illegal move: Kg1" next to "stderr-win: Illegal move: O-O".
+"expect-linux: Error (no legal move here): exclude O-O" next to
+"expect-win: UNKNOWN COMMAND: exclude O-O".
 
   args: ARGS           starts a new session (program process) with these arguments (shell
                        quoting); steps before the first args: run in a session without arguments

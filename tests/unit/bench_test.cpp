@@ -20,6 +20,7 @@
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search_internals.h"
 #include "shared_game.h"
 
 using namespace quandrel;
@@ -32,8 +33,8 @@ TEST(Bench, SignatureAtDepth4) {
   BenchResult r = runBench(game.threads, 4, nullptr);
   EXPECT_EQ(r.nodes, kBenchSignatureDepth4);
   game.threads.table().clear();
-  for (Move& k : game.threads.main().killer) k = kNoMove;
-  std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
+  for (Move& k : mainWorker().killer) k = kNoMove;
+  std::memset(mainWorker().history, 0, sizeof mainWorker().history);
   ASSERT_TRUE(game.setUp(sfen));
 }
 
@@ -55,13 +56,13 @@ TEST(Bench, RepeatableAndLeavesTheGameAlone) {
 // Nor does it depend on what an earlier search left behind: the root of the first position
 // would otherwise try the previous search's best move first.
 TEST(Bench, IndependentOfEarlierSearches) {
-  for (auto& row : game.threads.main().pvTable)
+  for (auto& row : mainWorker().pvTable)
     for (Move& m : row) m = kNoMove;
   std::uint64_t clean = runBench(game.threads, 2, nullptr).nodes;
-  game.threads.main().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
-  game.threads.main().pvLength[0] = 1;
-  game.threads.main().killer[3] = Move(6, 21, KNIGHT, WHITE);
-  game.threads.main().history[11 | (27 << 6)] = 40;
+  mainWorker().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, legal in the first position
+  mainWorker().pvLength[0] = 1;
+  mainWorker().killer[3] = Move(6, 21, KNIGHT, WHITE);
+  mainWorker().history[11 | (27 << 6)] = 40;
   EXPECT_EQ(runBench(game.threads, 2, nullptr).nodes, clean);
   game.threads.table().clear();
   ASSERT_TRUE(game.setUp(sfen));

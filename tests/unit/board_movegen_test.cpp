@@ -7,6 +7,7 @@
 
 #include "board_testutil.h"
 #include "search/search.h"
+#include "search_internals.h"
 #include "shared_game.h"
 
 using namespace quandrel;
@@ -265,16 +266,16 @@ TEST(MoveGen, LegalPvMove) {
   game.position.generateMoves(0, WHITE, plyList(0));
   Move e2e4 = findMove("e2e4");
   ASSERT_NE(e2e4, kNoMove);
-  game.threads.main().pvTable[0][0] = kNoMove;
+  mainWorker().pvTable[0][0] = kNoMove;
   EXPECT_EQ(game.legalPvMove(WHITE, 0), kNoMove);
-  game.threads.main().pvTable[0][0] = e2e4;
+  mainWorker().pvTable[0][0] = e2e4;
   EXPECT_EQ(game.legalPvMove(WHITE, 0), e2e4);
   EXPECT_EQ(game.legalPvMove(BLACK, 0), kNoMove);  // not a black move
-  game.threads.main().pvTable[0][1] = Move(sq("e2"), sq("e5"), PAWN, WHITE);
+  mainWorker().pvTable[0][1] = Move(sq("e2"), sq("e5"), PAWN, WHITE);
   EXPECT_EQ(game.legalPvMove(WHITE, 1), kNoMove);
-  game.threads.main().pvTable[0][1] = Move(sq("e7"), sq("e5"), PAWN, BLACK);
-  EXPECT_EQ(game.legalPvMove(BLACK, 1), game.threads.main().pvTable[0][1]);
-  game.threads.main().pvTable[0][0] = game.threads.main().pvTable[0][1] = kNoMove;
+  mainWorker().pvTable[0][1] = Move(sq("e7"), sq("e5"), PAWN, BLACK);
+  EXPECT_EQ(game.legalPvMove(BLACK, 1), mainWorker().pvTable[0][1]);
+  mainWorker().pvTable[0][0] = mainWorker().pvTable[0][1] = kNoMove;
 }
 
 // ---- the order of every list over random games, checked against the layout rules ----

@@ -137,13 +137,13 @@ TEST(Eval, WeightIsAddedToTheCallersSum) {
 
 TEST(Eval, CountsCalls) {
   ASSERT_TRUE(game.setUp(sfen));
-  int before = game.threads.main().evalCount;
-  game.threads.main().eval(WHITE);  // the search counts its evaluations
-  game.threads.main().eval(BLACK);
+  int before = mainWorker().evalCount;
+  mainWorker().eval(WHITE);  // the search counts its evaluations
+  mainWorker().eval(BLACK);
   int a = 0;
   evalc(game.position, WHITE, a);  // evalc alone is not an evaluation call
   eval(game.position, WHITE);      // nor an evaluation outside the search
-  EXPECT_EQ(game.threads.main().evalCount - before, 2);
+  EXPECT_EQ(mainWorker().evalCount - before, 2);
 }
 
 TEST(Eval, CentralityTables) {

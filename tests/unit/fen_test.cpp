@@ -70,7 +70,6 @@ const FieldCase kFenFieldsCases[] = {
     FieldCase{"an en-passant square that is occupied is ignored", "4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", 1, 0, 1, 390},
     FieldCase{"a pawn of the side to move behind the square does not count", "4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", 1, 0,
               1, -100},
-    FieldCase{"upper-case B is white", "4k3/8/8/8/8/8/8/4K3 B - - 0 1", 0, 0, 0, 0},
     FieldCase{"missing side means white", "4k3/8/8/8/8/8/8/4K3", 0, 0, 0, 0},
     FieldCase{"missing fields take their defaults", "4k3/8/8/8/8/8/8/4K3 b", 1, 0, 1, 0},
     FieldCase{"castling letters", "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 0, 64 | 512, 0, 0},
@@ -97,6 +96,45 @@ TEST(FenFields, Example) {
   for (const auto& c : kFenFieldsCases) {
     SCOPED_TRACE(c.what);
     checkFenFieldsExample(c);
+  }
+}
+
+// The castling rights read in standard chess and in Chess960. Standard chess keeps only the
+// rights whose king and rook stand at home (e-file, corners) and drops the others; Chess960
+// reads X-FEN (KQkq the outermost rook, a file letter an inner one) and Shredder-FEN.
+struct CastlingCase {
+  const char* what;
+  const char* fen;
+  int standard;  // the rights kept in standard chess
+  int chess960;  // the rights kept in Chess960
+};
+
+constexpr int kWhite = kWhiteKingside | kWhiteQueenside, kBlack = kBlackKingside | kBlackQueenside;
+const CastlingCase kCastlingCases[] = {
+    {"kings and rooks at home", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", kAllCastling, kAllCastling},
+    {"rooks' files at home", "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", kAllCastling, kAllCastling},
+    {"the king on d1", "4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1", 0, kWhite},
+    {"the king on d1, by the rooks' files", "4k3/8/8/8/8/8/8/R2K3R w HA - 0 1", 0, kWhite},
+    {"the king-side rook on g1", "4k3/8/8/8/8/8/8/4K1R1 w K - 0 1", 0, kWhiteKingside},
+    {"the queen-side rook on b8", "1r2k3/8/8/8/8/8/8/4K3 b q - 0 1", 0, kBlackQueenside},
+    {"an inner rook by its file", "4k3/8/8/8/8/8/8/4KR1R w F - 0 1", 0, kWhiteKingside},
+    {"a Chess960 start position", "1rk3r1/pppppppp/8/8/8/8/PPPPPPPP/1RK3R1 w KQkq - 0 1", 0, kAllCastling},
+    {"one side at home, the other not", "r3k2r/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", kBlack, kAllCastling},
+};
+
+TEST(Fen, CastlingRightsInStandardChessAndChess960) {
+  for (const CastlingCase& c : kCastlingCases) {
+    SCOPED_TRACE(c.what);
+    for (bool chess960 : {false, true}) {
+      SCOPED_TRACE(chess960 ? "Chess960" : "standard chess");
+      game.position.chess960 = chess960;
+      ASSERT_TRUE(game.setUp(c.fen));
+      EXPECT_EQ(game.position.castling, chess960 ? c.chess960 : c.standard);
+      EXPECT_TRUE(chess960 || game.position.castlingTable.standard);
+      EXPECT_EQ(game.position.key, hashFromScratch());
+      EXPECT_EQ(invariantFault(), "");
+    }
+    game.position.chess960 = false;
   }
 }
 
@@ -151,6 +189,8 @@ const char* const kRejected[] = {
     "rnbqkbnr/pppppppp/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // six ranks
     "4k3/8/8/8/8/8/4K3 w - - 0 1",                           // seven ranks
     "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                         // side neither w nor b
+    "4k3/8/8/8/8/8/8/4K3 W - - 0 1",                         // side in upper case
+    "4k3/8/8/8/8/8/8/4K3 B - - 0 1",                         // side in upper case
     "4k3/8/8/8/x7/8/8/4K3 w - - 0 1",                        // not a piece letter
     "4k3/8/8/8/.7/8/8/4K3 w - - 0 1",                        // '.' is no piece in FEN
     "4k3/8/8/8/0P6/8/8/4K3 w - - 0 1",                       // digit 0

@@ -196,8 +196,8 @@ TEST(Hash, HitsInTheSearchAreFailHard) {
       prepareSearch();
       game.threads.table().storeScore(game.position.depthKeyFor(WHITE, depth), c.stored, c.upper);
       EXPECT_EQ(search(0, WHITE, depth, 2, c.alpha, c.beta, c.pvNode, true), c.expected) << c.name;
-      EXPECT_EQ(game.threads.main().nodes, 1u) << c.name;  // nothing searched below the hit
-      EXPECT_EQ(game.threads.main().qnodes, 0u) << c.name;
+      EXPECT_EQ(mainWorker().nodes, 1u) << c.name;  // nothing searched below the hit
+      EXPECT_EQ(mainWorker().qnodes, 0u) << c.name;
     }
   }
   game.threads.table().clear();
@@ -243,12 +243,12 @@ TEST(Hash, BoundsThatDoNotCut) {
   prepareSearch();
   game.threads.table().storeScore(game.position.depthKeyFor(WHITE, 2), 50, true);
   search(0, WHITE, 2, 2, 40, 41, false, true);
-  EXPECT_GT(game.threads.main().nodes, 1u);
+  EXPECT_GT(mainWorker().nodes, 1u);
   game.threads.table().clear();
   prepareSearch();
   game.threads.table().storeScore(game.position.depthKeyFor(WHITE, 2), 30, false);
   search(0, WHITE, 2, 2, 40, 41, false, true);
-  EXPECT_GT(game.threads.main().nodes, 1u);
+  EXPECT_GT(mainWorker().nodes, 1u);
   game.threads.table().clear();
 }
 
@@ -256,10 +256,10 @@ int iterate(int depth) {
   prepareSearch();
   int side = game.position.sideToMove, score = 0;
   Bitboard checkers = game.position.checkersOf(side);
-  for (game.threads.main().iteration = 1; game.threads.main().iteration <= depth; game.threads.main().iteration++) {
-    game.threads.main().rootScoreFell = 0;
-    score = game.threads.main().rootScore[game.threads.main().iteration] =
-        search(checkers, side, game.threads.main().iteration, 0, -32000, 32000, true, false);
+  for (mainWorker().iteration = 1; mainWorker().iteration <= depth; mainWorker().iteration++) {
+    mainWorker().rootScoreFell = 0;
+    score = mainWorker().rootScore[mainWorker().iteration] =
+        search(checkers, side, mainWorker().iteration, 0, -32000, 32000, true, false);
   }
   return score;
 }
@@ -271,7 +271,7 @@ TEST(Hash, EntriesSurviveTheNextMove) {
   game.threads.table().clear();
   iterate(4);
   const HashKey rootKey = game.position.keyFor(WHITE);
-  const Move rootBest = game.threads.main().pvTable[0][0];
+  const Move rootBest = mainWorker().pvTable[0][0];
   ASSERT_NE(rootBest, kNoMove);
   EXPECT_EQ(game.threads.table().probeMove(rootKey), rootBest);
   // The score entries the last iteration left for the positions after the root moves.
@@ -303,7 +303,7 @@ TEST(Hash, EntriesSurviveTheNextMove) {
     EXPECT_EQ(u, e.upper);
   }
   game.threads.table().clear();
-  for (Move& k : game.threads.main().killer) k = kNoMove;
+  for (Move& k : mainWorker().killer) k = kNoMove;
 }
 
 }  // namespace

@@ -24,13 +24,13 @@ std::vector<Move> pickAll(std::vector<Move> list, int ply, bool captures) {
   std::vector<Move> out;
   int n = static_cast<int>(list.size());
   for (int i = 0; i < n; i++)
-    out.push_back(captures ? pickCapture(list.data(), n, i) : pickMove(game.threads.main(), list.data(), n, i, ply));
+    out.push_back(captures ? pickCapture(list.data(), n, i) : pickMove(mainWorker().worker, list.data(), n, i, ply));
   return out;
 }
 
 void clearOrdering() {
-  for (Move& k : game.threads.main().killer) k = kNoMove;
-  std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
+  for (Move& k : mainWorker().killer) k = kNoMove;
+  std::memset(mainWorker().history, 0, sizeof mainWorker().history);
 }
 
 constexpr int sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
@@ -126,8 +126,8 @@ TEST(Ordering, PickMove) {
   const int ply = 5;
   for (const PickCase& c : kPickCases) {
     clearOrdering();
-    game.threads.main().killer[ply] = c.killerMove;
-    for (auto [m, n] : c.history) game.threads.main().history[m.squares()] = n;
+    mainWorker().killer[ply] = c.killerMove;
+    for (auto [m, n] : c.history) mainWorker().history[m.squares()] = n;
     EXPECT_EQ(pickAll(c.list, ply, false), c.expected) << c.name;
   }
   clearOrdering();
@@ -140,22 +140,22 @@ TEST(Ordering, PickMoveSwapsOnlyTheChosenEntry) {
   clearOrdering();
   std::vector<Move> list = {kingQuiet, knightQuiet, bishopQuiet, pawnTakesPawn, rookQuiet};
   int n = static_cast<int>(list.size());
-  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 0, 0), pawnTakesPawn);
+  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 0, 0), pawnTakesPawn);
   std::vector<Move> afterFirst = {kingQuiet, knightQuiet, bishopQuiet, kingQuiet, rookQuiet};
   EXPECT_EQ(list, afterFirst);  // the slot at i is not written; the chosen slot takes entry i
-  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 1, 0), knightQuiet);
-  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 2, 0), bishopQuiet);
-  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 3, 0), kingQuiet);
-  EXPECT_EQ(pickMove(game.threads.main(), list.data(), n, 4, 0), rookQuiet);
+  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 1, 0), knightQuiet);
+  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 2, 0), bishopQuiet);
+  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 3, 0), kingQuiet);
+  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), n, 4, 0), rookQuiet);
 }
 
 TEST(Ordering, LastEntryIsReturnedAndNothingWritten) {
   clearOrdering();
-  game.threads.main().killer[0] = kingQuiet;
-  game.threads.main().history[knightQuiet.squares()] = 9;
+  mainWorker().killer[0] = kingQuiet;
+  mainWorker().history[knightQuiet.squares()] = 9;
   std::vector<Move> list = {knightQuiet, pawnTakesPawn, kingQuiet, rookQuiet};
   std::vector<Move> copy = list;
-  EXPECT_EQ(pickMove(game.threads.main(), list.data(), 4, 3, 0), rookQuiet);
+  EXPECT_EQ(pickMove(mainWorker().worker, list.data(), 4, 3, 0), rookQuiet);
   EXPECT_EQ(list, copy);
   EXPECT_EQ(pickCapture(list.data(), 4, 3), rookQuiet);
   EXPECT_EQ(list, copy);
@@ -169,8 +169,8 @@ TEST(Ordering, PickCapture) {
   std::vector<Move> expected = {knightTakesKnight, pawnTakesPawn, enPassant, kingQuiet, knightQuiet};
   EXPECT_EQ(pickAll(list, 0, true), expected);
   // Killers and history counts play no part.
-  game.threads.main().killer[0] = knightQuiet;
-  game.threads.main().history[kingQuiet.squares()] = 50;
+  mainWorker().killer[0] = knightQuiet;
+  mainWorker().history[kingQuiet.squares()] = 50;
   EXPECT_EQ(pickAll(list, 0, true), expected);
   // The swap that brings a capture forward sends the entry at i to the capture's slot: a
   // non-capture taken from the front then follows the others.
@@ -189,16 +189,16 @@ TEST(Ordering, CaptureValues) {
 // After every game move the killers move one ply towards the root and the counts drop to 0.
 TEST(Ordering, AgeingAfterAGameMove) {
   ASSERT_TRUE(game.setUp(sfen));
-  for (int k = 0; k < 128; k++) game.threads.main().killer[k] = Move::fromBits(1000 + k);
-  for (int i = 0; i < 4096; i++) game.threads.main().history[i] = i % 7;
+  for (int k = 0; k < 128; k++) mainWorker().killer[k] = Move::fromBits(1000 + k);
+  for (int i = 0; i < 4096; i++) mainWorker().history[i] = i % 7;
   game.doMove(findMove("e2e4"));
-  for (int k = 0; k < 127; k++) EXPECT_EQ(game.threads.main().killer[k], Move::fromBits(1001 + k)) << k;
-  EXPECT_EQ(game.threads.main().killer[127], Move::fromBits(1127));  // the last slot keeps its value
-  for (int i = 0; i < 4096; i++) ASSERT_EQ(game.threads.main().history[i], 0) << i;
+  for (int k = 0; k < 127; k++) EXPECT_EQ(mainWorker().killer[k], Move::fromBits(1001 + k)) << k;
+  EXPECT_EQ(mainWorker().killer[127], Move::fromBits(1127));  // the last slot keeps its value
+  for (int i = 0; i < 4096; i++) ASSERT_EQ(mainWorker().history[i], 0) << i;
   game.doMove(findMove("e7e5"));
-  EXPECT_EQ(game.threads.main().killer[0], Move::fromBits(1002));
-  EXPECT_EQ(game.threads.main().killer[126], Move::fromBits(1127));
-  EXPECT_EQ(game.threads.main().killer[127], Move::fromBits(1127));
+  EXPECT_EQ(mainWorker().killer[0], Move::fromBits(1002));
+  EXPECT_EQ(mainWorker().killer[126], Move::fromBits(1127));
+  EXPECT_EQ(mainWorker().killer[127], Move::fromBits(1127));
   clearOrdering();
   ASSERT_TRUE(game.setUp(sfen));
 }
@@ -216,11 +216,11 @@ TEST(Ordering, CutoffsUpdateKillerAndHistory) {
   Move first = plyList(ply).moves[0];
   ASSERT_EQ(first.piece(), KING);
   EXPECT_EQ(search(0, WHITE, 1, ply, -31000, -30999, false, false), -30999);
-  EXPECT_EQ(game.threads.main().killer[ply], first);
-  EXPECT_EQ(game.threads.main().history[first.squares()], 1);
+  EXPECT_EQ(mainWorker().killer[ply], first);
+  EXPECT_EQ(mainWorker().history[first.squares()], 1);
   for (int i = 0; i < 4096; i++) {
     if (i != first.squares()) {
-      ASSERT_EQ(game.threads.main().history[i], 0) << i;
+      ASSERT_EQ(mainWorker().history[i], 0) << i;
     }
   }
 
@@ -229,10 +229,10 @@ TEST(Ordering, CutoffsUpdateKillerAndHistory) {
   game.threads.table().clear();
   clearOrdering();
   prepareSearch();
-  game.threads.main().killer[ply] = first;
+  mainWorker().killer[ply] = first;
   EXPECT_EQ(search(0, WHITE, 1, ply, -31000, -30999, false, false), -30999);
-  EXPECT_EQ(game.threads.main().killer[ply], first);
-  for (int i = 0; i < 4096; i++) ASSERT_EQ(game.threads.main().history[i], 0) << i;
+  EXPECT_EQ(mainWorker().killer[ply], first);
+  for (int i = 0; i < 4096; i++) ASSERT_EQ(mainWorker().history[i], 0) << i;
   clearOrdering();
 }
 

@@ -112,12 +112,12 @@ TEST(Quiesce, WindowRules) {
   ASSERT_GT(stat, m - 199);
   for (const WindowCase& c : kWindowCases) {
     int alpha = m + c.alphaFromMaterial, beta = m + c.betaFromMaterial;
-    int before = game.threads.main().evalCount;
-    NodeCount q = game.threads.main().qnodes;
+    int before = mainWorker().evalCount;
+    NodeCount q = mainWorker().qnodes;
     int r = quiesce(0, WHITE, 1, alpha, beta);
-    EXPECT_EQ(game.threads.main().evalCount - before, c.evals) << c.name;
+    EXPECT_EQ(mainWorker().evalCount - before, c.evals) << c.name;
     EXPECT_EQ(r, c.returnsBeta ? beta : stat) << c.name;
-    EXPECT_EQ(game.threads.main().qnodes, q) << c.name;
+    EXPECT_EQ(mainWorker().qnodes, q) << c.name;
   }
   // A stand-pat score at beta returns beta exactly.
   EXPECT_EQ(quiesce(0, WHITE, 1, stat - 10, stat), stat);
@@ -143,9 +143,9 @@ TEST(Quiesce, ExchangeTestSkipsLosingCaptures) {
   for (const SkipCase& c : kSkipCases) {
     ASSERT_TRUE(game.setUp(c.fen)) << c.fen;
     int side = game.position.sideToMove;
-    game.threads.main().qnodes = 0;
+    mainWorker().qnodes = 0;
     quiesce(game.position.checkersOf(side), side, 1, -32000, 32000);
-    EXPECT_EQ(game.threads.main().qnodes != 0, c.searched) << c.name;
+    EXPECT_EQ(mainWorker().qnodes != 0, c.searched) << c.name;
   }
   // In the check position the only evasion is the rook capture, which loses 210 by exchange.
   ASSERT_TRUE(game.setUp("4k3/8/5R2/8/8/4p3/5nPP/6NK w - - 0 1"));

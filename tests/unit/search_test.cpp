@@ -28,16 +28,16 @@ class PvSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     game.threads.table().clear();
-    for (Move& k : game.threads.main().killer) k = kNoMove;
-    std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
-    for (auto& row : game.threads.main().pvTable)
+    for (Move& k : mainWorker().killer) k = kNoMove;
+    std::memset(mainWorker().history, 0, sizeof mainWorker().history);
+    for (auto& row : mainWorker().pvTable)
       for (Move& m : row) m = kNoMove;
     prepare();
   }
   void TearDown() override {
-    game.threads.main().stopped = 0;
-    for (Move& k : game.threads.main().killer) k = kNoMove;
-    std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
+    mainWorker().stopped = 0;
+    for (Move& k : mainWorker().killer) k = kNoMove;
+    std::memset(mainWorker().history, 0, sizeof mainWorker().history);
   }
   static void prepare() { prepareSearch(); }
 };
@@ -46,12 +46,12 @@ class PvSearch : public ::testing::Test {
 int iterate(int maxDepth) {
   int side = game.position.sideToMove, score = 0;
   Bitboard checkers = game.position.checkersOf(side);
-  for (game.threads.main().iteration = 1; game.threads.main().iteration <= maxDepth; game.threads.main().iteration++) {
-    game.threads.main().rootScoreFell = 0;
-    score = game.threads.main().rootScore[game.threads.main().iteration] =
-        search(checkers, side, game.threads.main().iteration, 0, -32000, 32000, true, false);
-    if (game.threads.main().stopped) break;
-    if (game.threads.main().iteration >= 32000 - score) break;
+  for (mainWorker().iteration = 1; mainWorker().iteration <= maxDepth; mainWorker().iteration++) {
+    mainWorker().rootScoreFell = 0;
+    score = mainWorker().rootScore[mainWorker().iteration] =
+        search(checkers, side, mainWorker().iteration, 0, -32000, 32000, true, false);
+    if (mainWorker().stopped) break;
+    if (mainWorker().iteration >= 32000 - score) break;
   }
   return score;
 }
@@ -133,7 +133,7 @@ TEST_F(PvSearch, RepetitionBelowTheRootScoresZero) {
       game.position.keyHistory[index - back] = key;
       prepare();
       EXPECT_EQ(search(0, WHITE, 3, ply, -32000, 32000, true, true), 0) << back << " " << ply;
-      EXPECT_EQ(game.threads.main().nodes, 1u);
+      EXPECT_EQ(mainWorker().nodes, 1u);
     }
   }
   // Beyond the last capture or pawn move (six plies ago) the earlier position does not count.
@@ -162,7 +162,7 @@ TEST_F(PvSearch, RepetitionPartlyInTheGameRecord) {
     ASSERT_TRUE(game.setUp(fen));
     for (const char* m : {"g1f3", "a8a7", "f3g1", "a7a8"}) EXPECT_EQ(game.doMove(findMove(m)), 0);
     EXPECT_EQ(iterate(depth), 0) << depth;
-    EXPECT_EQ(moveText(game.threads.main().pvTable[0][0]), "g1f3") << depth;
+    EXPECT_EQ(moveText(mainWorker().pvTable[0][0]), "g1f3") << depth;
   }
 }
 
@@ -213,9 +213,9 @@ TEST_F(PvSearch, NullMoveConditions) {
     if (c.plantBound)
       game.threads.table().storeScore(game.position.depthKeyFor(WHITE, c.depth), c.plantBound == 1 ? 50 : -50,
                                       c.plantBound == 1);
-    NodeCount before = game.threads.main().nullTries;
+    NodeCount before = mainWorker().nullTries;
     search(game.position.checkersOf(WHITE), WHITE, c.depth, 1, -10, -9, c.pvNode, c.nullAllowed);
-    EXPECT_EQ(game.threads.main().nullTries - before, static_cast<NodeCount>(c.tries)) << c.name;
+    EXPECT_EQ(mainWorker().nullTries - before, static_cast<NodeCount>(c.tries)) << c.name;
   }
 }
 
@@ -257,10 +257,10 @@ TEST_F(PvSearch, NullMoveSearchDepth) {
     game.position.unmakeMove(plyList(10).moves[i], BLACK);
   }
 
-  NodeCount before = game.threads.main().nullTries;
+  NodeCount before = mainWorker().nullTries;
   EXPECT_EQ(search(0, WHITE, 5, 1, beta - 1, beta, false, true), beta);
-  EXPECT_EQ(game.threads.main().nullTries - before, 1u);
-  EXPECT_EQ(game.threads.main().nodes, static_cast<NodeCount>(2 + replies));
+  EXPECT_EQ(mainWorker().nullTries - before, 1u);
+  EXPECT_EQ(mainWorker().nodes, static_cast<NodeCount>(2 + replies));
   int v;
   bool upper;
   // Black's null-move child, same pieces, no en-passant square, searched at depth 1 only.
@@ -273,11 +273,11 @@ TEST_F(PvSearch, NullMoveSearchDepth) {
   EXPECT_GE(v, beta);
 
   SetUp();
-  before = game.threads.main().nullTries;
+  before = mainWorker().nullTries;
   EXPECT_EQ(search(0, WHITE, 2, 1, beta - 1, beta, false, true), beta);
-  EXPECT_EQ(game.threads.main().nullTries - before, 1u);
-  EXPECT_EQ(game.threads.main().nodes, 2u);
-  EXPECT_EQ(game.threads.main().qnodes, 0u);
+  EXPECT_EQ(mainWorker().nullTries - before, 1u);
+  EXPECT_EQ(mainWorker().nodes, 2u);
+  EXPECT_EQ(mainWorker().qnodes, 0u);
 
   // A lower bound below beta from the score table replaces the material as the estimate:
   // margin -1, N = 0, R = 15 / 4 = 3, so the null search runs at depth 2.
@@ -313,7 +313,7 @@ int expectedReductions(int side, int ply, Move hashMove) {
   std::vector<Move> list(plyList(ply).moves, plyList(ply).moves + plyList(ply).size);
   int n = static_cast<int>(list.size()), reduced = 0;
   for (int i = 0; i < n; i++) {
-    Move m = pickMove(game.threads.main(), list.data(), n, i, ply);
+    Move m = pickMove(mainWorker().worker, list.data(), n, i, ply);
     if (m == hashMove) continue;
     if (i >= 4 && quietForReduction(m) && !givesCheck(m, side)) reduced++;
   }
@@ -352,10 +352,10 @@ TEST_F(PvSearch, LateMoveReductions) {
     if (c.expected < 0) {
       EXPECT_GT(expected, 0) << c.name;
     }
-    NodeCount before = game.threads.main().reducedMoves;
+    NodeCount before = mainWorker().reducedMoves;
     int r = search(game.position.checkersOf(side), side, c.depth, 1, 31999, 32000, c.pvNode, false);
     EXPECT_EQ(r, 31999) << c.name;
-    EXPECT_EQ(static_cast<int>(game.threads.main().reducedMoves - before), expected) << c.name;
+    EXPECT_EQ(static_cast<int>(mainWorker().reducedMoves - before), expected) << c.name;
   }
 }
 
@@ -366,9 +366,9 @@ TEST_F(PvSearch, HashMoveIsNotReduced) {
   Move hashMove = findMove("g1h3");  // the last of the list: reduced when not first
   game.threads.table().storeMove(game.position.keyFor(WHITE), hashMove);
   EXPECT_EQ(expectedReductions(WHITE, 1, hashMove), 3);
-  NodeCount before = game.threads.main().reducedMoves;
+  NodeCount before = mainWorker().reducedMoves;
   search(0, WHITE, 3, 1, 31999, 32000, false, false);
-  EXPECT_EQ(game.threads.main().reducedMoves - before, 3u);
+  EXPECT_EQ(mainWorker().reducedMoves - before, 3u);
 }
 
 // A reduced move whose reduced search beats alpha is searched again at full depth. The
@@ -392,11 +392,11 @@ TEST_F(PvSearch, ReducedMoveThatFailsHighIsSearchedAgain) {
 
   SetUp();
   game.threads.table().storeScore(f3Depth1, -32000, true);  // black's reduced search after Nf3 returns -32000
-  NodeCount before = game.threads.main().reducedMoves;
+  NodeCount before = mainWorker().reducedMoves;
   // Without the second search the node would cut with 32000; the search at full depth shows
   // that Nf3 does not reach beta.
   EXPECT_EQ(search(0, WHITE, 3, 1, 31999, 32000, false, false), 31999);
-  EXPECT_EQ(game.threads.main().reducedMoves - before, 4u);
+  EXPECT_EQ(mainWorker().reducedMoves - before, 4u);
   EXPECT_TRUE(game.threads.table().probeScore(f3Depth2, v, upper));
   EXPECT_FALSE(game.threads.table().probeScore(h3Depth2, v, upper));
 }
@@ -412,18 +412,18 @@ TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
   game.position.generateMoves(0, WHITE, plyList(0));
   const int n = plyList(0).size;
   for (int i = 0; i < n; i++) ASSERT_FALSE(givesCheck(plyList(0).moves[i], WHITE));
-  game.threads.main().pvTable[0][0] = kNoMove;
+  mainWorker().pvTable[0][0] = kNoMove;
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(game.threads.main().nodes, static_cast<NodeCount>(1 + n));
+  EXPECT_EQ(mainWorker().nodes, static_cast<NodeCount>(1 + n));
   prepare();
-  game.threads.main().pvTable[0][0] = findMove("b1c3");
+  mainWorker().pvTable[0][0] = findMove("b1c3");
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(game.threads.main().nodes, static_cast<NodeCount>(2 + n));
+  EXPECT_EQ(mainWorker().nodes, static_cast<NodeCount>(2 + n));
   // A move that is not legal here is not tried.
   prepare();
-  game.threads.main().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
+  mainWorker().pvTable[0][0] = Move(12, 28, PAWN, WHITE);  // e2e4, but e4 is occupied
   search(0, WHITE, 1, 0, -32000, 32000, false, false);
-  EXPECT_EQ(game.threads.main().nodes, static_cast<NodeCount>(1 + n));
+  EXPECT_EQ(mainWorker().nodes, static_cast<NodeCount>(1 + n));
 }
 
 // The root keeps searching past the soft limit while its first move scored more than 40
@@ -432,21 +432,21 @@ TEST_F(PvSearch, RootSearchesThePreviousBestMoveTwice) {
 TEST_F(PvSearch, RootSetsNoabort) {
   const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   ASSERT_TRUE(game.setUp(fen));
-  game.threads.main().iteration = 1;
-  game.threads.main().rootScore[0] = 0;
+  mainWorker().iteration = 1;
+  mainWorker().rootScore[0] = 0;
   const int score1 = search(0, WHITE, 1, 0, -32000, 32000, true, false);
-  EXPECT_EQ(game.threads.main().rootScoreFell, 0);  // the first iteration never sets it
-  const Move best = game.threads.main().pvTable[0][0];
+  EXPECT_EQ(mainWorker().rootScoreFell, 0);  // the first iteration never sets it
+  const Move best = mainWorker().pvTable[0][0];
   // With the best move first, the flag is set exactly when it scores more than 40 below.
   for (int above : {-100, 0, 39, 40, 41, 1000}) {
     SetUp();
     ASSERT_TRUE(game.setUp(fen));
-    game.threads.main().pvTable[0][0] = best;
-    game.threads.main().iteration = 2;
-    game.threads.main().rootScore[1] = score1 + above;
-    game.threads.main().rootScoreFell = above == 0;
+    mainWorker().pvTable[0][0] = best;
+    mainWorker().iteration = 2;
+    mainWorker().rootScore[1] = score1 + above;
+    mainWorker().rootScoreFell = above == 0;
     EXPECT_EQ(search(0, WHITE, 1, 0, -32000, 32000, true, false), score1);
-    EXPECT_EQ(game.threads.main().rootScoreFell, above > 40 ? 1 : 0) << above;
+    EXPECT_EQ(mainWorker().rootScoreFell, above > 40 ? 1 : 0) << above;
   }
   // With a losing first move (the knight to g5, where the queen takes it) the flag is set,
   // and cleared when a later move reaches within 19 of the previous score. At depth 2 the
@@ -454,18 +454,18 @@ TEST_F(PvSearch, RootSetsNoabort) {
   // so the root still returns the score of its best move.
   SetUp();
   ASSERT_TRUE(game.setUp(fen));
-  game.threads.main().pvTable[0][0] = best;
+  mainWorker().pvTable[0][0] = best;
   const int score2 = search(0, WHITE, 2, 0, -32000, 32000, true, false);
   const Move bad = findMove("f3g5");
   for (int above : {0, 19, 20, 1000}) {
     SetUp();
     ASSERT_TRUE(game.setUp(fen));
-    game.threads.main().pvTable[0][0] = bad;
-    game.threads.main().iteration = 2;
-    game.threads.main().rootScore[1] = score2 + above;
+    mainWorker().pvTable[0][0] = bad;
+    mainWorker().iteration = 2;
+    mainWorker().rootScore[1] = score2 + above;
     EXPECT_EQ(search(0, WHITE, 2, 0, -32000, 32000, true, false), score2);
-    EXPECT_NE(game.threads.main().pvTable[0][0], bad);
-    EXPECT_EQ(game.threads.main().rootScoreFell, above > 19 ? 1 : 0) << above;
+    EXPECT_NE(mainWorker().pvTable[0][0], bad);
+    EXPECT_EQ(mainWorker().rootScoreFell, above > 19 ? 1 : 0) << above;
   }
 }
 
@@ -498,10 +498,10 @@ TEST_F(PvSearch, InternalIterativeDeepening) {
 
 TEST_F(PvSearch, StopFlagReturnsAtEntry) {
   ASSERT_TRUE(game.setUp(sfen));
-  game.threads.main().stopped = 1;
+  mainWorker().stopped = 1;
   EXPECT_EQ(search(0, WHITE, 5, 0, -32000, 32000, true, false), 0);
-  EXPECT_EQ(game.threads.main().nodes, 1u);
-  EXPECT_EQ(game.threads.main().qnodes, 0u);
+  EXPECT_EQ(mainWorker().nodes, 1u);
+  EXPECT_EQ(mainWorker().qnodes, 0u);
 }
 
 struct PollCase {
@@ -533,41 +533,40 @@ TEST_F(PvSearch, ClockPoll) {
     SetUp();
     ASSERT_TRUE(game.setUp(kBusyFen));
     BoardSnapshot before = takeSnapshot();
-    game.threads.main().iteration = c.iteration;
-    game.threads.main().limits.ponder = c.pondering;
-    game.threads.main().limits.infinite = c.analyze;
-    game.threads.main().rootScoreFell = c.rootScoreFell;
-    game.threads.main().limits.start = currentTimeMs() - 100000;
-    game.threads.main().limits.soft = c.overSoft ? 1000 : INT64_MAX / 4;
-    game.threads.main().limits.hard = c.overHard ? 2000 : INT64_MAX / 4;
-    game.threads.main().nodes = 1000;
-    game.threads.main().qnodes = 64 * kPollNodes - 1200;  // the first poll comes 200 nodes into the search
+    mainWorker().iteration = c.iteration;
+    mainWorker().limits.ponder = c.pondering;
+    mainWorker().limits.infinite = c.analyze;
+    mainWorker().rootScoreFell = c.rootScoreFell;
+    mainWorker().limits.start = currentTimeMs() - 100000;
+    mainWorker().limits.soft = c.overSoft ? 1000 : INT64_MAX / 4;
+    mainWorker().limits.hard = c.overHard ? 2000 : INT64_MAX / 4;
+    mainWorker().nodes = 1000;
+    mainWorker().qnodes = 64 * kPollNodes - 1200;  // the first poll comes 200 nodes into the search
     int r = search(0, WHITE, 5, 1, -32000, 32000, true, true);
-    EXPECT_GT(game.threads.main().nodes + game.threads.main().qnodes, 64 * kPollNodes) << c.name;
-    EXPECT_EQ(game.threads.main().stopped != 0, c.stops) << c.name;
+    EXPECT_GT(mainWorker().nodes + mainWorker().qnodes, 64 * kPollNodes) << c.name;
+    EXPECT_EQ(mainWorker().stopped != 0, c.stops) << c.name;
     if (c.stops) {
       // The node returns its best over the moves that finished before the stop.
-      if (game.threads.main().pvLength[1] == 1) {
+      if (mainWorker().pvLength[1] == 1) {
         EXPECT_EQ(r, -32000) << c.name;
       }
-      EXPECT_LT(game.threads.main().nodes + game.threads.main().qnodes, 65 * kPollNodes)
-          << c.name;  // it stopped at the first poll
+      EXPECT_LT(mainWorker().nodes + mainWorker().qnodes, 65 * kPollNodes) << c.name;  // it stopped at the first poll
     }
     expectSameBoard(before, takeSnapshot(), c.name);
-    game.threads.main().limits.ponder = game.threads.main().limits.infinite = 0;
+    mainWorker().limits.ponder = mainWorker().limits.infinite = 0;
   }
 }
 
 // Quiescence nodes count towards the poll: a capture sequence alone reaches it.
 TEST_F(PvSearch, QuiescencePollsTheClock) {
   ASSERT_TRUE(game.setUp(kBusyFen));
-  game.threads.main().iteration = 2;
-  game.threads.main().limits.start = currentTimeMs() - 100000;
-  game.threads.main().limits.soft = game.threads.main().limits.hard = 1000;
-  game.threads.main().nodes = 0;
-  game.threads.main().qnodes = kPollNodes - 1;
+  mainWorker().iteration = 2;
+  mainWorker().limits.start = currentTimeMs() - 100000;
+  mainWorker().limits.soft = mainWorker().limits.hard = 1000;
+  mainWorker().nodes = 0;
+  mainWorker().qnodes = kPollNodes - 1;
   quiesce(0, WHITE, 1, -32000, 32000);
-  EXPECT_EQ(game.threads.main().stopped, 1);
+  EXPECT_EQ(mainWorker().stopped, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -611,13 +610,13 @@ TEST_F(PvSearch, BoardIsUnchangedAfterStop) {
       ASSERT_TRUE(game.setUp(fen));
     }
     BoardSnapshot before = takeSnapshot();
-    game.threads.main().limits.start = currentTimeMs() - 100000;
-    game.threads.main().limits.soft = game.threads.main().limits.hard = 1000;
+    mainWorker().limits.start = currentTimeMs() - 100000;
+    mainWorker().limits.soft = mainWorker().limits.hard = 1000;
     int score = iterate(30);
-    EXPECT_EQ(game.threads.main().stopped, 1);
-    EXPECT_LT(game.threads.main().iteration, 30);
-    EXPECT_GE(game.threads.main().nodes + game.threads.main().qnodes, kPollNodes);  // it stopped at a poll
-    if (game.threads.main().pvLength[0] == 0) {
+    EXPECT_EQ(mainWorker().stopped, 1);
+    EXPECT_LT(mainWorker().iteration, 30);
+    EXPECT_GE(mainWorker().nodes + mainWorker().qnodes, kPollNodes);  // it stopped at a poll
+    if (mainWorker().pvLength[0] == 0) {
       EXPECT_EQ(score, -32000);  // no root move finished in that iteration
     }
     expectSameBoard(before, takeSnapshot(), *fen ? fen : "game record");
@@ -641,8 +640,8 @@ TEST_F(PvSearch, SameTreeAcrossTheRingsWrapPoint) {
     ASSERT_TRUE(game.setUp(fens[i]));
     testutil::Snapshot before = testutil::Snapshot::take();
     score[i] = iterate(6);
-    seen[i] = game.threads.main().nodes + game.threads.main().qnodes;
-    best[i] = game.threads.main().pvTable[0][0];
+    seen[i] = mainWorker().nodes + mainWorker().qnodes;
+    best[i] = mainWorker().pvTable[0][0];
     EXPECT_EQ(testutil::Snapshot::take(), before) << fens[i];
   }
   EXPECT_EQ(seen[0], seen[1]);

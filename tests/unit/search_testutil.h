@@ -8,6 +8,7 @@
 #include "../common/move_lists.h"
 #include "protocol/input.h"
 #include "search/search.h"
+#include "search_internals.h"
 #include "shared_game.h"
 
 namespace quandrel {
@@ -30,36 +31,36 @@ inline Move findMove(const char* text) {
 // game's position as it stands and leave the game's position as the search left its copy (with
 // the keys it wrote into the repetition record).
 inline int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed) {
-  Worker& w = game.threads.main();
-  w.pos = game.position;
+  SearchInternals& w = mainWorker();
+  w.setPosition(game.position);
   int r = w.search(checkers, side, depth, ply, alpha, beta, pvNode, nullAllowed);
-  game.position = w.pos;
+  game.position = w.position();
   return r;
 }
 inline int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta) {
-  Worker& w = game.threads.main();
-  w.pos = game.position;
+  SearchInternals& w = mainWorker();
+  w.setPosition(game.position);
   int r = w.quiesce(checkers, side, ply, alpha, beta);
-  game.position = w.pos;
+  game.position = w.position();
   return r;
 }
 inline int staticExchange(Move move) {
-  Worker& w = game.threads.main();
-  w.pos = game.position;
+  SearchInternals& w = mainWorker();
+  w.setPosition(game.position);
   return w.staticExchange(move);
 }
 
 // Search state of a driver iteration without a clock or input.
 inline void prepareSearch() {
-  game.threads.main().limits.readsInput = false;
-  game.threads.main().limits.ponder = game.threads.main().limits.infinite = 0;
-  game.threads.main().limits.nodes = 0;
-  game.threads.main().stopped = 0;
-  game.threads.main().rootScoreFell = 0;
-  game.threads.main().nodes = game.threads.main().qnodes = 0;
-  game.threads.main().limits.start = currentTimeMs();
-  game.threads.main().limits.soft = game.threads.main().limits.hard = INT64_MAX / 4;
-  game.threads.main().iteration = 1;
+  mainWorker().limits.readsInput = false;
+  mainWorker().limits.ponder = mainWorker().limits.infinite = 0;
+  mainWorker().limits.nodes = 0;
+  mainWorker().stopped = 0;
+  mainWorker().rootScoreFell = 0;
+  mainWorker().nodes = mainWorker().qnodes = 0;
+  mainWorker().limits.start = currentTimeMs();
+  mainWorker().limits.soft = mainWorker().limits.hard = INT64_MAX / 4;
+  mainWorker().iteration = 1;
 }
 
 }  // namespace quandrel

@@ -40,7 +40,7 @@ Choice choose(Game& g, const char* fen, int elo, std::uint64_t seed) {
   EXPECT_TRUE(g.setUp(fen)) << fen;
   SearchHost host;  // the wall clock, no input, no output
   MoveDecision d = g.decideMove(kMaxPly - 1, kUnlimitedTime, 0, host);
-  return {text(d.move), d.depth, g.threads.main().nodes + g.threads.main().qnodes};
+  return {text(d.move), d.depth, g.threads.nodesSearched()};
 }
 
 constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

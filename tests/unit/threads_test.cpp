@@ -118,8 +118,8 @@ TEST(SharedTable, ForeignMovesInTheTableAreNotPlayed) {
   }
   ASSERT_TRUE(game.setUp(kPositions[1]));
   game.threads.table().clear();
-  for (Move& k : game.threads.main().killer) k = kNoMove;
-  std::memset(game.threads.main().history, 0, sizeof game.threads.main().history);
+  for (Move& k : mainWorker().killer) k = kNoMove;
+  std::memset(mainWorker().history, 0, sizeof mainWorker().history);
   prepareSearch();
   // Every position two plies from the root gets a move of another position in the table.
   std::size_t n = 0;
@@ -136,13 +136,12 @@ TEST(SharedTable, ForeignMovesInTheTableAreNotPlayed) {
     game.position.unmakeMove(a, WHITE);
   }
   Snapshot before = Snapshot::take();
-  for (game.threads.main().iteration = 1; game.threads.main().iteration <= 4; game.threads.main().iteration++)
-    game.threads.main().rootScore[game.threads.main().iteration] =
-        search(game.position.checkersOf(WHITE), WHITE, game.threads.main().iteration, 0, -kMate, kMate, true, false);
+  for (mainWorker().iteration = 1; mainWorker().iteration <= 4; mainWorker().iteration++)
+    mainWorker().rootScore[mainWorker().iteration] =
+        search(game.position.checkersOf(WHITE), WHITE, mainWorker().iteration, 0, -kMate, kMate, true, false);
   EXPECT_EQ(Snapshot::take(), before);
-  ASSERT_GT(game.threads.main().pvLength[0], 0);
-  std::vector<Move> line(game.threads.main().pvTable[0],
-                         game.threads.main().pvTable[0] + game.threads.main().pvLength[0]);
+  ASSERT_GT(mainWorker().pvLength[0], 0);
+  std::vector<Move> line(mainWorker().pvTable[0], mainWorker().pvTable[0] + mainWorker().pvLength[0]);
   for (Move m : line) {
     std::vector<Move> legal = legalMoves();
     ASSERT_NE(std::find(legal.begin(), legal.end(), m), legal.end()) << moveText(m);
@@ -170,8 +169,7 @@ TEST(Threads, HelpersSearchAndStopWithTheMainThread) {
     }
     if (c.threads > 1) {
       EXPECT_GT(game.threads.helperNodes(), 0u) << c.threads;
-      EXPECT_GT(r.nodes, static_cast<std::uint64_t>(game.threads.main().nodes + game.threads.main().qnodes))
-          << c.threads;
+      EXPECT_GT(r.nodes, static_cast<std::uint64_t>(mainWorker().nodes + mainWorker().qnodes)) << c.threads;
     }
   }
   game.threads.setThreads(1);
