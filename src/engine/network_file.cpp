@@ -9,9 +9,11 @@
 namespace quandrel {
 
 bool Game::loadNetwork(const char* path, const char*& why) {
-  if (!path || !*path || !std::strcmp(path, kBuiltInNetworkName)) {
-    threads.setNetwork(&nnue::defaultNetwork());
-    networkFile_ = kBuiltInNetworkName;
+  if (!path || !*path) path = kDefaultNetworkName;
+  if (!std::strcmp(path, kBuiltInNetworkName) || !std::strcmp(path, kNoNetworkName)) {
+    bool none = !std::strcmp(path, kNoNetworkName);
+    threads.setNetwork(none ? nullptr : &nnue::defaultNetwork());
+    networkFile_ = path;
     return true;
   }
   std::error_code error;

@@ -201,7 +201,7 @@ void UciSession::printOptions() const {
   send("option name Search type combo default %s var Classic var Strong\n",
        game.threads.searchMode() == SearchMode::Strong ? "Strong" : "Classic");
   send("option name Book File type string default <empty>\n");
-  send("option name EvalFile type string default %s\n", kBuiltInNetworkName);
+  send("option name EvalFile type string default %s\n", kDefaultNetworkName);
   send("option name UCI_Chess960 type check default false\n");
   send("option name UCI_LimitStrength type check default %s\n", game.strength.limited ? "true" : "false");
   send("option name UCI_Elo type spin default %d min %d max %d\n", game.strength.elo, kMinElo, kMaxElo);

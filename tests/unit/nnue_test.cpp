@@ -238,7 +238,7 @@ TEST(Network, FilesThatAreNoNetworkAreRefusedAndTheNetworkStays) {
     ASSERT_NE(nullptr, why) << f.what;
     EXPECT_NE(nullptr, std::strstr(why, f.why)) << f.what << ": " << why;
     EXPECT_EQ(before, game.threads.network()) << f.what;
-    EXPECT_STREQ(kBuiltInNetworkName, game.networkFile()) << f.what;
+    EXPECT_STREQ(kDefaultNetworkName, game.networkFile()) << f.what;
   }
   EXPECT_FALSE(game.loadNetwork(dir.string().c_str(), why));
   EXPECT_STREQ("it is a directory", why);
@@ -254,6 +254,10 @@ TEST(Network, FilesThatAreNoNetworkAreRefusedAndTheNetworkStays) {
   ASSERT_TRUE(setBoardFromFen(pos, sfen));
   EXPECT_EQ(evaluate(defaultNetwork(), pos, WHITE), evaluate(*game.threads.network(), pos, WHITE));
   EXPECT_TRUE(game.loadNetwork(kBuiltInNetworkName, why));
+  EXPECT_EQ(&defaultNetwork(), game.threads.network());
+  EXPECT_TRUE(game.loadNetwork(kNoNetworkName, why));
+  EXPECT_EQ(nullptr, game.threads.network());
+  EXPECT_TRUE(game.loadNetwork("", why));
   EXPECT_EQ(before, game.threads.network());
   fs::remove_all(dir);
 }
