@@ -29,7 +29,7 @@ int runLaunchMode(Game& game, const LaunchOptions& options) {
   game.threads.setSearchMode(options.search);
   const char* why = nullptr;
   if (options.evalFile && !game.loadNetwork(options.evalFile, why))
-    std::fprintf(stderr, "quandrel: cannot use the network file '%s': %s; the built-in network stays\n",
+    std::fprintf(stderr, "quandrel: cannot use the network file '%s': %s; the strong search keeps its evaluation\n",
                  options.evalFile, why);
   if (options.elo) {
     game.strength.limited = true;
