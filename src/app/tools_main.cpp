@@ -12,11 +12,14 @@
 #include "board/notation.h"
 #include "engine/options.h"
 #include "eval/eval.h"
+#include "eval/nnue/network.h"
+#include "eval/nnue/simd.h"
 #include "eval/strong_eval.h"
 #include "eval/tune.h"
 #include "protocol/benchmark.h"
 #include "protocol/init.h"
 #include "search/bench.h"
+#include "search/datagen.h"
 #include "search/selfplay.h"
 #include "search/threads.h"
 
@@ -88,6 +91,8 @@ int runEval(int argc, char** argv) {
   if (argc >= 4 && !std::strcmp(argv[2], "--strong")) {
     if (!setPosition(pos, argc, argv, 3)) return usage("eval: the FEN does not describe a usable position");
     std::printf("Strong eval: %d\n", strongEval(pos, pos.sideToMove));
+    std::printf("Network eval: %d (%s)\n", nnue::evaluate(nnue::defaultNetwork(), pos, pos.sideToMove),
+                nnue::kernels().name);
     return 0;
   }
   if (!setPosition(pos, argc, argv, 2)) return usage("eval: the FEN does not describe a usable position");
@@ -141,40 +146,78 @@ void showProgress(int finished, int total) {
   if (finished % 20 == 0 || finished == total) std::fprintf(stderr, "selfplay: %d of %d games\n", finished, total);
 }
 
-// selfplay --out FILE [--games N] [--nodes N] [--threads N] [--random N] [--seed N] [--openings FILE]
-int runSelfPlay(int argc, char** argv) {
-  SelfPlayOptions o;
-  const char* out = nullptr;
+// The arguments selfplay and datagen share:
+//   --out FILE [--games N] [--nodes N] [--threads N] [--random N] [--seed N] [--openings FILE]
+struct GameArgs {
+  std::string out;
+  long games, nodes, threads, randomPlies;
+  std::uint64_t seed;
   std::vector<std::string> openings;
+};
+
+// Reads the arguments into args (whose defaults the caller set); the exit status of a usage
+// message, or -1 when they are all right.
+int readGameArgs(int argc, char** argv, const char* command, GameArgs& args) {
   for (int i = 2; i < argc; i++) {
     long v = 0;
     std::string a = argv[i];
     if (a == "--out" && i + 1 < argc) {
-      out = argv[++i];
+      args.out = argv[++i];
     } else if (a == "--openings" && i + 1 < argc) {
-      if (!readLines(argv[++i], openings)) return usage("selfplay: cannot read the openings");
-    } else if (a == "--games" && optionNumber(argc, argv, i, 1, 10000000, v)) {
-      o.games = static_cast<int>(v);
+      if (!readLines(argv[++i], args.openings))
+        return usage((std::string(command) + ": cannot read the openings").c_str());
+    } else if (a == "--games" && optionNumber(argc, argv, i, 1, 1L << 30, v)) {
+      args.games = v;
     } else if (a == "--nodes" && optionNumber(argc, argv, i, 100, 100000000, v)) {
-      o.nodes = static_cast<int>(v);
+      args.nodes = v;
     } else if (a == "--threads" && optionNumber(argc, argv, i, 1, 256, v)) {
-      o.threads = static_cast<int>(v);
+      args.threads = v;
     } else if (a == "--random" && optionNumber(argc, argv, i, 0, 40, v)) {
-      o.randomPlies = static_cast<int>(v);
+      args.randomPlies = v;
     } else if (a == "--seed" && optionNumber(argc, argv, i, 0, 1L << 30, v)) {
-      o.seed = static_cast<std::uint64_t>(v);
+      args.seed = static_cast<std::uint64_t>(v);
     } else {
-      return usage(
-          "selfplay: --out FILE [--games N] [--nodes N] [--threads N] [--random N] [--seed N] [--openings FILE]");
+      return usage((std::string(command) +
+                    ": --out FILE [--games N] [--nodes N] [--threads N] [--random N] [--seed N] [--openings FILE]")
+                       .c_str());
     }
   }
-  if (!out) return usage("selfplay: --out FILE is needed");
-  std::vector<std::string> lines = selfPlay(openings, o, showProgress);
-  std::ofstream f(out);
+  if (args.out.empty()) return usage((std::string(command) + ": --out FILE is needed").c_str());
+  return -1;
+}
+
+int runSelfPlay(int argc, char** argv) {
+  SelfPlayOptions o;
+  GameArgs args{"", o.games, o.nodes, o.threads, o.randomPlies, o.seed, {}};
+  if (int status = readGameArgs(argc, argv, "selfplay", args); status >= 0) return status;
+  o.games = static_cast<int>(args.games);
+  o.nodes = static_cast<int>(args.nodes);
+  o.threads = static_cast<int>(args.threads);
+  o.randomPlies = static_cast<int>(args.randomPlies);
+  o.seed = args.seed;
+  std::vector<std::string> lines = selfPlay(args.openings, o, showProgress);
+  std::ofstream f(args.out);
   for (const std::string& l : lines) f << l << '\n';
   f.close();
   if (!f) return usage("selfplay: cannot write the positions");
   std::printf("Positions: %zu\n", lines.size());
+  return 0;
+}
+
+void showLine(const char* line) { std::fprintf(stderr, "%s\n", line); }
+
+// datagen: the games on every core unless --threads says otherwise.
+int runDatagen(int argc, char** argv) {
+  DatagenOptions o;
+  GameArgs args{"", o.games, o.nodes, hardwareThreads(), o.randomPlies, o.seed, {}};
+  if (int status = readGameArgs(argc, argv, "datagen", args); status >= 0) return status;
+  o.out = args.out;
+  o.games = static_cast<int>(args.games);
+  o.nodes = static_cast<int>(args.nodes);
+  o.threads = static_cast<int>(args.threads);
+  o.randomPlies = static_cast<int>(args.randomPlies);
+  o.seed = args.seed;
+  if (!generateData(args.openings, o, showLine)) return usage("datagen: cannot read or write the positions");
   return 0;
 }
 
@@ -243,5 +286,6 @@ int quandrel::toolsMain(int argc, char** argv) {
   if (!std::strcmp(argv[1], "bench")) return runBenchCommand(argc, argv);
   if (!std::strcmp(argv[1], "selfplay")) return runSelfPlay(argc, argv);
   if (!std::strcmp(argv[1], "tune")) return runTune(argc, argv);
+  if (!std::strcmp(argv[1], "datagen")) return runDatagen(argc, argv);
   return usage("unknown command; use perft, eval or bench");
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/position.h"
@@ -12,6 +15,7 @@
 #include "engine/book.h"
 #include "engine/clock.h"
 #include "engine/strength.h"
+#include "eval/nnue/network.h"
 #include "search/think.h"
 #include "search/threads.h"
 
@@ -31,6 +35,13 @@ enum : int {
   kResultWhiteMated = 5,
   kResultBlackMated = 6
 };
+
+// The names that stand where a network file is named: the built-in network, and none (the
+// strong search's hand-made evaluation). The strong search's default is the one ThreadPool
+// starts with (kStrongNetworkByDefault).
+inline constexpr const char* kBuiltInNetworkName = "<built-in>";
+inline constexpr const char* kNoNetworkName = "<none>";
+inline constexpr const char* kDefaultNetworkName = kStrongNetworkByDefault ? kBuiltInNetworkName : kNoNetworkName;
 
 // The result code of a draw that isDraw finds (kResultDone for none).
 int drawResult(Draw d);
@@ -124,7 +135,18 @@ class Game {
   // closed for this game) when no game for that side is left.
   Move bookChoice(unsigned seed);
 
+  // The strong search's network (engine/network_file.cpp): read from the file at path, the
+  // built-in one for kBuiltInNetworkName, none for kNoNetworkName, the default for nullptr or
+  // "", from the next search on. A file that is not a network of this program's format leaves
+  // the network as it was, and why says what is wrong with it.
+  bool loadNetwork(const char* path, const char*& why);
+  // The file of the network last loaded, or the name that stood for one.
+  const char* networkFile() const { return networkFile_.c_str(); }
+
  private:
+  // Every network read in this run: a search may still use the one before the last.
+  std::vector<std::unique_ptr<nnue::Network>> loadedNetworks_;
+  std::string networkFile_ = kDefaultNetworkName;
   // Records m, follows it in the book and ages the search's move ordering.
   void recordGameMove(Move m);
   void readMovetext(const char* line, int g);

@@ -153,6 +153,14 @@ bool EngineOptions::setNumber(const OptionSpec& o, const char* value, char* mess
   return true;
 }
 
+// The strong search's network: a file, <built-in> or <none>; a file that is none leaves it.
+bool EngineOptions::setNetwork(const char* value, char* message, std::size_t size) {
+  const char* why = nullptr;
+  if (game_.loadNetwork(value, why)) return true;
+  std::snprintf(message, size, "Cannot use the network file '%.200s': %s; the network stays as it was", value, why);
+  return false;
+}
+
 bool EngineOptions::set(const OptionSpec& o, const char* value, char* message, std::size_t size) {
   message[0] = 0;
   const char* name = nameOf(o);
@@ -184,6 +192,7 @@ bool EngineOptions::set(const OptionSpec& o, const char* value, char* message, s
       return true;
     }
     case OptionType::File:
+      if (o.id == OptionId::EvalFile) return setNetwork(value, message, size);
       // No name (or UCI's <empty>) leaves the book as it is.
       if (!*value || std::strcmp(value, "<empty>") == 0) return true;
       if (const char* problem = game_.book.nameFile(value)) {
@@ -212,7 +221,8 @@ void EngineOptions::uciLine(const OptionSpec& o, char* out, std::size_t size) co
                     searchModeName(kModes[d]), searchModeName(kModes[0]), searchModeName(kModes[1]));
       break;
     case OptionType::File:
-      std::snprintf(out, size, "option name %s type string default <empty>", o.uciName);
+      std::snprintf(out, size, "option name %s type string default %s", o.uciName,
+                    o.id == OptionId::EvalFile ? game_.networkFile() : "<empty>");
       break;
     case OptionType::Button:
       std::snprintf(out, size, "option name %s type button", o.uciName);
@@ -239,7 +249,8 @@ void EngineOptions::xboardWords(char* out, std::size_t size) const {
                           searchModeName(kModes[0]), d ? "*" : "", searchModeName(kModes[1]));
         break;
       case OptionType::File:
-        w = std::snprintf(out + n, size - n, "%soption=\"%s -file %s\"", gap, o.xboardName, game_.book.file());
+        w = std::snprintf(out + n, size - n, "%soption=\"%s -file %s\"", gap, o.xboardName,
+                          o.id == OptionId::EvalFile ? game_.networkFile() : game_.book.file());
         break;
       case OptionType::Button:
         w = std::snprintf(out + n, size - n, "%soption=\"%s -button\"", gap, o.xboardName);

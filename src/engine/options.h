@@ -31,6 +31,7 @@ enum class OptionId {
   MultiPv,
   Search,
   BookFile,
+  EvalFile,
   Chess960,
   LimitStrength,
   Elo
@@ -47,7 +48,7 @@ struct OptionSpec {
 inline constexpr int kMaxMoveOverheadMs = 5000;
 
 // The options in the order both protocols list them, each at the index of its id.
-inline constexpr const OptionSpec kOptionSpecs[12] = {
+inline constexpr const OptionSpec kOptionSpecs[13] = {
     {OptionId::Hash, "Hash", "Hash", OptionType::Spin, kMinHashMb, kMaxHashMb},
     {OptionId::Threads, "Threads", "Threads", OptionType::Spin, 1, kMaxThreads},
     {OptionId::Ponder, "Ponder", nullptr, OptionType::Check, 0, 1},
@@ -57,13 +58,14 @@ inline constexpr const OptionSpec kOptionSpecs[12] = {
     {OptionId::MultiPv, "MultiPV", "MultiPV", OptionType::Spin, 1, kMaxMultiPv},
     {OptionId::Search, "Search", "Search", OptionType::Combo, 0, 1},
     {OptionId::BookFile, "Book File", "Book File", OptionType::File, 0, 0},
+    {OptionId::EvalFile, "EvalFile", "Eval File", OptionType::File, 0, 0},
     {OptionId::Chess960, "UCI_Chess960", nullptr, OptionType::Check, 0, 1},
     {OptionId::LimitStrength, "UCI_LimitStrength", "Limit Strength", OptionType::Check, 0, 1},
     {OptionId::Elo, "UCI_Elo", "Elo", OptionType::Spin, kMinElo, kMaxElo},
 };
 
 constexpr bool specsInIdOrder() {
-  for (int i = 0; i < 12; i++)
+  for (int i = 0; i < 13; i++)
     if (static_cast<int>(kOptionSpecs[i].id) != i) return false;
   return true;
 }
@@ -139,6 +141,7 @@ class EngineOptions {
   void applySourced(OptionId id);
   ValueSource sourceOf(OptionId id) const;
   bool setNumber(const OptionSpec& option, const char* value, char* message, std::size_t size);
+  bool setNetwork(const char* value, char* message, std::size_t size);
 
   Game& game_;
   bool uci_;

@@ -53,6 +53,12 @@ bool applyBook(LaunchOptions& o, const char*, const char* value) {
   return true;
 }
 
+bool applyEvalFile(LaunchOptions& o, const char*, const char* value) {
+  if (!*value) return fail(o, "%s needs a file name", "--eval-file");
+  o.evalFile = value;
+  return true;
+}
+
 bool applyFixedDepth(LaunchOptions& o, const char* word, const char* value) {
   // The Windows build takes only -sd itself; a longer word there is passed over, with its values.
   if (kWindows && std::strcmp(word, "-sd") != 0) {
@@ -134,6 +140,10 @@ constexpr OptionEntry kOptions[] = {
                                             : "classic (the default) or strong: the search the engine\n"
                                               "                  plays and benches with",
      applySearch},
+    {"--eval-file", nullptr, Arity::One, "FILE",
+     "the strong search's network from FILE (else the built-in\n"
+     "                  one)",
+     applyEvalFile},
     {"--elo", nullptr, Arity::One, "N",
      "play at about N Elo (1350 to 2000): a shorter search that\n"
      "                  now and then chooses a weaker move",

@@ -16,6 +16,7 @@ struct LaunchOptions {
   const char* depthText = nullptr;
   const char* fen = nullptr;
   const char* bookFile = nullptr;        // --book FILE
+  const char* evalFile = nullptr;        // --eval-file FILE
   int benchDepth = kBenchDepth;          // bench [DEPTH]
   int threads = 0;                       // --threads N, 0 when not given
   int hashMb = 0;                        // --hash MB, 0 when not given

@@ -27,6 +27,10 @@ int runLaunchMode(Game& game, const LaunchOptions& options) {
   if (options.threads) game.threads.setThreads(options.threads);
   if (options.hashMb) game.threads.setHashMb(options.hashMb);
   game.threads.setSearchMode(options.search);
+  const char* why = nullptr;
+  if (options.evalFile && !game.loadNetwork(options.evalFile, why))
+    std::fprintf(stderr, "quandrel: cannot use the network file '%s': %s; the strong search keeps its evaluation\n",
+                 options.evalFile, why);
   if (options.elo) {
     game.strength.limited = true;
     game.strength.elo = options.elo;

@@ -9,7 +9,36 @@
 #include <string>
 #include <vector>
 
+#include "board/position.h"
+
 namespace quandrel {
+
+class ThreadPool;
+struct SearchOutcome;
+
+// One self-play game: its search budget, its opening's random moves and the adjudication.
+struct SelfPlayGame {
+  int nodes = 5000;         // per move
+  int randomPlies = 6;      // random moves after the opening
+  int skipPlies = 8;        // plies after the random ones whose positions the visitor is not shown
+  int maxOpeningScore = 0;  // the game is given up when the first search scores beyond this (0: never)
+  int drawScore = 0;        // drawn once the score stays within this
+  int drawPlies = 0;        // for this many plies in a row (0: never)
+  int drawFromPly = 0;      // from this ply of the game on
+  std::uint64_t seed = 1;   // the random moves come from seed and index
+  std::uint64_t index = 0;
+};
+
+// Shown each searched position of a game (after the skipped plies) with its search's outcome.
+struct GameVisitor {
+  virtual void visit(ThreadPool& pool, const Position& pos, Bitboard checkers, const SearchOutcome& outcome) = 0;
+  virtual ~GameVisitor() = default;
+};
+
+// Plays one game of the strong search (pool's mode) against itself from the opening (a FEN)
+// and returns its result for White (1, 0.5 or 0), or -1 when the game was given up (a bad
+// opening, no move after it, or an opening out of balance).
+double playSelfPlayGame(ThreadPool& pool, const std::string& opening, const SelfPlayGame& game, GameVisitor& visitor);
 
 struct SelfPlayOptions {
   int games = 100;

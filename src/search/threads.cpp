@@ -87,6 +87,13 @@ void ThreadPool::applySettings() {
     main_ = mode_ == SearchMode::Strong ? static_cast<Worker*>(&strongMain_) : &classicMain_;
     clearMemory();  // the table's entries and the history counts mean other things in the other mode
   }
+  if (networkSetting_ != network_) {
+    network_ = networkSetting_;
+    clearMemory();  // the table's scores are the other evaluation's
+  }
+  strongMain_.network_ = network_;
+  if (helperMode_ == SearchMode::Strong)
+    for (auto& h : helpers_) static_cast<StrongWorker&>(*h).network_ = network_;
 }
 
 SearchProgress ThreadPool::progress() const {

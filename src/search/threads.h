@@ -22,6 +22,9 @@ namespace quandrel {
 
 inline constexpr int kMaxThreads = 256;
 
+// Whether the strong search evaluates with the built-in network unless told otherwise.
+inline constexpr bool kStrongNetworkByDefault = true;
+
 // The machine's hardware threads (at least 1, at most kMaxThreads).
 int hardwareThreads();
 
@@ -48,6 +51,10 @@ class ThreadPool {
   // the two searches read differently, and the new search's killers and history.
   void setSearchMode(SearchMode mode) { modeSetting_ = mode; }
   SearchMode searchMode() const { return modeSetting_; }
+  // The network the strong search evaluates with, or nullptr for its hand-made evaluation (the
+  // caller keeps the network while the pool may use it). A change clears the table.
+  void setNetwork(const nnue::Network* net) { networkSetting_ = net; }
+  const nnue::Network* network() const { return networkSetting_; }
   // At the start of a search: the table and the helper threads as the settings ask (a resized
   // table starts empty). Nothing is allocated while a search runs.
   void applySettings();
@@ -123,6 +130,8 @@ class ThreadPool {
   int hashCeiling_ = kMaxHashMb;
   SearchMode modeSetting_ = SearchMode::Classic;
   SearchMode mode_ = SearchMode::Classic;  // the mode the workers search with
+  const nnue::Network* networkSetting_ = kStrongNetworkByDefault ? &nnue::defaultNetwork() : nullptr;
+  const nnue::Network* network_ = networkSetting_;
   // The helpers and the hand-over from the main worker. A helper waits for a new generation,
   // searches, and counts itself out of running when it is done.
   std::vector<std::unique_ptr<Worker>> helpers_;

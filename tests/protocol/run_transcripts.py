@@ -3,7 +3,7 @@
 
 Usage:
   run_transcripts.py [options] PROGRAM TRANSCRIPT...
-  run_transcripts.py --compare --program PROGRAM[,runs=N][,flavour=F]... TRANSCRIPT...
+  run_transcripts.py --compare --program PROGRAM[,runs=N][,flavour=F][,simd=K]... TRANSCRIPT...
   run_transcripts.py --init-wine                      (creates the private wine prefix)
 
 Every session runs in a fresh temporary working directory, so the engine finds no opening
@@ -74,7 +74,8 @@ character of code HH, in hexadecimal) and ${other:VAR:a:b:...} (the first of a, 
 differs from the value of VAR).
 
 Thinking lines, kibitz lines and move announcements are recorded without their time fields;
---compare runs the transcripts against each --program (runs=N times) and requires
+--compare runs the transcripts against each --program (runs=N times; simd=K runs it with the
+network kernels K, through QUANDREL_SIMD) and requires
 the same records from all of them. A ThreadSanitizer report on standard error fails any run.
 """
 
@@ -756,7 +757,7 @@ def main():
     ap.add_argument("--init-wine", action="store_true", help="create the wine prefix and exit")
     ap.add_argument("--compare", action="store_true", help="compare the records of several programs")
     ap.add_argument("--program", action="append", default=[],
-                    help="with --compare: PROGRAM[,runs=N][,flavour=F], repeatable")
+                    help="with --compare: PROGRAM[,runs=N][,flavour=F][,simd=scalar|sse2|avx2], repeatable")
     ap.add_argument("items", nargs="*")
     a = ap.parse_args()
     if a.init_wine:
@@ -767,12 +768,15 @@ def main():
             for entry in a.program:
                 program, *settings = entry.split(",")
                 runs, forced = 1, None
+                os.environ.pop("QUANDREL_SIMD", None)
                 for setting in settings:
                     name, _, value = setting.partition("=")
                     if name == "runs":
                         runs = int(value)
                     elif name == "flavour" and value in TAGS:
                         forced = value
+                    elif name == "simd":
+                        os.environ["QUANDREL_SIMD"] = value  # the network's kernels the program runs
                     else:
                         ap.error("unknown program setting %r" % setting)
                 for path in a.items:

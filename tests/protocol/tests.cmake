@@ -38,7 +38,9 @@ if(reference)
     set(program ${engine},flavour=linux-thread)
   endif()
   set(test protocol.determinism.${QUANDREL_PROGRAMS})
+  # The program runs once more with each of the network's plain and SSE2 kernels.
   add_test(NAME ${test} COMMAND ${PROTOCOL_RUNNER} --compare --program ${reference} --program ${program}
+                                --program ${program},simd=scalar --program ${program},simd=sse2
                                 ${PROTOCOL_DIR}/transcripts/determinism.txt)
   set_tests_properties(${test} PROPERTIES LABELS "protocol" TIMEOUT 300)
   list(APPEND tests ${test})

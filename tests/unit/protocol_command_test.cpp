@@ -122,7 +122,8 @@ TEST_F(Command, FeatureLine) {
   const std::string options =
       "feature option=\"Hash -spin 48 1 1024\" option=\"Threads -spin 1 1 256\" option=\"OwnBook -check 1\" "
       "option=\"MultiPV -spin 1 1 64\" option=\"Search -combo *Classic /// Strong\" option=\"Book File -file "
-      "quabook.pgn\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 1350 2000\" "
+      "quabook.pgn\" option=\"Eval File -file <built-in>\" option=\"Limit Strength -check 0\" option=\"Elo -spin 1600 "
+      "1350 2000\" "
       "variants=\"normal,fischerandom\" smp=1 memory=1";
   if (kWindows)
     EXPECT_EQ(out, "feature done=0\nfeature ping=1\n" + options +

@@ -40,9 +40,13 @@ const MateCase kMates[] = {
     {"7r/8/8/8/8/2k5/8/K7 b - - 0 1", 3, nullptr},
 };
 
+// The mate scores' bookkeeping, on the hand-made evaluation: the network, trained on few
+// bare-king endings, lets the pruning pass over the shortest mate of a rook against the king
+// at this depth (it finds a longer one).
 TEST(StrongSearch, FindsShortMatesAtTheirDistance) {
   ThreadPool pool;
   pool.setSearchMode(SearchMode::Strong);
+  pool.setNetwork(nullptr);
   for (const MateCase& c : kMates) {
     SCOPED_TRACE(c.fen);
     Position pos;
@@ -61,10 +65,12 @@ TEST(StrongSearch, FindsShortMatesAtTheirDistance) {
 // A longer mate goes through many table entries stored at one ply and read at another: the
 // score found is a mate, and never one shorter than the shortest there is (mate in 7 here,
 // 13 plies: 1 Qf5 and the line the search finds with the strong evaluation, which Debian's
-// Stockfish confirms with `go mate 7`; none shorter).
+// Stockfish confirms with `go mate 7`; none shorter). The hand-made evaluation drives the
+// bare king to the edge within depth 14; the network, trained on few such endings, takes 17.
 TEST(StrongSearch, LongerMateIsNeverShorterThanPossible) {
   ThreadPool pool;
   pool.setSearchMode(SearchMode::Strong);
+  pool.setNetwork(nullptr);
   Position pos;
   ASSERT_TRUE(setBoardFromFen(pos, "8/8/8/8/3k4/8/8/KQ6 w - - 0 1"));
   SearchOutcome r = searchDepth(pool, pos, 16);

@@ -11,6 +11,7 @@ namespace quandrel {
 // The full window, or from iteration aspirationDepth on a window around the last score that
 // widens on the side that fails until the score lies inside it.
 int StrongWorker::searchIteration(Bitboard checkers, int side, int depth) {
+  accumulators_.reset();  // the root may be a new position
   int last = rootScore[depth - 1];
   if (depth < tuning_.aspirationDepth || last >= tuning_.aspirationLimit || last <= -tuning_.aspirationLimit)
     return searchRoot(checkers, side, depth, -kMate, kMate);
@@ -28,9 +29,15 @@ int StrongWorker::searchIteration(Bitboard checkers, int side, int depth) {
   }
 }
 
-int StrongWorker::staticScore(int side) { return eval(side) + (side ? -pos.material : pos.material); }
+int StrongWorker::staticScore(int side) {
+  accumulators_.reset();
+  return eval(side) + (side ? -pos.material : pos.material);
+}
 
-int StrongWorker::quiescenceScore(int side) { return quiesce(0, side, 1, -kMate, kMate); }
+int StrongWorker::quiescenceScore(int side) {
+  accumulators_.reset();
+  return quiesce(0, side, 1, -kMate, kMate);
+}
 
 // Mate-distance pruning: no line from here mates sooner than mate next ply, nor is mated
 // sooner than here. True when the narrowed window is empty, with its score in result.

@@ -6,6 +6,7 @@
 // and unmakeMove (and the null move's pair), the one place an incremental evaluation hooks in.
 #pragma once
 
+#include "eval/nnue/accumulator.h"
 #include "eval/strong_eval.h"
 #include "search/strong/history.h"
 #include "search/strong/params.h"
@@ -61,13 +62,18 @@ class StrongWorker final : public Worker {
   StrongHistory history_;
   PawnTable pawnTable_;                  // the strong evaluation's pawn terms (a cache: it needs no clearing)
   StrongParams tuning_ = kStrongParams;  // the numbers of its own this worker searches with
+  // The network it evaluates with (nullptr: the hand-made evaluation) and its hidden values
+  // along the searched line, which makeMove and unmakeMove keep.
+  const nnue::Network* network_ = nullptr;
+  nnue::AccumulatorStack accumulators_;
 
   int search(Bitboard checkers, int side, int depth, int ply, int alpha, int beta, bool pvNode, bool nullAllowed);
   int quiesce(Bitboard checkers, int side, int ply, int alpha, int beta);
   // The evaluation without the material of pos.material, which the search adds.
   int eval(int side) {
     evalCount++;
-    return strongEval(pos, side, pawnTable_) - (side ? -pos.material : pos.material);
+    int score = network_ ? accumulators_.evaluate(*network_, pos, side) : strongEval(pos, side, pawnTable_);
+    return score - (side ? -pos.material : pos.material);
   }
 
   int searchRoot(Bitboard checkers, int side, int depth, int alpha, int beta) override {
@@ -80,8 +86,14 @@ class StrongWorker final : public Worker {
   void clearHistory() override { history_.clear(); }
 
   // The position's changes, for the search and quiescence alike.
-  void makeMove(Move move, int side) { pos.makeMove(move, side); }
-  void unmakeMove(Move move, int side) { pos.unmakeMove(move, side); }
+  void makeMove(Move move, int side) {
+    pos.makeMove(move, side);
+    accumulators_.push(move);
+  }
+  void unmakeMove(Move move, int side) {
+    pos.unmakeMove(move, side);
+    accumulators_.pop();
+  }
   int makeNullMove() { return pos.makeNullMove(); }
   void unmakeNullMove(int savedEnPassant) { pos.unmakeNullMove(savedEnPassant); }
 
