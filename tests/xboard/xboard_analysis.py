@@ -167,7 +167,7 @@ def check_options(exchange, multipv):
     announced = [t for d, t in exchange if d == "<" and t.startswith("feature option=")]
     options = re.findall(r'option="([^"]+)"', " ".join(announced))
     names = [o.split(" -")[0] for o in options]
-    if sorted(names) != sorted(["Threads", "Hash", "MultiPV", "OwnBook", "Book File", "Search", "Limit Strength", "Elo"]):
+    if sorted(names) != sorted(["Threads", "Hash", "MultiPV", "OwnBook", "Book File", "Search", "Eval File", "Limit Strength", "Elo"]):
         problems.append(f"the engine announced the options {names!r}")
     accepted = [t for d, t in exchange if d == ">" and t.startswith("accepted ")]
     if accepted.count("accepted option") != len(options):
