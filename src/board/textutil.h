@@ -63,6 +63,30 @@ inline bool readInt(const char*& p, int& out) {
   return true;
 }
 
+// Reads seconds with an optional decimal fraction ("2", "0.1", ".25", "1.5") as milliseconds,
+// digits past the third decimal dropped and the result clamped to the int range. On success
+// stores the value, advances p and returns true; otherwise leaves both unchanged.
+inline bool readSecondsAsMs(const char*& p, int& ms) {
+  const char* q = p;
+  while (*q == ' ' || *q == '\t') q++;
+  bool negative = *q == '-';
+  if (*q == '+' || *q == '-') q++;
+  bool digits = false;
+  long long v = 0;
+  for (; *q >= '0' && *q <= '9'; q++, digits = true)
+    if (v < 10000000000LL) v = v * 10 + (*q - '0');
+  v *= 1000;
+  if (*q == '.' && q[1] >= '0' && q[1] <= '9') {
+    q++;
+    for (long long scale = 100; *q >= '0' && *q <= '9'; q++, scale /= 10, digits = true) v += (*q - '0') * scale;
+  }
+  if (!digits) return false;
+  if (negative) v = -v;
+  ms = static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+  p = q;
+  return true;
+}
+
 // Whether two words are the same but for the case of their ASCII letters.
 inline bool sameWord(const char* a, const char* b) {
   for (; *a && *b; a++, b++) {

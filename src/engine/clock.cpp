@@ -40,14 +40,13 @@ std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs) {
   return margin < kMoveMarginMs ? kMoveMarginMs : margin > kMaxMoveMarginMs ? kMaxMoveMarginMs : margin;
 }
 
-TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove) {
+TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementMs, int plyIndex, int secondsPerMove) {
   if (secondsPerMove > 0) {
     std::int64_t perMoveMs = static_cast<std::int64_t>(secondsPerMove) * 1000;
     return moveTimeBudget(perMoveMs, fixedMoveMarginMs(perMoveMs));
   }
   // Every figure in 64 bits: the front end may send any int.
   std::int64_t clockMs = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
-  std::int64_t incrementMs = incrementSec > 0 ? static_cast<std::int64_t>(incrementSec) * 1000 : 0;
   std::int64_t n = plyIndex / 2;
   std::int64_t movesLeft =
       movesPerSession > 0 ? movesPerSession + std::int64_t{1} - (n % movesPerSession) : kSuddenDeathMoves;

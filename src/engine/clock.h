@@ -19,7 +19,7 @@ struct TimeBudget {
 inline constexpr std::int64_t kMoveMarginMs = 20;
 inline constexpr std::int64_t kMaxMoveMarginMs = 500;
 std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs);
-TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementSec, int plyIndex, int secondsPerMove = 0);
+TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementMs, int plyIndex, int secondsPerMove = 0);
 
 // The budget for clockMs on the clock, incrementMs added after each move and movesLeft moves
 // (counted with the move to make) to the next time control: the soft limit is the clock's

@@ -52,7 +52,7 @@ struct ClockSettings {
   int depthSetByCommand = 0;
   int timeLeft = 30000;  // centiseconds
   int movesPerSession = 0;
-  int increment = 0;       // seconds
+  int incrementMs = 0;     // added to the clock after each move
   int secondsPerMove = 0;  // st: fixed thinking time per move in seconds, 0 for none
   bool operator==(const ClockSettings&) const = default;
 };

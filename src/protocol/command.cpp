@@ -239,20 +239,18 @@ int XboardSession::sd(char* line) {
   return kResultDone;
 }
 
-// level MPS BASE INC, BASE in minutes or minutes:seconds. The base time itself is not kept
-// (the clock comes with time); a field that is missing or not a number leaves its setting.
-// A level replaces a fixed time per move.
+// level MPS BASE INC, BASE in minutes or minutes:seconds, INC in seconds with a fraction when
+// the front end has one (xboard's -inc 0.1 sends "level 0 0:10 0.1"). The base time itself is
+// not kept (the clock comes with time); a field that is missing or not a number leaves its
+// setting. A level replaces a fixed time per move.
 int XboardSession::level(char* line) {
   const char* p = argumentAt(line, 6);
-  int values[3] = {game.clock.movesPerSession, 0, game.clock.increment};
   Word w;
-  for (int& value : values) {
-    if (!nextWord(p, w)) break;
+  for (int field = 0; field < 3 && nextWord(p, w); field++) {
     const char* q = w.text;
-    readInt(q, value);
+    if (field == 0) readInt(q, game.clock.movesPerSession);
+    if (field == 2) readSecondsAsMs(q, game.clock.incrementMs);
   }
-  game.clock.movesPerSession = values[0];
-  game.clock.increment = values[2];
   game.clock.secondsPerMove = 0;
   return kResultDone;
 }

@@ -145,7 +145,7 @@ int XboardSession::calc(int depthLimit, int clockCs) {
   int n = game.position.gamePly / 2;
   XboardHost host(*this);
   MoveDecision d = game.decideMove(depthLimit,
-                                   timeBudget(clockCs, game.clock.movesPerSession, game.clock.increment,
+                                   timeBudget(clockCs, game.clock.movesPerSession, game.clock.incrementMs,
                                               game.position.gamePly, game.clock.secondsPerMove),
                                    0, host, rootChoice());
 

@@ -168,16 +168,24 @@ TEST_F(Command, NumericArguments) {
       {"time", &game.clock.timeLeft, 30000},
       {"time -", &game.clock.timeLeft, 30000},
       {"level 40 5 0", &game.clock.movesPerSession, 40},
-      {"level 40 5 0", &game.clock.increment, 0},
+      {"level 40 5 0", &game.clock.incrementMs, 0},
       {"level 0 2 12", &game.clock.movesPerSession, 0},
-      {"level 0 2 12", &game.clock.increment, 12},
+      {"level 0 2 12", &game.clock.incrementMs, 12000},
       {"level 30 10 3", &game.clock.movesPerSession, 30},
-      {"level 30 10 3", &game.clock.increment, 3},
+      {"level 30 10 3", &game.clock.incrementMs, 3000},
       // The base as minutes:seconds (xboard's -tc 0:20 -inc 1), in every build.
-      {"level 0 0:20 1", &game.clock.increment, 1},
+      {"level 0 0:20 1", &game.clock.incrementMs, 1000},
       {"level 40 5:30 2", &game.clock.movesPerSession, 40},
-      {"level 40 5:30 2", &game.clock.increment, 2},
-      {"level 0 1:00 0", &game.clock.increment, 0},
+      {"level 40 5:30 2", &game.clock.incrementMs, 2000},
+      {"level 0 1:00 0", &game.clock.incrementMs, 0},
+      // A fractional increment, as xboard sends for -inc 0.1, in milliseconds.
+      {"level 0 0:10 0.1", &game.clock.incrementMs, 100},
+      {"level 40 5 1.5", &game.clock.incrementMs, 1500},
+      {"level 0 1 .25", &game.clock.incrementMs, 250},
+      {"level 0 1 0.0625", &game.clock.incrementMs, 62},
+      {"level 0 1 x", &game.clock.incrementMs, 0},
+      {"level 0 1 .", &game.clock.incrementMs, 0},
+      {"level 0 1 99999999999", &game.clock.incrementMs, 2147483647},
       {"level 2147483647 0 0", &game.clock.movesPerSession, 2147483647},
       {"st 30", &game.clock.secondsPerMove, 30},
       {"st 1", &game.clock.secondsPerMove, 1},
@@ -194,17 +202,17 @@ TEST_F(Command, NumericArguments) {
 
 // A missing field keeps its setting; level and st replace each other.
 TEST_F(Command, LevelAndFixedTimePerMove) {
-  game.clock.increment = 9;
+  game.clock.incrementMs = 9000;
   EXPECT_EQ(run("level 40"), kResultDone);
   EXPECT_EQ(game.clock.movesPerSession, 40);
-  EXPECT_EQ(game.clock.increment, 9);
+  EXPECT_EQ(game.clock.incrementMs, 9000);
   EXPECT_EQ(run("st 10"), kResultDone);
   EXPECT_EQ(game.clock.secondsPerMove, 10);
   EXPECT_EQ(game.clock.movesPerSession, 40);
   EXPECT_EQ(run("level 0 0:20 1"), kResultDone);
   EXPECT_EQ(game.clock.secondsPerMove, 0);
   EXPECT_EQ(game.clock.movesPerSession, 0);
-  EXPECT_EQ(game.clock.increment, 1);
+  EXPECT_EQ(game.clock.incrementMs, 1000);
 }
 
 TEST_F(Command, PlayingSideAndSwitches) {

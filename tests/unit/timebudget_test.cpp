@@ -14,7 +14,7 @@ namespace {
 
 struct BudgetCase {
   const char* what;
-  int timeLeftCs, mps, incrementSec, plyIndex, secondsPerMove;
+  int timeLeftCs, mps, incrementMs, plyIndex, secondsPerMove;
   std::int64_t searchtime, maxtime;
 };
 
@@ -23,8 +23,8 @@ const BudgetCase kBudgetCases[] = {
     {"five minutes, no increment", 30000, 0, 0, 0, 0, 9375, 60000},
     {"the move number does not matter without moves per session", 30000, 0, 0, 57, 0, 9375, 60000},
     // An increment adds to the soft limit and raises the hard limit to 30 %.
-    {"two-second increment", 6000, 0, 2, 0, 0, 3875, 18000},
-    {"level 0 2 12 with two minutes left", 12000, 0, 12, 0, 0, 15750, 36000},
+    {"two-second increment", 6000, 0, 2000, 0, 0, 3875, 18000},
+    {"level 0 2 12 with two minutes left", 12000, 0, 12000, 0, 0, 15750, 36000},
     // 40 moves per session: 41 moves to go at move 0, 2 at move 39, 41 again at move 40.
     {"40 per session, white's first move", 30000, 40, 0, 0, 0, 7317, 60000},
     {"40 per session, black's first move", 30000, 40, 0, 1, 0, 7317, 60000},
@@ -35,7 +35,7 @@ const BudgetCase kBudgetCases[] = {
     {"40 per session, the next session begins", 30000, 40, 0, 80, 0, 7317, 60000},
     {"one move per session", 30000, 1, 0, 33, 0, 60000, 60000},
     // 30 per session at move 10: 21 moves to go.
-    {"moves per session and increment", 9000, 30, 5, 20, 0, 9285, 27000},
+    {"moves per session and increment", 9000, 30, 5000, 20, 0, 9285, 27000},
     // The -sd switch sets a clock of 99999999 cs: the limits must not overflow.
     {"practically unlimited clock", 99999999, 0, 0, 0, 0, 31249999, 199999998},
     // A clock of more than a day (time 99999999999 reads as the largest int) gets at most the
@@ -48,17 +48,17 @@ const BudgetCase kBudgetCases[] = {
     {"largest increment", 30000, 0, 2147483647, 0, 0, 90000, 90000},
     {"one centisecond left", 1, 0, 0, 0, 0, 0, 2},
     {"nothing left", 0, 0, 0, 0, 0, 0, 0},
-    {"a negative clock is an empty one", -500, 0, 2, 0, 0, 0, 0},
+    {"a negative clock is an empty one", -500, 0, 2000, 0, 0, 0, 0},
     // The increment is added after the move: with less than it on the clock the soft limit
     // stays at the hard one (0 1 1 with 50 ms left: 15 ms, not 1015).
-    {"nothing left but an increment", 0, 0, 3, 0, 0, 0, 0},
-    {"50 ms and a one-second increment", 5, 0, 1, 0, 0, 15, 15},
-    {"half a second and a one-second increment", 50, 0, 1, 0, 0, 150, 150},
-    {"ten seconds and a one-second increment", 1000, 0, 1, 0, 0, 1312, 3000},
+    {"nothing left but an increment", 0, 0, 3000, 0, 0, 0, 0},
+    {"50 ms and a one-second increment", 5, 0, 1000, 0, 0, 15, 15},
+    {"half a second and a one-second increment", 50, 0, 1000, 0, 0, 150, 150},
+    {"ten seconds and a one-second increment", 1000, 0, 1000, 0, 0, 1312, 3000},
     // st: the whole time per move less a margin, whatever the clock and the level say;
     // the soft limit, twice the hard one, never ends the deepening.
     {"st 10: at most 500 ms kept back", 30000, 40, 0, 78, 10, 19000, 9500},
-    {"st 1 with an increment and an almost empty clock: 100 ms kept back", 5, 0, 1, 0, 1, 1800, 900},
+    {"st 1 with an increment and an almost empty clock: 100 ms kept back", 5, 0, 1000, 0, 1, 1800, 900},
     {"st 1 with an unlimited clock", 99999999, 0, 0, 0, 1, 1800, 900},
     {"largest st", 30000, 0, 0, 0, 2147483647, 4294967293000, 2147483646500},
 };
@@ -66,7 +66,7 @@ const BudgetCase kBudgetCases[] = {
 TEST(TimeBudget, LimitsFromClockAndLevel) {
   for (const BudgetCase& c : kBudgetCases) {
     SCOPED_TRACE(c.what);
-    TimeBudget b = timeBudget(c.timeLeftCs, c.mps, c.incrementSec, c.plyIndex, c.secondsPerMove);
+    TimeBudget b = timeBudget(c.timeLeftCs, c.mps, c.incrementMs, c.plyIndex, c.secondsPerMove);
     EXPECT_EQ(b.searchtime, c.searchtime);
     EXPECT_EQ(b.maxtime, c.maxtime);
   }
@@ -114,8 +114,8 @@ TEST(TimeBudget, FromMillisecondsAndFixedTimes) {
     EXPECT_EQ(b.searchtime, c.searchtime);
     EXPECT_EQ(b.maxtime, c.maxtime);
   }
-  // The clock in centiseconds and seconds gives the same budget.
-  TimeBudget a = timeBudget(1000, 0, 1, 0), b = clockBudget(10000, 1000, kSuddenDeathMoves);
+  // The clock in centiseconds (xboard's) gives the same budget, a fractional increment too.
+  TimeBudget a = timeBudget(1000, 0, 100, 0), b = clockBudget(10000, 100, kSuddenDeathMoves);
   EXPECT_EQ(a.searchtime, b.searchtime);
   EXPECT_EQ(a.maxtime, b.maxtime);
   TimeBudget fixed = moveTimeBudget(300, 50);
