@@ -195,6 +195,9 @@ bool EngineOptions::set(const OptionSpec& o, const char* value, char* message, s
       if (o.id == OptionId::EvalFile) return setNetwork(value, message, size);
       // No name (or UCI's <empty>) leaves the book as it is.
       if (!*value || std::strcmp(value, "<empty>") == 0) return true;
+      // xboard sends every option back at each start, this one with the file it was told: the
+      // book in use (or the default name when there is none) changes nothing and is no error.
+      if (std::strcmp(value, game_.book.file()) == 0) return true;
       if (const char* problem = game_.book.nameFile(value)) {
         std::snprintf(message, size, "the book file '%.200s' %s; the book stays as it was", value, problem);
         return false;
