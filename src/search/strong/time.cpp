@@ -89,7 +89,7 @@ bool StrongTime::iterationEnds(const Worker& w, std::int64_t elapsed) {
   double s = scale(w.iteration > 1 && best != lastBest_, share, w.iteration > 1 ? lastScore_ - score : 0);
   lastBest_ = best;
   lastScore_ = score;
-  return static_cast<double>(elapsed - from_) > static_cast<double>(optimum_) * s;
+  return static_cast<double>(elapsed - from_) >= static_cast<double>(optimum_) * s;
 }
 
 }  // namespace quandrel
