@@ -97,13 +97,20 @@ SearchLimits clockLimits(SteppingHost& host, const GameClock& clock, bool ponder
   return limits;
 }
 
+// A strong pool and a middlegame position.
+class StrongClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pool.setSearchMode(SearchMode::Strong);
+    ASSERT_TRUE(setBoardFromFen(pos, "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 b - - 0 10"));
+  }
+  ThreadPool pool;
+  Position pos;
+};
+
 // However the search goes, it ends by the first look at the clock past the plan's maximum
 // (each poll looks twice: for the limit and for the ponder hit).
-TEST(StrongTime, SearchEndsByTheHardLimit) {
-  ThreadPool pool;
-  pool.setSearchMode(SearchMode::Strong);
-  Position pos;
-  ASSERT_TRUE(setBoardFromFen(pos, "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 b - - 0 10"));
+TEST_F(StrongClock, SearchEndsByTheHardLimit) {
   for (GameClock clock : {GameClock{400, 0, 1, 0}, GameClock{3000, 0, 0, 0}, GameClock{1000, 100, 0, 0},
                           GameClock{50, 0, 40, 0}, GameClock{0, 0, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << clock.timeLeft << " ms, " << clock.movesToGo << " moves");
@@ -117,11 +124,7 @@ TEST(StrongTime, SearchEndsByTheHardLimit) {
 
 // Pondering ignores the clock; from the ponder hit on, the plan of the clock of that moment
 // holds, counted from the hit.
-TEST(StrongTime, PonderHitPlansFromTheHit) {
-  ThreadPool pool;
-  pool.setSearchMode(SearchMode::Strong);
-  Position pos;
-  ASSERT_TRUE(setBoardFromFen(pos, "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 b - - 0 10"));
+TEST_F(StrongClock, PonderHitPlansFromTheHit) {
   SteppingHost host;
   host.hitAt = 300;
   host.clockAtHit = GameClock{500, 0, 1, 0};
