@@ -40,6 +40,15 @@ std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs) {
   return margin < kMoveMarginMs ? kMoveMarginMs : margin > kMaxMoveMarginMs ? kMaxMoveMarginMs : margin;
 }
 
+GameClock sessionClock(int timeLeftCs, int movesPerSession, int incrementMs, int movesPlayed, int secondsPerMove) {
+  GameClock c;
+  if (secondsPerMove > 0 || timeLeftCs == kFixedDepthClockCs) return c;
+  c.timeLeft = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
+  c.increment = incrementMs > 0 ? incrementMs : 0;
+  if (movesPerSession > 0) c.movesToGo = movesPerSession - (movesPlayed > 0 ? movesPlayed : 0) % movesPerSession;
+  return c;
+}
+
 TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementMs, int plyIndex, int secondsPerMove) {
   if (secondsPerMove > 0) {
     std::int64_t perMoveMs = static_cast<std::int64_t>(secondsPerMove) * 1000;

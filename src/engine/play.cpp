@@ -13,6 +13,7 @@ MoveDecision Game::decideMove(int depthLimit, const TimeBudget& budget, NodeCoun
   limits.depth = depthLimit;
   limits.soft = budget.searchtime;
   limits.hard = budget.maxtime;
+  limits.clock = budget.clock;
   limits.nodes = nodeLimit;
   limits.start = host.nowMs();
   host.refreshLimits(limits);  // pondering or analysing, as the protocol's modes are

@@ -443,6 +443,7 @@ bool UciSession::go(const std::vector<char*>& words) {
     long long clock = g.time[side] > overhead ? g.time[side] - overhead : 0;
     // With moves to the next control, one more is reckoned with, as the xboard clock does.
     budget = clockBudget(clock, g.increment[side], g.movesToGo > 0 ? g.movesToGo + 1 : kSuddenDeathMoves);
+    budget.clock = {g.time[side], g.increment[side], static_cast<int>(g.movesToGo), overhead};
   }
   analyzing = g.infinite ? 1 : 0;
   pondering = g.ponder ? 1 : 0;

@@ -50,6 +50,7 @@ class XboardHost : public SearchHost {
   void refreshLimits(SearchLimits& limits) override {
     limits.ponder = session_.pondering;
     limits.infinite = session_.analyzeMode;
+    limits.clock = session_.moveClock(session_.game.clock.timeLeft);
   }
   void iterationDone(const IterationReport& r) override {
     if (session_.showThinking) printThinking(r, session_.ponderMove, session_.game.position.chess960);
@@ -139,15 +140,22 @@ void XboardSession::printKibitz(const MoveDecision& d) const {
               asCount(p.nodes + p.qnodes) / static_cast<unsigned long long>(d.elapsed + 1));
 }
 
+// The moves of the session are counted from the game's first position, as xboard counts them.
+GameClock XboardSession::moveClock(int clockCs) const {
+  const Position& p = game.position;
+  return sessionClock(clockCs, game.clock.movesPerSession, game.clock.incrementMs, (p.gamePly - p.setupPly) / 2,
+                      game.clock.secondsPerMove);
+}
+
 int XboardSession::calc(int depthLimit, int clockCs) {
   int side = game.position.sideToMove;
   Bitboard checkers = game.position.checkersOf(side);
   int n = game.position.gamePly / 2;
   XboardHost host(*this);
-  MoveDecision d = game.decideMove(depthLimit,
-                                   timeBudget(clockCs, game.clock.movesPerSession, game.clock.incrementMs,
-                                              game.position.gamePly, game.clock.secondsPerMove),
-                                   0, host, rootChoice());
+  TimeBudget budget = timeBudget(clockCs, game.clock.movesPerSession, game.clock.incrementMs, game.position.gamePly,
+                                 game.clock.secondsPerMove);
+  budget.clock = moveClock(clockCs);
+  MoveDecision d = game.decideMove(depthLimit, budget, 0, host, rootChoice());
 
   if (int r = endPondering(); r >= 0) return r;
   // The front end keeps the game in analysis mode: the engine shows its thinking and moves nothing.

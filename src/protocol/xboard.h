@@ -31,6 +31,8 @@ class XboardSession {
   // In analysis mode it searches without a clock or book until the depth limit, a mate or a
   // line that changes the position, writes only thinking lines and returns kResultDone.
   int calc(int depthLimit, int clockCs);
+  // The engine's clock for the move to make, as the front end last gave it.
+  GameClock moveClock(int clockCs) const;
   // Carries out the command the line begins with; returns a result code (kResultNone: no command).
   int parseCommand(char* line);
   // Plays the move a line from the front end names; a line that is no legal move is answered.

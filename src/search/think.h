@@ -26,8 +26,21 @@ struct RootChoice {
   MoveList moves = {};
 };
 
+// A clock longer than a day is no game's clock (an overflow or a placeholder).
+inline constexpr std::int64_t kLongestGameClockMs = 24LL * 3600 * 1000;
+
+// The engine's clock as the front end gave it, for a search that plans its own time (the
+// strong search's, search/strong/time.h); the soft and hard limits below are the plan of the
+// classic one. timeLeft is -1 without a clock (a fixed time per move, a depth, an analysis).
+struct GameClock {
+  std::int64_t timeLeft = -1;  // ms on the engine's clock as the move begins
+  std::int64_t increment = 0;  // ms added after each move
+  int movesToGo = 0;           // moves to the next time control, this one counted; 0 for sudden death
+  std::int64_t overhead = 0;   // ms the front end's side of each move takes (a UCI option)
+};
+
 // The limits of a search, handed to it as a value. While it runs, only its host may change
-// ponder, infinite and start (refreshLimits): a ponder hit turns pondering into a search on
+// ponder, infinite, start and clock (refreshLimits): a ponder hit turns pondering into a search on
 // the engine's own clock, the end of an analysis stops it.
 struct SearchLimits {
   int depth = kMaxPly - 1;  // the last iteration (at least 1, at most kMaxPly - 1)
@@ -42,6 +55,7 @@ struct SearchLimits {
   // Whether the poll every kPollNodes nodes asks the host to decide (the host looks for input
   // there). Tools that search without a front end clear it.
   bool readsInput = true;
+  GameClock clock;
   RootChoice root;
 };
 

@@ -250,6 +250,8 @@ SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& search
   w.pos = root;
   w.limits = searchLimits;
   w.host = &host;
+  w.timing = &w.timeManager();
+  w.timing->begin(w.limits);
   w.resetCounters();
   int side = w.pos.sideToMove;
   Bitboard checkers = w.pos.checkersOf(side);
@@ -268,7 +270,9 @@ SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& search
   for (w.iteration = 1; w.iteration <= limit; w.iteration++) {
     int it = w.iteration;
     w.rootScoreFell = 0;
+    w.rootEffort.clear();
     w.rootScore[it] = w.searchIteration(checkers, side, it);
+    w.rootEffort.close(w.nodes + w.qnodes);
     elapsed = host.nowMs() - limits.start;
     // Stopped before any root move was searched: the last complete iteration stands.
     if (w.stopped && w.pvLength[0] == 0) {
@@ -291,9 +295,10 @@ SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& search
     }
     // A mate search ends with a mate in at most the moves asked for.
     if (limits.root.mate > 0 && w.rootScore[it] >= kMate - (2 * limits.root.mate - 1)) break;
-    // A mate within the depth searched needs no deeper search; an iteration that took half
-    // the soft limit would not finish the next one in time.
-    if (!limits.ponder && (it >= kMate - w.rootScore[it] || (!limits.infinite && elapsed > limits.soft / 2))) break;
+    // A mate within the depth searched needs no deeper search; the time manager says when the
+    // clock's share is spent (it learns of every iteration, pondered ones included).
+    bool timeSpent = !w.stopped && w.timing->iterationEnds(w, elapsed);
+    if (!limits.ponder && (it >= kMate - w.rootScore[it] || (!limits.infinite && timeSpent))) break;
     if (w.stopped) break;
   }
   stopHelpers();
@@ -301,6 +306,7 @@ SearchOutcome ThreadPool::think(const Position& root, const SearchLimits& search
   int depth = w.iteration < limit ? w.iteration : limit;
   setFinished(depth, elapsed);
   w.host = &silentHost_;
+  w.timing = nullptr;
   return {w.pvTable[0][0], depth, w.rootScore[depth], elapsed};
 }
 

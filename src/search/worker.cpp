@@ -41,8 +41,12 @@ void Worker::poll() {
   if (limits.nodes && nodes + qnodes >= limits.nodes) stopped = 1;
   if (limits.readsInput) {
     stopped = host->stopNow(stopped != 0) ? 1 : 0;
+    int pondered = limits.ponder;
     host->refreshLimits(limits);
+    if (pondered && !limits.ponder && timing) timing->ponderHit(limits, host->nowMs() - limits.start);
   }
 }
+
+bool ClassicTime::iterationEnds(const Worker& w, std::int64_t elapsed) { return elapsed > w.limits.soft / 2; }
 
 }  // namespace quandrel

@@ -14,6 +14,7 @@
 #include "search/hash.h"
 #include "search/params.h"
 #include "search/think.h"
+#include "search/time.h"
 
 namespace quandrel {
 
@@ -27,6 +28,44 @@ struct SharedSearch {
   std::atomic<int> mainIteration{0};     // the depth of the main worker's running iteration
 };
 
+// The nodes of both kinds the main worker spent on each root move in the running iteration
+// (its re-searches included), for the time manager: a best move that takes most of them is
+// an easy one.
+class RootEffort {
+ public:
+  void clear() { count_ = 0, current_ = -1; }
+  // The search of move begins at the node count now (and the last one's ends).
+  void start(Move move, NodeCount now) {
+    close(now);
+    int i = 0;
+    while (i < count_ && moves_[i] != move) i++;
+    if (i == count_ && count_ < kMaxMoves) nodes_[count_++] = 0, moves_[i] = move;
+    if (i < count_) current_ = i, mark_ = now;
+  }
+  // The running move's search ends at the node count now.
+  void close(NodeCount now) {
+    if (current_ >= 0) nodes_[current_] += now - mark_;
+    current_ = -1;
+  }
+  NodeCount of(Move move) const {
+    for (int i = 0; i < count_; i++)
+      if (moves_[i] == move) return nodes_[i];
+    return 0;
+  }
+  NodeCount total() const {
+    NodeCount n = 0;
+    for (int i = 0; i < count_; i++) n += nodes_[i];
+    return n;
+  }
+
+ private:
+  Move moves_[kMaxMoves];
+  NodeCount nodes_[kMaxMoves];
+  int count_ = 0;
+  int current_ = -1;
+  NodeCount mark_ = 0;
+};
+
 // Its state is the pool's to set and read (search/threads.h) and its searches' to use: the
 // protocols see a search only through its host's reports and the pool's outcome and progress.
 class Worker {
@@ -38,6 +77,8 @@ class Worker {
 
  protected:
   friend class ThreadPool;
+  friend class ClassicTime;  // the time managers read the iteration's outcome (search/time.h)
+  friend class StrongTime;
   friend struct SearchInternals;  // the unit tests' look inside (tests/unit/search_internals.h)
 
   Position pos;                        // the position searched, with its record
@@ -81,7 +122,8 @@ class Worker {
   };
   RootLine rootLines[kMaxMultiPv];
   int rootLineCount = 0;
-  bool helper = false;  // a helper: it stops with the main worker's search and reports nothing
+  RootEffort rootEffort;  // the main worker's nodes per root move in the running iteration
+  bool helper = false;    // a helper: it stops with the main worker's search and reports nothing
   std::atomic<NodeCount> shownNodes{0}, shownQnodes{0};  // a helper's counts as of its last poll
 
   // The numbers both searches share (the null move, internal deepening, the root's time rule).
@@ -90,6 +132,7 @@ class Worker {
   SearchHost* host = nullptr;           // who the main worker reports to while it searches
   TranspositionTable* table = nullptr;  // the pool's table
   SharedSearch* shared = nullptr;       // the pool's shared state
+  TimeManager* timing = nullptr;        // the running search's time manager (the main worker's)
 
   // The root of one iteration searched in the window (alpha, beta) (the whole window for a
   // helper and for the further lines of an iteration).
@@ -104,6 +147,8 @@ class Worker {
   virtual void ageOrdering() = 0;
   // Forgets the killers and the history.
   virtual void clearHistory() = 0;
+  // How this search spends its clock (asked once as a search begins).
+  virtual TimeManager& timeManager() = 0;
 
   // The material the side to move wins or loses by the exchange move starts (search/exchange.h).
   int staticExchange(Move move);
@@ -139,6 +184,7 @@ class Worker {
   void rootMoveStarts(Move move) {
     rootMovesStarted++;
     rootMoveCurrent = move;
+    rootEffort.start(move, nodes + qnodes);
     host->rootMoveStarted(move, rootMovesStarted);
   }
   // A PV node's first move searched at the root: whether the score fell far enough below the

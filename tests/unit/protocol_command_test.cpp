@@ -215,6 +215,27 @@ TEST_F(Command, LevelAndFixedTimePerMove) {
   EXPECT_EQ(game.clock.incrementMs, 1000);
 }
 
+// The clock the strong search plans from: the level's increment with its fraction, the moves
+// to the control, and no clock at all under a fixed time per move.
+TEST_F(Command, ClockOfTheStrongPlan) {
+  struct Case {
+    const char* level;
+    std::int64_t timeLeft, increment;
+    int movesToGo;
+  };
+  for (Case c : {Case{"level 0 0:10 0.1", 12340, 100, 0}, Case{"level 40 5 1.5", 12340, 1500, 40},
+                 Case{"level 0 2 12", 12340, 12000, 0}, Case{"st 2", -1, 0, 0}}) {
+    SCOPED_TRACE(c.level);
+    SetUp();
+    EXPECT_EQ(run(c.level), kResultDone);
+    EXPECT_EQ(run("time 1234"), kResultDone);
+    GameClock g = session->moveClock(game.clock.timeLeft);
+    EXPECT_EQ(g.timeLeft, c.timeLeft);
+    EXPECT_EQ(g.increment, c.increment);
+    EXPECT_EQ(g.movesToGo, c.movesToGo);
+  }
+}
+
 TEST_F(Command, PlayingSideAndSwitches) {
   EXPECT_EQ(run("force"), kResultDone);
   EXPECT_EQ(game.engineSide, -1);

@@ -12,6 +12,7 @@
 #include "search/strong/params.h"
 #include "search/strong/picker.h"
 #include "search/strong/table.h"
+#include "search/strong/time.h"
 #include "search/worker.h"
 
 namespace quandrel {
@@ -84,6 +85,7 @@ class StrongWorker final : public Worker {
   int quiescenceScore(int side) override;
   void ageOrdering() override { history_.age(); }
   void clearHistory() override { history_.clear(); }
+  TimeManager& timeManager() override { return time_; }
 
   // The position's changes, for the search and quiescence alike.
   void makeMove(Move move, int side) {
@@ -134,6 +136,7 @@ class StrongWorker final : public Worker {
 
   StrongFrame stack_[kMaxPly + kFrameBefore] = {};
   BoundTable bounds_{table};  // the entries of this search in the pool's table
+  StrongTime time_;
 };
 
 }  // namespace quandrel
