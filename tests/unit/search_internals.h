@@ -4,6 +4,7 @@
 #pragma once
 
 #include "search/classic.h"
+#include "search/strong/worker.h"
 #include "search/threads.h"
 #include "shared_game.h"
 
@@ -54,6 +55,20 @@ struct SearchInternals {
   }
   int staticExchange(Move move) { return worker.staticExchange(move); }
   const ClassicHistory& ordering() const { return worker.ordering_; }
+
+  // The score of one root search of pos by the pool's strong main worker, as a helper runs it
+  // (no iteration around it), with its table and move order cleared first.
+  static int strongRootSearch(ThreadPool& pool, const Position& pos, int depth) {
+    pool.applySettings();
+    pool.clearMemory();
+    StrongWorker& w = pool.strongMain_;
+    w.pos = pos;
+    w.limits.soft = w.limits.hard = INT64_MAX / 4;
+    w.limits.readsInput = false;
+    w.resetCounters();
+    int side = pos.sideToMove;
+    return w.searchRoot(pos.checkersOf(side), side, depth, -kMate, kMate);
+  }
 };
 
 // The classic main worker of the shared game's pool.

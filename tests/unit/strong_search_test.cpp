@@ -12,6 +12,7 @@
 #include "search/bench.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "search_internals.h"
 
 using namespace quandrel;
 
@@ -93,6 +94,25 @@ TEST(StrongSearch, PlaysLegalMovesThroughAGame) {
     ASSERT_TRUE(list.contains(r.best)) << "ply " << ply;
     pos.makeMove(r.best, side);
     pos.sideToMove = side ^ 1;
+  }
+}
+
+// A helper thread calls the root search itself, with no iteration around it, and its position
+// changes from search to search: each root search must judge its root by that root's hidden
+// values, not by those of the position searched before (a pool that has searched another
+// position scores the root like a fresh one).
+TEST(StrongSearch, EachRootSearchEvaluatesItsOwnRoot) {
+  Position before, root;
+  ASSERT_TRUE(setBoardFromFen(before, "8/8/8/8/3k4/8/8/KQ6 w - - 0 1"));
+  ASSERT_TRUE(setBoardFromFen(root, "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8"));
+  ThreadPool used, fresh;
+  used.setSearchMode(SearchMode::Strong);
+  fresh.setSearchMode(SearchMode::Strong);
+  searchDepth(used, before, 4);
+  for (int depth = 1; depth <= 3; depth++) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(SearchInternals::strongRootSearch(used, root, depth),
+              SearchInternals::strongRootSearch(fresh, root, depth));
   }
 }
 

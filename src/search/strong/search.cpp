@@ -11,7 +11,6 @@ namespace quandrel {
 // The full window, or from iteration aspirationDepth on a window around the last score that
 // widens on the side that fails until the score lies inside it.
 int StrongWorker::searchIteration(Bitboard checkers, int side, int depth) {
-  accumulators_.reset();  // the root may be a new position
   int last = rootScore[depth - 1];
   if (depth < tuning_.aspirationDepth || last >= tuning_.aspirationLimit || last <= -tuning_.aspirationLimit)
     return searchRoot(checkers, side, depth, -kMate, kMate);

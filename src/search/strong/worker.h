@@ -77,7 +77,10 @@ class StrongWorker final : public Worker {
     return score - (side ? -pos.material : pos.material);
   }
 
+  // Every root search (the helpers call it with no iteration around it) may have a new root:
+  // its hidden values are computed afresh.
   int searchRoot(Bitboard checkers, int side, int depth, int alpha, int beta) override {
+    accumulators_.reset();
     return search(checkers, side, depth, 0, alpha, beta, true, false);
   }
   int searchIteration(Bitboard checkers, int side, int depth) override;
