@@ -14,6 +14,10 @@ TimeBudget budgetOf(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t
   if (b.searchtime > b.maxtime) b.searchtime = b.maxtime;
   return b;
 }
+
+// xboard's clock in centiseconds as milliseconds, in 64 bits (the front end may send any int);
+// a negative clock is an empty one.
+std::int64_t clockMsOf(int timeLeftCs) { return timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0; }
 }  // namespace
 
 TimeBudget clockBudget(std::int64_t clockMs, std::int64_t incrementMs, std::int64_t movesLeft) {
@@ -43,7 +47,7 @@ std::int64_t fixedMoveMarginMs(std::int64_t perMoveMs) {
 GameClock sessionClock(int timeLeftCs, int movesPerSession, int incrementMs, int movesPlayed, int secondsPerMove) {
   GameClock c;
   if (secondsPerMove > 0 || timeLeftCs == kFixedDepthClockCs) return c;
-  c.timeLeft = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
+  c.timeLeft = clockMsOf(timeLeftCs);
   c.increment = incrementMs > 0 ? incrementMs : 0;
   if (movesPerSession > 0) c.movesToGo = movesPerSession - (movesPlayed > 0 ? movesPlayed : 0) % movesPerSession;
   return c;
@@ -55,7 +59,7 @@ TimeBudget timeBudget(int timeLeftCs, int movesPerSession, int incrementMs, int 
     return moveTimeBudget(perMoveMs, fixedMoveMarginMs(perMoveMs));
   }
   // Every figure in 64 bits: the front end may send any int.
-  std::int64_t clockMs = timeLeftCs > 0 ? static_cast<std::int64_t>(timeLeftCs) * 10 : 0;
+  std::int64_t clockMs = clockMsOf(timeLeftCs);
   std::int64_t n = plyIndex / 2;
   std::int64_t movesLeft =
       movesPerSession > 0 ? movesPerSession + std::int64_t{1} - (n % movesPerSession) : kSuddenDeathMoves;

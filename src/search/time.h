@@ -25,8 +25,13 @@ class TimeManager {
   virtual bool iterationEnds(const Worker& w, std::int64_t elapsed) = 0;
 };
 
-// The classic rule: the limits the protocol set stand, and an iteration that took half the
-// soft limit is the last (the next would not finish in time).
+// The classic rule, elapsed ms after the start: an iteration that took half the soft limit is
+// the last (the next would not finish in time).
+inline bool halfTheSoftLimitSpent(const SearchLimits& limits, std::int64_t elapsed) {
+  return elapsed > limits.soft / 2;
+}
+
+// The classic manager: the limits the protocol set stand, and the classic rule ends the search.
 class ClassicTime final : public TimeManager {
  public:
   void begin(SearchLimits&) override {}

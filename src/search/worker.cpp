@@ -47,6 +47,8 @@ void Worker::poll() {
   }
 }
 
-bool ClassicTime::iterationEnds(const Worker& w, std::int64_t elapsed) { return elapsed > w.limits.soft / 2; }
+bool ClassicTime::iterationEnds(const Worker& w, std::int64_t elapsed) {
+  return halfTheSoftLimitSpent(w.limits, elapsed);
+}
 
 }  // namespace quandrel

@@ -81,7 +81,7 @@ double StrongTime::scale(bool bestChanged, double bestShare, int scoreDrop) {
 }
 
 bool StrongTime::iterationEnds(const Worker& w, std::int64_t elapsed) {
-  if (!planned_) return elapsed > w.limits.soft / 2;
+  if (!planned_) return halfTheSoftLimitSpent(w.limits, elapsed);
   Move best = w.pvTable[0][0];
   int score = w.rootScore[w.iteration];
   NodeCount total = w.rootEffort.total();
