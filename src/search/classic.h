@@ -47,7 +47,6 @@ class ClassicWorker final : public Worker {
   int quiescenceScore(int side) override;
   void ageOrdering() override;
   void clearHistory() override;
-  TimeManager& timeManager() override { return time_; }
 
   // Where a node stands in its moves (see nextMove).
   struct NodeMoves {
@@ -68,8 +67,6 @@ class ClassicWorker final : public Worker {
   int searchMove(Move move, int side, int depth, int ply, int best, int beta, bool pvNode, bool isFirst, int index);
   void recordCutoff(Move move, int ply, int score, HashKey tableKey);
   void storeNoCutoff(HashKey tableKey, int alpha, int best, int q, int beta, bool pvNode);
-
-  ClassicTime time_;
 };
 
 }  // namespace quandrel

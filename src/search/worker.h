@@ -133,6 +133,7 @@ class Worker {
   TranspositionTable* table = nullptr;  // the pool's table
   SharedSearch* shared = nullptr;       // the pool's shared state
   TimeManager* timing = nullptr;        // the running search's time manager (the main worker's)
+  ClassicTime classicTime_;             // the classic rule, for a search without a manager of its own
 
   // The root of one iteration searched in the window (alpha, beta) (the whole window for a
   // helper and for the further lines of an iteration).
@@ -147,8 +148,9 @@ class Worker {
   virtual void ageOrdering() = 0;
   // Forgets the killers and the history.
   virtual void clearHistory() = 0;
-  // How this search spends its clock (asked once as a search begins).
-  virtual TimeManager& timeManager() = 0;
+  // How this search spends its clock (asked once as a search begins): the classic rule unless
+  // the search has a manager of its own.
+  virtual TimeManager& timeManager() { return classicTime_; }
 
   // The material the side to move wins or loses by the exchange move starts (search/exchange.h).
   int staticExchange(Move move);
